@@ -1,0 +1,28 @@
+#pragma once
+// The settings of one run. Filled once (defaults, command line, settings file) before
+// any list is written, and only read afterwards.
+#include <cstdint>
+#include <string>
+
+/// Longest text of a path field (a 260-byte field with its terminator).
+inline constexpr std::size_t kMaxPathLength = 259;
+/// Longest NODESC text (a 60-byte field with its terminator).
+inline constexpr std::size_t kMaxNoDescLength = 59;
+
+inline constexpr const char* kDefaultAreaFilePath = "\\Vellmar\\System\\File_Areas";
+inline constexpr const char* kDefaultSettingsFilePath = "zentrova.prm";
+
+struct RunSettings {
+  std::string settings_file_path;
+  std::string files_base;      // FILESBASE; once set it ends with a backslash
+  std::string area_file_path;  // FILESCONFIG
+  std::string all_files;       // ALLFILES; empty: no all-files list
+  std::string new_files;       // NEWFILES; empty: no new-files list
+  std::string inf_files;       // INFFILES; kept, read by nothing
+  std::string header;          // HEADER template; empty: none
+  std::string footer;          // FOOTER template
+  std::string area_header;     // AREAHEADER template
+  std::string area_footer;     // AREAFOOTER template
+  std::string no_desc;         // NODESC: shown for a file without description
+  std::int32_t new_days = 0;   // NEWDAYS
+};

@@ -1,0 +1,45 @@
+#pragma once
+// The narrow interface through which the list writer reads one file base. The real one
+// (FsysFileBase) forwards each call to the library function named beside it; tests use
+// a fake. Texts are filled into the caller's strings so that their storage is reused.
+#include <cstdint>
+#include <string>
+
+#include "filebase/fsys.h"
+
+class FileBaseAccess {
+ public:
+  virtual ~FileBaseAccess() = default;
+  virtual int open(const std::string& directory) = 0;                              // FSYSOPEN
+  virtual void close() = 0;                                                        // FSYSCLOSE
+  virtual int list_first(std::int32_t area, std::uint32_t cutoff) = 0;             // FSYSLISTFIRST
+  virtual int list_next() = 0;                                                     // FSYSLISTNEXT
+  virtual std::int32_t file_area() = 0;                                            // FSYSGETFILEAREA
+  virtual std::int32_t listable() = 0;                                             // FSYSGETLISTABLE
+  virtual std::int64_t file_size() = 0;                                            // FSYSGETFILESIZE
+  virtual void file_name(std::string& out) = 0;                                    // FSYSGETFILENAME
+  virtual std::uint32_t file_date() = 0;                                           // FSYSGETFILEDATE
+  virtual void description(std::string& out) = 0;                                  // FSYSGETFILEDESCRIPTION
+  virtual void uploader(std::string& out) = 0;                                     // FSYSGETUPLOADER
+  virtual std::int32_t downloads() = 0;                                            // FSYSGETTIMESDL
+};
+
+/// The file base as the library gives it, on one handle per open().
+class FsysFileBase final : public FileBaseAccess {
+ public:
+  int open(const std::string& directory) override;
+  void close() override;
+  int list_first(std::int32_t area, std::uint32_t cutoff) override;
+  int list_next() override;
+  std::int32_t file_area() override;
+  std::int32_t listable() override;
+  std::int64_t file_size() override;
+  void file_name(std::string& out) override;
+  std::uint32_t file_date() override;
+  void description(std::string& out) override;
+  void uploader(std::string& out) override;
+  std::int32_t downloads() override;
+
+ private:
+  FileBaseHandle handle_ = 0;
+};

@@ -1,0 +1,55 @@
+#pragma once
+// The board's file-base library: the 14 calls by which the list generator reads the
+// file base. The base is the directory that FILESBASE names; the data is the SQLite
+// database "filebase.db" in it (table `files`, documented in README.md). The library
+// only reads: a base is opened read-only and never created or changed here.
+//
+// Texts are bytes in the board's code page and are not converted. What a buffer
+// cannot hold is cut: a name at 35 bytes, an uploader at 59, a description at 4,095;
+// a NUL byte ends a text. Sizes are 64-bit.
+#include <cstdint>
+
+using FileBaseHandle = std::uint32_t;
+
+/// Sizes of the caller's buffers, terminating zero included.
+inline constexpr int kFileNameBufferSize = 36;
+inline constexpr int kDescriptionBufferSize = 4096;
+inline constexpr int kUploaderBufferSize = 60;
+
+/// Results of FSYSLISTFIRST and FSYSLISTNEXT besides 0 (stands on a file).
+inline constexpr int kFsysNoMoreFiles = 1;
+inline constexpr int kFsysReadError = -1;
+
+/// 0: ready. Cheap; may be called again after FSYSDEINIT.
+int FSYSINIT();
+/// Closes whatever is still open. Harmless when nothing was initialised.
+int FSYSDEINIT();
+/// Opens the base in `directory` (path translation applies) read-only and stores its
+/// handle. 0 on success; non-zero when the directory or database is missing,
+/// unreadable or not a file base (no `files` table). `mode` is accepted and unused.
+int FSYSOPEN(const char* directory, FileBaseHandle* handle, int mode);
+int FSYSCLOSE(FileBaseHandle handle);
+/// Stands on the first file of `area`, in `id` order, whose `uploaded` is later than
+/// `cutoff` (unsigned 32-bit; 0 yields every file). `what` (12) and `order` ("A") are
+/// accepted and unused. 0: stands on a file; kFsysNoMoreFiles: none;
+/// kFsysReadError: the base could not be read (busy beyond the wait, corrupt, ...).
+int FSYSLISTFIRST(FileBaseHandle handle, std::int32_t area, std::int32_t what, std::uint32_t cutoff,
+                  const char* order);
+/// Moves to the next such file: 0, kFsysNoMoreFiles after the last, or kFsysReadError.
+int FSYSLISTNEXT(FileBaseHandle handle);
+/// The area of the current file; -1 when there is none (harmless after a failed list call).
+std::int32_t FSYSGETFILEAREA(FileBaseHandle handle);
+/// The `listable` column of the current file: exactly 1 means list it.
+std::int32_t FSYSGETLISTABLE(FileBaseHandle handle);
+std::int64_t FSYSGETFILESIZE(FileBaseHandle handle);
+/// Fills `buffer` (kFileNameBufferSize bytes) with the name. Result 0.
+int FSYSGETFILENAME(FileBaseHandle handle, char* buffer);
+/// Stores the MS-DOS packed date of `file_date` (day bits 0-4, month 5-8, years since
+/// 1980 in 9-15) in the low 16 bits of `*date`. Result 0.
+int FSYSGETFILEDATE(FileBaseHandle handle, std::uint32_t* date);
+/// Fills `buffer` (kDescriptionBufferSize bytes) with the description. Result 0.
+int FSYSGETFILEDESCRIPTION(FileBaseHandle handle, char* buffer);
+/// The uploader's name, never null, at most 59 characters; also copied into `buffer`
+/// (kUploaderBufferSize bytes).
+const char* FSYSGETUPLOADER(FileBaseHandle handle, char* buffer);
+std::int32_t FSYSGETTIMESDL(FileBaseHandle handle);

@@ -1,0 +1,14 @@
+#pragma once
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "lists/list_state.h"
+
+/// The template text with its placeholders ("{" and a letter A to E, either case)
+/// filled in from `state`.
+std::string expand_template_text(std::string_view text, const ListState& state);
+
+/// Reads the template file at `path` (text mode, path translation) and expands it.
+/// When it cannot be opened, prints "\ncan`t open file %s" on `console` and gives "".
+std::string expand_template(const std::string& path, const ListState& state, std::ostream& console);

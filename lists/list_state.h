@@ -1,0 +1,20 @@
+#pragma once
+// The running counters of the list being written and the area at which the list
+// writer stands; template expansion reads both.
+#include <cstdint>
+
+#include "config/area_list.h"
+
+struct ListTotals {
+  std::int32_t area_files = 0;   // files listed so far in the area being walked
+  std::int64_t area_bytes = 0;   // their bytes
+  std::int32_t list_files = 0;   // files listed so far in this list
+  std::int64_t grand_bytes = 0;  // their bytes
+};
+
+/// Lives for the whole run: counters carry over from one list to the next as the
+/// list writer leaves them.
+struct ListState {
+  ListTotals totals;
+  const AreaRecord* current_area = nullptr;  // none: no area
+};

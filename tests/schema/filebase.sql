@@ -1,0 +1,13 @@
+CREATE TABLE IF NOT EXISTS files (
+  id INTEGER PRIMARY KEY,
+  area INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  size INTEGER NOT NULL,
+  file_date TEXT NOT NULL,
+  uploaded INTEGER NOT NULL,
+  uploader TEXT NOT NULL DEFAULT '',
+  downloads INTEGER NOT NULL DEFAULT 0,
+  listable INTEGER NOT NULL DEFAULT 1,
+  description TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS files_area_id ON files (area, id);
