@@ -1,0 +1,93 @@
+#include "driver/driver.h"
+
+#include "config/area_file.h"
+#include "config/area_list.h"
+#include "config/run_settings.h"
+#include "config/settings_file.h"
+#include "driver/banner.h"
+#include "driver/options.h"
+#include "filebase/file_base_access.h"
+#include "filebase/fsys.h"
+#include "lists/list_state.h"
+#include "lists/write_file_list.h"
+#include "platform/clock.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+
+/// Ends a failed step as it asks: with or without releasing the library.
+int fail(StepOutcome outcome) {
+  if (outcome == StepOutcome::fatal_release_library) FSYSDEINIT();
+  return kExitFailure;
+}
+
+}  // namespace
+
+std::uint32_t new_files_cutoff(std::uint32_t start_time, std::int32_t new_days) {
+  const std::uint32_t seconds = static_cast<std::uint32_t>(new_days) * 86400u;
+  return start_time - seconds;
+}
+
+int run_zentrova(int argc, const char* const* argv, std::ostream& console) {
+  RunSettings settings;
+  const auto start_time = static_cast<std::uint32_t>(platform::current_unix_time());
+  settings.area_file_path = kDefaultAreaFilePath;
+  settings.settings_file_path = kDefaultSettingsFilePath;
+
+  print_banner(console);
+  if (argc < 2) {
+    print_help(console);
+    return kExitFailure;
+  }
+  switch (parse_options(argc, argv, settings, console)) {
+    case OptionsOutcome::run:
+      break;
+    case OptionsOutcome::help:
+      return kExitOk;
+    case OptionsOutcome::fatal:
+      return kExitFailure;
+    case OptionsOutcome::fatal_release_library:
+      return fail(StepOutcome::fatal_release_library);
+  }
+
+  console << "Using FileArea-Configfile : " << settings.area_file_path << "\n"
+          << "Using ZENTROVA-Configfile  : " << settings.settings_file_path << "\n";
+
+  if (FSYSINIT() != 0) {
+    console << "can't initialize fSys.Dll\n"
+            << "make sure fSys.Dll is in your LIBPATH\n"
+            << "and try again\n";
+    return kExitFailure;
+  }
+
+  if (auto outcome = read_settings_file(settings.settings_file_path, settings, console);
+      outcome != StepOutcome::ok) {
+    return fail(outcome);
+  }
+  AreaList areas;
+  if (auto outcome = read_area_file(settings.area_file_path, areas, console); outcome != StepOutcome::ok) {
+    return fail(outcome);
+  }
+
+  ListState state;
+  FsysFileBase file_base;
+  ListContext context{settings, areas, state, file_base, console, platform::current_unix_time,
+                      platform::tz_environment};
+  if (!settings.all_files.empty()) {
+    if (auto outcome = write_file_list(settings.all_files, 0, context); outcome != StepOutcome::ok) {
+      return fail(outcome);
+    }
+  }
+  if (!settings.new_files.empty()) {
+    const std::uint32_t cutoff = new_files_cutoff(start_time, settings.new_days);
+    if (auto outcome = write_file_list(settings.new_files, cutoff, context); outcome != StepOutcome::ok) {
+      return fail(outcome);
+    }
+  }
+
+  console << "\n... ready " << '\a' << "\n";
+  FSYSDEINIT();
+  return kExitOk;
+}
