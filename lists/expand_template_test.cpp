@@ -1,0 +1,124 @@
+#include "lists/expand_template.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lists/test_files.h"
+
+namespace {
+
+std::string blanks(std::size_t n) { return std::string(n, ' '); }
+
+struct TemplateCase {
+  const char* what;
+  std::string text;
+  std::string expected;
+};
+
+class ExpandTemplate : public testing::Test {
+ protected:
+  ExpandTemplate() {
+    area_.name = "UTILS";
+    area_.description = "Utilities for DOS";
+    area_.number = 12;
+    state_.current_area = &area_;
+    state_.totals.area_files = 3;
+    state_.totals.area_bytes = 700;
+  }
+
+  void expect_all(const std::vector<TemplateCase>& cases) const {
+    for (const TemplateCase& c : cases) EXPECT_EQ(expand_template_text(c.text, state_), c.expected) << c.what;
+  }
+
+  AreaRecord area_;
+  ListState state_;
+};
+
+TEST_F(ExpandTemplate, PlaceholdersAndBraces) {
+  expect_all({
+      {"empty template", "", ""},
+      {"plain text is copied", "Files of the board\n", "Files of the board\n"},
+      {"A: number in 5 columns, the closing brace is plain text", "{A}", "   12}"},
+      {"a works like A", "{a}", "   12}"},
+      {"B: name padded to 25", "[{B]", "[UTILS" + blanks(20) + "]"},
+      {"b works like B", "[{b]", "[UTILS" + blanks(20) + "]"},
+      {"C: description padded to 56", "[{C]", "[Utilities for DOS" + blanks(39) + "]"},
+      {"c works like C", "[{c]", "[Utilities for DOS" + blanks(39) + "]"},
+      {"D: area files in 9 columns", "{D|{d", "        3|        3"},
+      {"E: area bytes in 9 columns", "{E|{e", "      700|      700"},
+      {"doubled brace gives one brace, the letter after it is plain", "{{A {{b", "{A {b"},
+      {"three braces: one brace, then a placeholder", "{{{A", "{   12"},
+      {"brace and another letter gives the letter", "{x{Z{F", "xZF"},
+      {"brace and a digit, a blank, a line end", "{9{ {\n", "9 \n"},
+      {"brace at the very end vanishes", "end{", "end"},
+      {"lone brace vanishes", "{", ""},
+      {"a placeholder at the end", "Area{A", "Area   12"},
+      {"bytes of the code page pass unchanged", "\xC4\xCD{\xB3\xDA", "\xC4\xCD\xB3\xDA"},
+  });
+}
+
+TEST_F(ExpandTemplate, LongValuesAreInsertedWhole) {
+  area_.number = 1234567;
+  area_.name = "A_VERY_LONG_AREA_NAME_OF_THIRTY_CHARS";
+  state_.totals.area_files = 1234567890;
+  state_.totals.area_bytes = 5'000'000'000;  // beyond 32 bits
+  expect_all({
+      {"number wider than 5", "{A}", "1234567}"},
+      {"name longer than 25", "{B|", "A_VERY_LONG_AREA_NAME_OF_THIRTY_CHARS|"},
+      {"ten-digit count", "{D", "1234567890"},
+      {"bytes beyond 32 bits", "{E", "5000000000"},
+  });
+}
+
+TEST_F(ExpandTemplate, NoCurrentAreaGivesBlanksOfTheWidths) {
+  state_.current_area = nullptr;
+  expect_all({
+      {"A, B and C keep their columns", "[{A][{B][{C]", "[" + blanks(5) + "][" + blanks(25) + "][" + blanks(56) + "]"},
+      {"D and E still give the counters", "{D{E", "        3      700"},
+  });
+}
+
+TEST_F(ExpandTemplate, LongTemplateIsExpandedWhole) {
+  std::string text;
+  std::string expected;
+  for (int i = 0; i < 500; ++i) {
+    text += "row {A {D\n";
+    expected += "row    12         3\n";
+  }
+  const std::string result = expand_template_text(text, state_);
+  EXPECT_GT(result.size(), 4096u);
+  EXPECT_EQ(result, expected);
+}
+
+TEST_F(ExpandTemplate, ReadsTheFileInTextMode) {
+  test_files::TempDir dir;
+  const std::string path = dir.file("AREAHDR.TPL");
+  test_files::write_file(path, "Area {A\r\n{B\r\n\x1A" "after the end of the text {C}");
+  std::ostringstream console;
+  EXPECT_EQ(expand_template(path, state_, console), "Area    12\nUTILS" + blanks(20) + "\n");
+  EXPECT_EQ(console.str(), "");
+}
+
+TEST_F(ExpandTemplate, EmptyFileGivesEmptyText) {
+  test_files::TempDir dir;
+  const std::string path = dir.file("empty.tpl");
+  test_files::write_file(path, "");
+  std::ostringstream console;
+  EXPECT_EQ(expand_template(path, state_, console), "");
+  EXPECT_EQ(console.str(), "");
+}
+
+TEST_F(ExpandTemplate, UnopenableFilePrintsItsPathAndGivesNothing) {
+  test_files::TempDir dir;
+  const std::vector<std::string> paths = {dir.file("missing.tpl"), dir.path().string()};  // missing; a directory
+  for (const std::string& path : paths) {
+    std::ostringstream console;
+    EXPECT_EQ(expand_template(path, state_, console), "") << path;
+    EXPECT_EQ(console.str(), "\ncan`t open file " + path) << path;
+  }
+}
+
+}  // namespace

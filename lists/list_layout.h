@@ -1,0 +1,32 @@
+#pragma once
+// The fixed texts and columns of a list file. Each function appends one section to a
+// reused line buffer; "\n" stands for the line end that the list file writes as CR LF.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+/// The values of one file block, as the file base gives them.
+struct FileBlockValues {
+  std::string_view name;
+  std::uint32_t packed_date = 0;  // MS-DOS date in the low 16 bits; the rest is ignored
+  std::int32_t downloads = 0;
+  std::int64_t size = 0;
+  std::string_view uploader;
+  std::string_view description;  // already re-flowed
+};
+
+/// The four lines of a file block and the empty line after it. The date shows month,
+/// day and the full year (1980 plus the packed year field).
+void append_file_block(std::string& out, const FileBlockValues& file);
+
+/// The heading of the summary table.
+void append_summary_heading(std::string& out);
+
+/// A rule of 75 bytes 0xC4 (a horizontal line in code page 437) and a line end.
+void append_rule(std::string& out);
+
+/// One row of the summary table: label, file count and byte total.
+void append_summary_row(std::string& out, std::string_view label, std::int64_t files, std::int64_t bytes);
+
+/// The line that names the program, after two line ends.
+void append_trailer(std::string& out);

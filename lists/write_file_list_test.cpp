@@ -1,0 +1,2 @@
+#include "lists/write_file_list.h"
+#include <gtest/gtest.h>
