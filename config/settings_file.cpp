@@ -1,0 +1,123 @@
+// The settings file: keyword lines, read with a read size of 80.
+//
+// Every keyword but NODESC takes the line's value word (upper case, one word; later
+// words are ignored). A keyword that is not in the table, and a keyword that needs a
+// value word but has none, print "\nuknown keyword in configfile-line" and change
+// nothing. NODESC takes the rest of the line in the case of the file, cut to the width
+// of its field. The last line of a keyword wins. FILESBASE must be set at the end.
+#include "config/settings_file.h"
+
+#include <cstdint>
+#include <optional>
+
+#include "config/keyword_line.h"
+#include "platform/text_reader.h"
+
+namespace {
+
+/// The settings keywords, in the order of kSettingsKeywords.
+enum class SettingsKeyword : std::uint8_t {
+  files_base,
+  files_config,
+  all_files,
+  new_files,
+  inf_files,
+  area_header,
+  area_footer,
+  no_desc,
+  header,
+  footer,
+  new_days,
+};
+
+constexpr std::string_view keyword_text(SettingsKeyword keyword) {
+  return kSettingsKeywords[static_cast<std::size_t>(keyword)];
+}
+static_assert(keyword_text(SettingsKeyword::files_base) == "FILESBASE");
+static_assert(keyword_text(SettingsKeyword::no_desc) == "NODESC");
+static_assert(keyword_text(SettingsKeyword::new_days) == "NEWDAYS");
+static_assert(static_cast<std::size_t>(SettingsKeyword::new_days) + 1 == kSettingsKeywords.size());
+
+// A value word holds at most read size - 1 characters; with the backslash that
+// FILESBASE may get it still fits a path field.
+static_assert(kSettingsReadSize <= kMaxPathLength);
+
+constexpr const char* kStartMessage = "\nparsing config-file ... ";
+constexpr const char* kCannotOpenMessage = "can't open config-file : ";
+constexpr const char* kUnknownKeywordMessage = "\nuknown keyword in configfile-line";
+constexpr const char* kNoFilesBaseMessage = "\nFILESBASE-Statement not configured";
+constexpr char kBackslash = '\\';
+
+/// The text field that a keyword with a value word sets; none for NODESC and NEWDAYS.
+std::string* path_field(RunSettings& settings, SettingsKeyword keyword) {
+  switch (keyword) {
+    case SettingsKeyword::files_base: return &settings.files_base;
+    case SettingsKeyword::files_config: return &settings.area_file_path;
+    case SettingsKeyword::all_files: return &settings.all_files;
+    case SettingsKeyword::new_files: return &settings.new_files;
+    case SettingsKeyword::inf_files: return &settings.inf_files;
+    case SettingsKeyword::area_header: return &settings.area_header;
+    case SettingsKeyword::area_footer: return &settings.area_footer;
+    case SettingsKeyword::header: return &settings.header;
+    case SettingsKeyword::footer: return &settings.footer;
+    case SettingsKeyword::no_desc:
+    case SettingsKeyword::new_days: return nullptr;
+  }
+  return nullptr;
+}
+
+/// Applies one line whose keyword is in the table. False when the line is not
+/// usable (a keyword that needs a value word has none); then nothing changes.
+bool apply_line(const KeywordLine& line, SettingsKeyword keyword, RunSettings& settings) {
+  if (keyword == SettingsKeyword::no_desc) {
+    std::string text = words_from(line.verbatim_text, 2);
+    if (text.size() > kMaxNoDescLength) {
+      text.resize(kMaxNoDescLength);
+    }
+    settings.no_desc = std::move(text);
+    return true;
+  }
+  if (!line.value_word) {
+    return false;
+  }
+  const std::string& value = *line.value_word;
+  if (keyword == SettingsKeyword::new_days) {
+    settings.new_days = read_number(value);
+    return true;
+  }
+  std::string* field = path_field(settings, keyword);
+  *field = value;
+  if (keyword == SettingsKeyword::files_base && field->back() != kBackslash) {
+    field->push_back(kBackslash);
+  }
+  return true;
+}
+
+}  // namespace
+
+StepOutcome read_settings_file(const std::string& path, RunSettings& settings, std::ostream& console) {
+  console << kStartMessage;
+  std::optional<platform::TextReader> file = platform::TextReader::open(path);
+  if (!file) {
+    console << kCannotOpenMessage << path << "\n";
+    return StepOutcome::fatal_release_library;
+  }
+
+  // Read into a copy: a file that fails the FILESBASE check leaves nothing behind.
+  RunSettings result = settings;
+  while (std::optional<KeywordLine> line = read_keyword_line(*file, kSettingsReadSize)) {
+    const int index = lookup_keyword(line->keyword, kSettingsKeywords);
+    if (index < 0 || !apply_line(*line, static_cast<SettingsKeyword>(index), result)) {
+      console << kUnknownKeywordMessage;
+    }
+  }
+  file.reset();
+
+  if (result.files_base.empty()) {
+    console << kNoFilesBaseMessage;
+    return StepOutcome::fatal;
+  }
+  settings = std::move(result);
+  console << "\n";
+  return StepOutcome::ok;
+}

@@ -1,0 +1,211 @@
+#include "config/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/run_settings.h"
+#include "config/temp_file_for_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A settings file with the given bytes.
+class TempFile : public TempFileForTest {
+ public:
+  explicit TempFile(const std::string& bytes) : TempFileForTest("zentrova.prm", bytes) {}
+};
+
+/// Every field, one per line, so that a failure shows which one differs.
+std::string describe(const RunSettings& s) {
+  std::ostringstream out;
+  out << "settings_file_path=" << s.settings_file_path << "\nfiles_base=" << s.files_base
+      << "\narea_file_path=" << s.area_file_path << "\nall_files=" << s.all_files
+      << "\nnew_files=" << s.new_files << "\ninf_files=" << s.inf_files << "\nheader=" << s.header
+      << "\nfooter=" << s.footer << "\narea_header=" << s.area_header
+      << "\narea_footer=" << s.area_footer << "\nno_desc=" << s.no_desc
+      << "\nnew_days=" << s.new_days << "\n";
+  return out.str();
+}
+
+/// The settings as the driver hands them over: defaults applied.
+RunSettings driver_defaults() {
+  RunSettings s;
+  s.settings_file_path = kDefaultSettingsFilePath;
+  s.area_file_path = kDefaultAreaFilePath;
+  return s;
+}
+
+/// driver_defaults() with FILESBASE set, then changed by `change`.
+template <typename Change>
+RunSettings with_base(const std::string& base, Change change) {
+  RunSettings s = driver_defaults();
+  s.files_base = base;
+  change(s);
+  return s;
+}
+RunSettings with_base(const std::string& base) {
+  return with_base(base, [](RunSettings&) {});
+}
+
+constexpr const char* kStart = "\nparsing config-file ... ";
+constexpr const char* kUnknown = "\nuknown keyword in configfile-line";
+constexpr const char* kNoBase = "\nFILESBASE-Statement not configured";
+
+struct Case {
+  const char* what;
+  std::string file;
+  RunSettings expected;
+  std::string console;
+  StepOutcome outcome = StepOutcome::ok;
+};
+
+std::string repeat(char c, std::size_t n) { return std::string(n, c); }
+
+TEST(ReadSettingsFile, FillsTheSettings) {
+  const std::string path69 = "C:\\" + repeat('P', 66);  // "FILESBASE " + 69 = 79 characters
+  const std::string long_nodesc = "Keine Beschreibung vorhanden, bitte fragen Sie den Sysop danach";
+  const std::vector<Case> cases = {
+      {"every keyword, CR LF line ends",
+       "FILESBASE c:\\files\r\nFILESCONFIG c:\\vellmar\\file_areas\r\nALLFILES allfiles.txt\r\n"
+       "NEWFILES newfiles.txt\r\nINFFILES files.inf\r\nAREAHEADER ahead.tpl\r\n"
+       "AREAFOOTER afoot.tpl\r\nNODESC No description\r\nHEADER head.tpl\r\nFOOTER foot.tpl\r\n"
+       "NEWDAYS 14\r\n",
+       with_base("C:\\FILES\\",
+                 [](RunSettings& s) {
+                   s.area_file_path = "C:\\VELLMAR\\FILE_AREAS";
+                   s.all_files = "ALLFILES.TXT";
+                   s.new_files = "NEWFILES.TXT";
+                   s.inf_files = "FILES.INF";
+                   s.area_header = "AHEAD.TPL";
+                   s.area_footer = "AFOOT.TPL";
+                   s.no_desc = "No description";
+                   s.header = "HEAD.TPL";
+                   s.footer = "FOOT.TPL";
+                   s.new_days = 14;
+                 }),
+       std::string(kStart) + "\n"},
+      {"keywords in any case", "filesBase x:\\\nNewDays 3\nnodesc Nichts da\n",
+       with_base("X:\\",
+                 [](RunSettings& s) {
+                   s.new_days = 3;
+                   s.no_desc = "Nichts da";
+                 }),
+       std::string(kStart) + "\n"},
+      {"comments, empty and blank-only lines print nothing",
+       "; settings\n\n   \nFILESBASE b\\\n;NEWDAYS 5\n\n", with_base("B\\"), std::string(kStart) + "\n"},
+      {"FILESBASE with its backslash gets no second one", "FILESBASE d:\\base\\\n", with_base("D:\\BASE\\"),
+       std::string(kStart) + "\n"},
+      {"FILESBASE given twice: the second counts", "FILESBASE a\nFILESBASE b\n", with_base("B\\"),
+       std::string(kStart) + "\n"},
+      {"last line without line feed: NEWDAYS keeps both digits", "FILESBASE b\nNEWDAYS 14",
+       with_base("B\\", [](RunSettings& s) { s.new_days = 14; }), std::string(kStart) + "\n"},
+      {"last line without line feed: FILESBASE ending in a backslash", "FILESBASE c:\\base\\",
+       with_base("C:\\BASE\\"), std::string(kStart) + "\n"},
+      {"last line without line feed: FILESBASE ending in a letter", "FILESBASE c:\\base",
+       with_base("C:\\BASE\\"), std::string(kStart) + "\n"},
+      {"only the first word after the keyword counts",
+       "FILESBASE b c\nALLFILES all.txt more.txt\nNEWDAYS 7 8\n",
+       with_base("B\\",
+                 [](RunSettings& s) {
+                   s.all_files = "ALL.TXT";
+                   s.new_days = 7;
+                 }),
+       std::string(kStart) + "\n"},
+      {"NODESC keeps its case and takes all words, blanks shrunk",
+       "FILESBASE b\nNODESC   Keine   Beschreibung  DA  \n",
+       with_base("B\\", [](RunSettings& s) { s.no_desc = "Keine Beschreibung DA"; }),
+       std::string(kStart) + "\n"},
+      {"NODESC alone empties the text", "FILESBASE b\nNODESC text\nNODESC\n", with_base("B\\"),
+       std::string(kStart) + "\n"},
+      {"NODESC longer than 59 characters is cut", "FILESBASE b\nNODESC " + long_nodesc + "\n",
+       with_base("B\\", [&](RunSettings& s) { s.no_desc = long_nodesc.substr(0, 59); }),
+       std::string(kStart) + "\n"},
+      {"NEWDAYS digits followed by letters", "FILESBASE b\nNEWDAYS 10days\n",
+       with_base("B\\", [](RunSettings& s) { s.new_days = 10; }), std::string(kStart) + "\n"},
+      {"NEWDAYS beginning with a letter gives 0", "FILESBASE b\nNEWDAYS 5\nNEWDAYS x5\n", with_base("B\\"),
+       std::string(kStart) + "\n"},
+      {"NEWDAYS negative", "FILESBASE b\nNEWDAYS -30\n",
+       with_base("B\\", [](RunSettings& s) { s.new_days = -30; }), std::string(kStart) + "\n"},
+      {"NEWDAYS beyond the range gives its end", "FILESBASE b\nNEWDAYS 99999999999\n",
+       with_base("B\\", [](RunSettings& s) { s.new_days = 2147483647; }), std::string(kStart) + "\n"},
+      {"an unknown keyword is reported and reading goes on",
+       "FILESBASE b\nAREABEGIN\nALLFILES all.txt\n",
+       with_base("B\\", [](RunSettings& s) { s.all_files = "ALL.TXT"; }),
+       std::string(kStart) + kUnknown + "\n"},
+      {"a tab between keyword and value makes one unknown word",
+       "FILESBASE b\nNEWDAYS\t14\nALLFILES\tall.txt\n", with_base("B\\"),
+       std::string(kStart) + kUnknown + kUnknown + "\n"},
+      {"a semicolon after blanks is no comment", "FILESBASE b\n  ; remark\n", with_base("B\\"),
+       std::string(kStart) + kUnknown + "\n"},
+      {"a keyword without its value word is reported and changes nothing",
+       "FILESBASE b\nALLFILES all.txt\nALLFILES\nNEWDAYS 4\nNEWDAYS   \nFILESBASE\n",
+       with_base("B\\",
+                 [](RunSettings& s) {
+                   s.all_files = "ALL.TXT";
+                   s.new_days = 4;
+                 }),
+       std::string(kStart) + kUnknown + kUnknown + kUnknown + "\n"},
+      {"a line of 79 characters is read whole", "FILESBASE " + path69 + "\n", with_base(path69 + "\\"),
+       std::string(kStart) + "\n"},
+      {"a line of 100 characters is split after 79 characters",
+       "FILESBASE b\nALLFILES " + repeat('A', 70) + "BCDEFGHIJKLMNOPQRSTU\n",
+       with_base("B\\", [](RunSettings& s) { s.all_files = repeat('A', 70); }),
+       std::string(kStart) + kUnknown + "\n"},
+      {"a long line whose second part is a keyword line",
+       "FILESBASE b\nNODESC " + repeat('x', 72) + "NEWDAYS 5\n",
+       with_base("B\\",
+                 [](RunSettings& s) {
+                   s.no_desc = repeat('x', 59);
+                   s.new_days = 5;
+                 }),
+       std::string(kStart) + "\n"},
+      {"INFFILES is accepted without a message", "INFFILES x.inf\nFILESBASE b\n",
+       with_base("B\\", [](RunSettings& s) { s.inf_files = "X.INF"; }), std::string(kStart) + "\n"},
+      {"Ctrl-Z ends the file", "FILESBASE b\nNEWDAYS 3\x1a\nALLFILES all.txt\n",
+       with_base("B\\", [](RunSettings& s) { s.new_days = 3; }), std::string(kStart) + "\n"},
+      {"only comments and empty lines: FILESBASE is missing", "; nothing\n\n;FILESBASE b\n",
+       driver_defaults(), std::string(kStart) + kNoBase, StepOutcome::fatal},
+      {"empty file: FILESBASE is missing", "", driver_defaults(), std::string(kStart) + kNoBase,
+       StepOutcome::fatal},
+      {"without FILESBASE nothing that was read is kept", "ALLFILES all.txt\nFOO\nNEWDAYS 3\n",
+       driver_defaults(), std::string(kStart) + kUnknown + kNoBase, StepOutcome::fatal},
+      {"FILESBASE without its value word is missing", "FILESBASE\n", driver_defaults(),
+       std::string(kStart) + kUnknown + kNoBase, StepOutcome::fatal},
+  };
+  for (const Case& c : cases) {
+    TempFile file(c.file);
+    RunSettings settings = driver_defaults();
+    std::ostringstream console;
+    EXPECT_EQ(read_settings_file(file.path(), settings, console), c.outcome) << c.what;
+    EXPECT_EQ(console.str(), c.console) << c.what;
+    EXPECT_EQ(describe(settings), describe(c.expected)) << c.what;
+  }
+}
+
+TEST(ReadSettingsFile, AMissingFileIsReportedWithItsPath) {
+  const std::string path = (fs::path(testing::TempDir()) / "no_such_dir_zentrova" / "missing.prm").string();
+  RunSettings settings = driver_defaults();
+  std::ostringstream console;
+  EXPECT_EQ(read_settings_file(path, settings, console), StepOutcome::fatal_release_library);
+  EXPECT_EQ(console.str(), std::string(kStart) + "can't open config-file : " + path + "\n");
+  EXPECT_EQ(describe(settings), describe(driver_defaults()));
+}
+
+TEST(ReadSettingsFile, ReadsThePathTheSettingsHold) {
+  // The driver passes the settings' own path field; reading must not trip over it.
+  TempFile file("FILESBASE b\nNEWDAYS 2\n");
+  RunSettings settings = driver_defaults();
+  settings.settings_file_path = file.path();
+  std::ostringstream console;
+  ASSERT_EQ(read_settings_file(settings.settings_file_path, settings, console), StepOutcome::ok);
+  EXPECT_EQ(settings.settings_file_path, file.path());
+  EXPECT_EQ(settings.files_base, "B\\");
+  EXPECT_EQ(settings.new_days, 2);
+}
+
+}  // namespace
