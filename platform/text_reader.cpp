@@ -1,0 +1,91 @@
+#include "platform/text_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/path_resolver.h"
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kChunkSize = 64 * 1024;
+constexpr unsigned char kCarriageReturn = 13;
+constexpr unsigned char kCtrlZ = 26;
+
+}  // namespace
+
+struct TextReader::Impl {
+  int fd = -1;          // -1 for a reader over memory
+  std::string buffer;   // the bytes read so far and not yet handed out
+  std::size_t pos = 0;  // next byte of `buffer`
+  bool ended = false;   // Ctrl-Z seen, end of file or read error
+
+  ~Impl() {
+    if (fd >= 0) close(fd);
+  }
+
+  /// Reads the next chunk into `buffer`; false at the end of the file or on an error.
+  bool refill() {
+    if (fd < 0) return false;
+    buffer.resize(kChunkSize);
+    while (true) {
+      const ssize_t got = read(fd, buffer.data(), buffer.size());
+      if (got > 0) {
+        buffer.resize(static_cast<std::size_t>(got));
+        pos = 0;
+        return true;
+      }
+      if (got < 0 && errno == EINTR) continue;
+      buffer.clear();
+      pos = 0;
+      return false;  // end of file, or a read error, which ends the text too
+    }
+  }
+};
+
+TextReader::TextReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+TextReader::TextReader(TextReader&&) noexcept = default;
+TextReader& TextReader::operator=(TextReader&&) noexcept = default;
+TextReader::~TextReader() = default;
+
+std::optional<TextReader> TextReader::open(std::string_view path) {
+  const std::string host_path = resolve_path(path);
+  if (host_path.empty() || host_path.find('\0') != std::string::npos) return std::nullopt;
+  // O_NONBLOCK so that opening a FIFO without a writer cannot hang the program; it is
+  // cleared again below so that reads wait for data as usual.
+  const int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  auto impl = std::make_unique<Impl>();
+  impl->fd = fd;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return std::nullopt;
+  return TextReader(std::move(impl));
+}
+
+TextReader TextReader::from_bytes(std::string bytes) {
+  auto impl = std::make_unique<Impl>();
+  impl->buffer = std::move(bytes);
+  return TextReader(std::move(impl));
+}
+
+int TextReader::get() {
+  if (!impl_) return -1;
+  Impl& r = *impl_;
+  while (!r.ended) {
+    if (r.pos >= r.buffer.size() && !r.refill()) break;
+    const auto c = static_cast<unsigned char>(r.buffer[r.pos++]);
+    if (c == kCarriageReturn) continue;
+    if (c == kCtrlZ) break;
+    return c;
+  }
+  r.ended = true;
+  return -1;
+}
+
+}  // namespace platform

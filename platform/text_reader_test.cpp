@@ -1,0 +1,126 @@
+#include "platform/text_reader.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/test_directory.h"
+
+namespace platform {
+namespace {
+
+std::vector<int> read_all(TextReader& reader) {
+  std::vector<int> out;
+  for (int c = reader.get(); c != -1; c = reader.get()) out.push_back(c);
+  // The end stays the end.
+  EXPECT_EQ(reader.get(), -1);
+  return out;
+}
+
+std::vector<int> chars_of(const std::string& text) {
+  std::vector<int> out;
+  for (char c : text) out.push_back(static_cast<unsigned char>(c));
+  return out;
+}
+
+struct Case {
+  std::string name;
+  std::string bytes;
+  std::string expected;
+};
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> table = {
+      {"empty", "", ""},
+      {"crlf lines", "ONE\r\nTWO\r\n", "ONE\nTWO\n"},
+      {"every CR dropped", "\rA\r\rB\r", "AB"},
+      {"lone CR is no line end", "A\rB\n", "AB\n"},
+      {"ctrl-z ends the text", std::string("AB\x1A" "CD\n"), "AB"},
+      {"ctrl-z at the start", "\x1A" "ABC", ""},
+      {"CR before ctrl-z", "A\r\x1A\r\n", "A"},
+      {"NUL and high bytes pass", std::string("\0\xC4\xFF\x7F", 4), std::string("\0\xC4\xFF\x7F", 4)},
+      {"no final line end", "LAST", "LAST"},
+      {"other control bytes pass", "\x1B\x19\x1B\t", "\x1B\x19\x1B\t"},
+  };
+  return table;
+}
+
+TEST(TextReader, FromBytes) {
+  for (const Case& c : cases()) {
+    TextReader reader = TextReader::from_bytes(c.bytes);
+    EXPECT_EQ(read_all(reader), chars_of(c.expected)) << c.name;
+  }
+}
+
+TEST(TextReader, FromFiles) {
+  platform::testing::TestDirectory dir;
+  for (const Case& c : cases()) {
+    dir.make_file("t.txt", c.bytes);
+    auto reader = TextReader::open(dir.str("t.txt"));
+    ASSERT_TRUE(reader) << c.name;
+    EXPECT_EQ(read_all(*reader), chars_of(c.expected)) << c.name;
+  }
+}
+
+// Bytes that straddle the reader's chunks: CRs, and a Ctrl-Z far into the file.
+TEST(TextReader, LargeFileAcrossChunks) {
+  platform::testing::TestDirectory dir;
+  std::string bytes;
+  std::string expected;
+  for (int i = 0; bytes.size() < 300'000; ++i) {
+    const std::string line = "line " + std::to_string(i);
+    bytes += line + "\r\n";
+    expected += line + "\n";
+  }
+  bytes += "\x1A" "after the end\r\n";
+  dir.make_file("big.txt", bytes);
+  auto reader = TextReader::open(dir.str("big.txt"));
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(read_all(*reader), chars_of(expected));
+}
+
+TEST(TextReader, OpensThroughPathTranslation) {
+  platform::testing::TestDirectory dir;
+  dir.make_dir("System");
+  dir.make_file("System/File_Areas", "AREABEGIN\r\n");
+  std::string path = dir.str();
+  for (char& c : path) c = c == '/' ? '\\' : c;
+  auto reader = TextReader::open(path + "\\SYSTEM\\FILE_AREAS");
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(read_all(*reader), chars_of("AREABEGIN\n"));
+}
+
+TEST(TextReader, RefusesWhatCannotBeRead) {
+  platform::testing::TestDirectory dir;
+  dir.make_dir("Templates");
+  EXPECT_FALSE(TextReader::open(dir.str("Templates")));
+  EXPECT_FALSE(TextReader::open(dir.str("TEMPLATES")));
+  EXPECT_FALSE(TextReader::open(dir.str("Templates/")));
+  EXPECT_FALSE(TextReader::open(dir.str("missing.txt")));
+  EXPECT_FALSE(TextReader::open(""));
+  // A NUL byte cannot be handed to the host; the part before it must not be opened.
+  dir.make_file("a", "x");
+  EXPECT_FALSE(TextReader::open(dir.str("a") + std::string("\0b", 2)));
+}
+
+TEST(TextReader, FifoWithoutWriterDoesNotHang) {
+  platform::testing::TestDirectory dir;
+  ASSERT_EQ(mkfifo(dir.str("pipe").c_str(), 0600), 0);
+  auto reader = TextReader::open(dir.str("pipe"));
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->get(), -1);
+}
+
+// Reading /proc/self/mem from offset 0 fails with EIO: the error ends the text.
+TEST(TextReader, ReadErrorEndsTheText) {
+  auto reader = TextReader::open("/proc/self/mem");
+  if (!reader) GTEST_SKIP() << "/proc/self/mem cannot be opened here";
+  EXPECT_EQ(reader->get(), -1);
+  EXPECT_EQ(reader->get(), -1);
+}
+
+}  // namespace
+}  // namespace platform
