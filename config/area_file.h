@@ -13,9 +13,10 @@ inline constexpr std::size_t kAreaReadSize = 1024;
 
 /// The keywords of the area definition file; a keyword's index is its position.
 inline constexpr std::array<std::string_view, 23> kAreaKeywords = {
-    "AREABEGIN", "NAME",    "NUMBER",  "AGE",     "DESC",   "SEC1",    "SEC2",     "FLAGS",
-    "FLAGS2",    "WSEC1",   "WSEC2",   "WFLAGS1", "WFLAGS2", "SSEC1",  "SSEC2",    "SFLAGS1",
-    "SFLAGS2",   "PASSWORD", "MAXAGE", "DLPATH",  "ULPATH", "COSTPERK", "AREAEND",
+    "AREABEGIN", "NAME",    "NUMBER",  "AGE",      "DESC",    "SEC1",   "SEC2",
+    "FLAGS",     "FLAGS2",  "WSEC1",   "WSEC2",    "WFLAGS1", "WFLAGS2", "SSEC1",
+    "SSEC2",     "SFLAGS1", "SFLAGS2", "PASSWORD", "MAXAGE",  "DLPATH",  "ULPATH",
+    "COSTPERK",  "AREAEND",
 };
 
 /// Reads the area definition file at `path` and appends one record per completed
