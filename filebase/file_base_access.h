@@ -2,6 +2,7 @@
 // The narrow interface through which the list writer reads one file base. The real one
 // (FsysFileBase) forwards each call to the library function named beside it; tests use
 // a fake. Texts are filled into the caller's strings so that their storage is reused.
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -25,8 +26,15 @@ class FileBaseAccess {
 };
 
 /// The file base as the library gives it, on one handle per open().
+/// Closes its base when destroyed; not copyable, since it owns the handle.
 class FsysFileBase final : public FileBaseAccess {
  public:
+  FsysFileBase() = default;
+  FsysFileBase(const FsysFileBase&) = delete;
+  FsysFileBase& operator=(const FsysFileBase&) = delete;
+  ~FsysFileBase() override;
+
+  /// Opens `directory`; a base that this object still had open is closed first.
   int open(const std::string& directory) override;
   void close() override;
   int list_first(std::int32_t area, std::uint32_t cutoff) override;
@@ -42,4 +50,5 @@ class FsysFileBase final : public FileBaseAccess {
 
  private:
   FileBaseHandle handle_ = 0;
+  std::array<char, kDescriptionBufferSize> buffer_{};  // the library's text buffer, reused
 };

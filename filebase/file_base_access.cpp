@@ -1,0 +1,48 @@
+#include "filebase/file_base_access.h"
+
+FsysFileBase::~FsysFileBase() { close(); }
+
+int FsysFileBase::open(const std::string& directory) {
+  close();
+  return FSYSOPEN(directory.c_str(), &handle_, 0);
+}
+
+void FsysFileBase::close() {
+  if (handle_ != 0) FSYSCLOSE(handle_);
+  handle_ = 0;
+}
+
+int FsysFileBase::list_first(std::int32_t area, std::uint32_t cutoff) {
+  return FSYSLISTFIRST(handle_, area, 12, cutoff, "A");
+}
+
+int FsysFileBase::list_next() { return FSYSLISTNEXT(handle_); }
+
+std::int32_t FsysFileBase::file_area() { return FSYSGETFILEAREA(handle_); }
+
+std::int32_t FsysFileBase::listable() { return FSYSGETLISTABLE(handle_); }
+
+std::int64_t FsysFileBase::file_size() { return FSYSGETFILESIZE(handle_); }
+
+void FsysFileBase::file_name(std::string& out) {
+  FSYSGETFILENAME(handle_, buffer_.data());
+  out.assign(buffer_.data());
+}
+
+std::uint32_t FsysFileBase::file_date() {
+  std::uint32_t date = 0;
+  FSYSGETFILEDATE(handle_, &date);
+  return date;
+}
+
+void FsysFileBase::description(std::string& out) {
+  FSYSGETFILEDESCRIPTION(handle_, buffer_.data());
+  out.assign(buffer_.data());
+}
+
+void FsysFileBase::uploader(std::string& out) {
+  // The result is the name; it may or may not be the buffer itself.
+  out.assign(FSYSGETUPLOADER(handle_, buffer_.data()));
+}
+
+std::int32_t FsysFileBase::downloads() { return FSYSGETTIMESDL(handle_); }

@@ -1,0 +1,277 @@
+// The file-base library over SQLite.
+//
+// Each open base is one read-only connection with one prepared listing statement that
+// every FSYSLISTFIRST resets and binds anew; the getters read the columns of the row on
+// which that statement stands, so listing a file costs one step and no allocation.
+// The library's only state is the table of open bases, keyed by handle. Handles count
+// up and are never given out twice, so a handle that was closed (or dropped by
+// FSYSDEINIT) stays invalid and every call on it is harmless. Calls come from one thread.
+//
+// A writer in another process may hold the database: every access waits for it up to
+// kBusyTimeoutMs before it fails. When a listing reaches its end or fails, its statement
+// is reset at once, which ends the read transaction, so that the lock is not kept while
+// the caller writes other things.
+#include "filebase/fsys.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "filebase/date_packing.h"
+#include "filebase/schema.h"
+#include "platform/path_resolver.h"
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+// Cut-off 0 yields every file, whatever its `uploaded` holds. The (area, id) index
+// gives both the area's rows and their order.
+constexpr const char* kListingSql =
+    "SELECT area, name, size, file_date, uploader, downloads, listable, description "
+    "FROM files WHERE area = ?1 AND (?2 = 0 OR uploaded > ?2) ORDER BY id";
+
+// Columns of kListingSql.
+enum Column : int {
+  kAreaColumn,
+  kNameColumn,
+  kSizeColumn,
+  kFileDateColumn,
+  kUploaderColumn,
+  kDownloadsColumn,
+  kListableColumn,
+  kDescriptionColumn,
+};
+
+struct DatabaseCloser {
+  void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+struct StatementFinalizer {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+enum class Position {
+  none,     // no listing yet, or it has passed its last file
+  on_file,  // the listing statement stands on a row
+  failed,   // the last step failed; FSYSLISTNEXT keeps reporting it
+};
+
+struct OpenBase {
+  FileBaseHandle handle = 0;
+  Database database;   // declared before `listing`, so it is closed after it
+  Statement listing;
+  Position position = Position::none;
+  std::string uploader;  // FSYSGETUPLOADER's result when the caller gives no buffer
+};
+
+class Library {
+ public:
+  /// The base of `handle`, or null.
+  OpenBase* find(FileBaseHandle handle) {
+    for (auto& base : bases_) {
+      if (base->handle == handle) return base.get();
+    }
+    return nullptr;
+  }
+
+  FileBaseHandle add(std::unique_ptr<OpenBase> base) {
+    if (++last_handle_ == 0) ++last_handle_;  // 0 is never a handle
+    base->handle = last_handle_;
+    bases_.push_back(std::move(base));
+    return last_handle_;
+  }
+
+  bool remove(FileBaseHandle handle) {
+    const auto it = std::find_if(bases_.begin(), bases_.end(),
+                                 [handle](const auto& base) { return base->handle == handle; });
+    if (it == bases_.end()) return false;
+    bases_.erase(it);
+    return true;
+  }
+
+  void clear() { bases_.clear(); }
+
+ private:
+  std::vector<std::unique_ptr<OpenBase>> bases_;
+  FileBaseHandle last_handle_ = 0;
+};
+
+Library& library() {
+  static Library instance;
+  return instance;
+}
+
+/// The listing statement of `handle` when it stands on a file, else null.
+sqlite3_stmt* current_row(FileBaseHandle handle) {
+  const OpenBase* base = library().find(handle);
+  return base != nullptr && base->position == Position::on_file ? base->listing.get() : nullptr;
+}
+
+std::int32_t clamp_to_int32(std::int64_t value) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
+}
+
+/// The bytes of a column as stored, TEXT or BLOB, without any conversion.
+std::string_view column_bytes(sqlite3_stmt* row, int column) {
+  const void* data = sqlite3_column_blob(row, column);  // before _bytes, as SQLite requires
+  const int size = sqlite3_column_bytes(row, column);
+  if (data == nullptr || size <= 0) return {};
+  return {static_cast<const char*>(data), static_cast<std::size_t>(size)};
+}
+
+/// Copies the text of `column` into `buffer` of `buffer_size` bytes, cut so that it fits
+/// with its terminating zero and ended at a NUL byte. No row: an empty text.
+void copy_text(sqlite3_stmt* row, int column, char* buffer, int buffer_size) {
+  if (buffer == nullptr) return;
+  std::string_view text = row != nullptr ? column_bytes(row, column) : std::string_view{};
+  text = text.substr(0, static_cast<std::size_t>(buffer_size - 1));
+  text = text.substr(0, text.find('\0'));
+  std::memcpy(buffer, text.data(), text.size());
+  buffer[text.size()] = '\0';
+}
+
+/// Steps the listing of `base` and records where it stands.
+int step(OpenBase& base) {
+  sqlite3_stmt* listing = base.listing.get();
+  const int result = sqlite3_step(listing);
+  if (result == SQLITE_ROW) {
+    base.position = Position::on_file;
+    return 0;
+  }
+  sqlite3_reset(listing);
+  if (result == SQLITE_DONE) {
+    base.position = Position::none;
+    return kFsysNoMoreFiles;
+  }
+  base.position = Position::failed;
+  return kFsysReadError;
+}
+
+}  // namespace
+
+int FSYSINIT() { return sqlite3_initialize() == SQLITE_OK ? 0 : 1; }
+
+int FSYSDEINIT() {
+  library().clear();
+  return 0;
+}
+
+int FSYSOPEN(const char* directory, FileBaseHandle* handle, int /*mode*/) {
+  if (handle == nullptr) return SQLITE_MISUSE;
+  *handle = 0;
+  if (directory == nullptr) return SQLITE_MISUSE;
+
+  std::string path = directory;
+  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+  path += kFileBaseDatabaseName;
+  const std::string host_path = platform::resolve_path(path);
+
+  auto base = std::make_unique<OpenBase>();
+  sqlite3* database = nullptr;
+  int result = sqlite3_open_v2(host_path.c_str(), &database, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  base->database.reset(database);  // closed on every path, also when the open failed
+  if (result != SQLITE_OK) return result;
+  sqlite3_busy_timeout(database, kBusyTimeoutMs);
+
+  // Preparing reads the schema, so a file that is not a database, or a database
+  // without the `files` table and its columns, fails here rather than while listing.
+  sqlite3_stmt* listing = nullptr;
+  result = sqlite3_prepare_v3(database, kListingSql, -1, SQLITE_PREPARE_PERSISTENT, &listing, nullptr);
+  base->listing.reset(listing);
+  if (result != SQLITE_OK) return result;
+  if (listing == nullptr) return SQLITE_ERROR;
+
+  *handle = library().add(std::move(base));
+  return 0;
+}
+
+int FSYSCLOSE(FileBaseHandle handle) { return library().remove(handle) ? 0 : 1; }
+
+int FSYSLISTFIRST(FileBaseHandle handle, std::int32_t area, std::int32_t /*what*/, std::uint32_t cutoff,
+                  const char* /*order*/) {
+  OpenBase* base = library().find(handle);
+  if (base == nullptr) return kFsysReadError;
+  sqlite3_stmt* listing = base->listing.get();
+  sqlite3_reset(listing);
+  base->position = Position::none;
+  if (sqlite3_bind_int64(listing, 1, area) != SQLITE_OK ||
+      sqlite3_bind_int64(listing, 2, static_cast<std::int64_t>(cutoff)) != SQLITE_OK) {
+    base->position = Position::failed;
+    return kFsysReadError;
+  }
+  return step(*base);
+}
+
+int FSYSLISTNEXT(FileBaseHandle handle) {
+  OpenBase* base = library().find(handle);
+  if (base == nullptr) return kFsysReadError;
+  switch (base->position) {
+    case Position::on_file:
+      return step(*base);
+    case Position::failed:
+      return kFsysReadError;
+    case Position::none:
+      break;
+  }
+  // Not stepped again: SQLite would start a finished statement over from its first row.
+  return kFsysNoMoreFiles;
+}
+
+std::int32_t FSYSGETFILEAREA(FileBaseHandle handle) {
+  sqlite3_stmt* row = current_row(handle);
+  return row != nullptr ? clamp_to_int32(sqlite3_column_int64(row, kAreaColumn)) : -1;
+}
+
+std::int32_t FSYSGETLISTABLE(FileBaseHandle handle) {
+  sqlite3_stmt* row = current_row(handle);
+  return row != nullptr ? clamp_to_int32(sqlite3_column_int64(row, kListableColumn)) : 0;
+}
+
+std::int64_t FSYSGETFILESIZE(FileBaseHandle handle) {
+  sqlite3_stmt* row = current_row(handle);
+  return row != nullptr ? sqlite3_column_int64(row, kSizeColumn) : 0;
+}
+
+int FSYSGETFILENAME(FileBaseHandle handle, char* buffer) {
+  copy_text(current_row(handle), kNameColumn, buffer, kFileNameBufferSize);
+  return 0;
+}
+
+int FSYSGETFILEDATE(FileBaseHandle handle, std::uint32_t* date) {
+  if (date == nullptr) return 0;
+  sqlite3_stmt* row = current_row(handle);
+  *date = row != nullptr ? pack_file_date(column_bytes(row, kFileDateColumn)) : 0;
+  return 0;
+}
+
+int FSYSGETFILEDESCRIPTION(FileBaseHandle handle, char* buffer) {
+  copy_text(current_row(handle), kDescriptionColumn, buffer, kDescriptionBufferSize);
+  return 0;
+}
+
+const char* FSYSGETUPLOADER(FileBaseHandle handle, char* buffer) {
+  if (buffer != nullptr) {
+    copy_text(current_row(handle), kUploaderColumn, buffer, kUploaderBufferSize);
+    return buffer;
+  }
+  OpenBase* base = library().find(handle);
+  if (base == nullptr) return "";
+  base->uploader.resize(kUploaderBufferSize);
+  copy_text(current_row(handle), kUploaderColumn, base->uploader.data(), kUploaderBufferSize);
+  base->uploader.resize(std::strlen(base->uploader.c_str()));
+  return base->uploader.c_str();
+}
+
+std::int32_t FSYSGETTIMESDL(FileBaseHandle handle) {
+  sqlite3_stmt* row = current_row(handle);
+  return row != nullptr ? clamp_to_int32(sqlite3_column_int64(row, kDownloadsColumn)) : 0;
+}

@@ -1,0 +1,709 @@
+// The library against real database files that each test builds in a directory of its
+// own, with the schema that other programs of the board use.
+#include "filebase/fsys.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "filebase/date_packing.h"
+#include "filebase/file_base_access.h"
+#include "filebase/schema.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "filebase_test_XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+struct DatabaseCloser {
+  void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+struct StatementFinalizer {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+void check(int result, sqlite3* db) {
+  if (result != SQLITE_OK && result != SQLITE_DONE && result != SQLITE_ROW) {
+    throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db));
+  }
+}
+
+Database open_for_writing(const fs::path& file) {
+  sqlite3* raw = nullptr;
+  const int result = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  Database db(raw);
+  check(result, db.get());
+  sqlite3_busy_timeout(db.get(), 5000);
+  return db;
+}
+
+void execute(sqlite3* db, const char* sql) { check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db); }
+
+/// One row of `files`; texts are bytes, stored as TEXT or, with `blob_texts`, as BLOB.
+struct FileRow {
+  std::int64_t id = 0;
+  std::int64_t area = 1;
+  std::string name = "FILE.ZIP";
+  std::int64_t size = 0;
+  std::string file_date = "1995-07-03";
+  std::int64_t uploaded = 1;
+  std::string uploader{};
+  std::int64_t downloads = 0;
+  std::int64_t listable = 1;
+  std::string description{};
+  bool blob_texts = false;
+};
+
+void insert_rows(sqlite3* db, const std::vector<FileRow>& rows) {
+  sqlite3_stmt* raw = nullptr;
+  check(sqlite3_prepare_v2(db,
+                           "INSERT INTO files (id, area, name, size, file_date, uploaded, uploader, "
+                           "downloads, listable, description) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
+                           -1, &raw, nullptr),
+        db);
+  Statement insert(raw);
+  for (const FileRow& row : rows) {
+    auto bind_bytes = [&](int index, const std::string& bytes) {
+      const int size = static_cast<int>(bytes.size());
+      check(row.blob_texts ? sqlite3_bind_blob(raw, index, bytes.data(), size, SQLITE_TRANSIENT)
+                           : sqlite3_bind_text(raw, index, bytes.data(), size, SQLITE_TRANSIENT),
+            db);
+    };
+    check(sqlite3_bind_int64(raw, 1, row.id), db);
+    check(sqlite3_bind_int64(raw, 2, row.area), db);
+    bind_bytes(3, row.name);
+    check(sqlite3_bind_int64(raw, 4, row.size), db);
+    bind_bytes(5, row.file_date);
+    check(sqlite3_bind_int64(raw, 6, row.uploaded), db);
+    bind_bytes(7, row.uploader);
+    check(sqlite3_bind_int64(raw, 8, row.downloads), db);
+    check(sqlite3_bind_int64(raw, 9, row.listable), db);
+    bind_bytes(10, row.description);
+    check(sqlite3_step(raw), db);
+    check(sqlite3_reset(raw), db);
+  }
+}
+
+/// Creates `database_name` in `directory` with the file-base schema and `rows`.
+fs::path create_base(const fs::path& directory, const std::vector<FileRow>& rows,
+                     const std::string& database_name = kFileBaseDatabaseName) {
+  const fs::path file = directory / database_name;
+  Database db = open_for_writing(file);
+  execute(db.get(), kFileBaseSchema);
+  execute(db.get(), "BEGIN");
+  insert_rows(db.get(), rows);
+  execute(db.get(), "COMMIT");
+  return file;
+}
+
+/// The directory as the settings hold it: with a trailing backslash.
+std::string base_directory(const fs::path& directory) { return directory.string() + "\\"; }
+
+/// A base opened for one test, closed at its end.
+class OpenBase {
+ public:
+  explicit OpenBase(const std::string& directory) { result_ = FSYSOPEN(directory.c_str(), &handle_, 0); }
+  ~OpenBase() { FSYSCLOSE(handle_); }
+  OpenBase(const OpenBase&) = delete;
+  OpenBase& operator=(const OpenBase&) = delete;
+
+  int result() const { return result_; }
+  FileBaseHandle handle() const { return handle_; }
+
+ private:
+  FileBaseHandle handle_ = 0;
+  int result_ = 0;
+};
+
+struct Listing {
+  std::vector<std::string> names;
+  int end = 0;  // the list call that ended the listing
+};
+
+/// The names that FSYSLISTFIRST/NEXT yield for `area`; each file must report `area`.
+Listing list_area(FileBaseHandle handle, std::int32_t area, std::uint32_t cutoff = 0) {
+  Listing listing;
+  int result = FSYSLISTFIRST(handle, area, 12, cutoff, "A");
+  while (result == 0) {
+    EXPECT_EQ(FSYSGETFILEAREA(handle), area);
+    char name[kFileNameBufferSize];
+    FSYSGETFILENAME(handle, name);
+    listing.names.emplace_back(name);
+    result = FSYSLISTNEXT(handle);
+  }
+  listing.end = result;
+  return listing;
+}
+
+using Names = std::vector<std::string>;
+
+TEST(FsysListing, YieldsTheFilesOfOneAreaInIdOrder) {
+  TempDir dir;
+  // Inserted out of id order, with the areas interleaved.
+  create_base(dir.path(), {
+                              {.id = 7, .area = 2, .name = "B7"},
+                              {.id = 3, .area = 1, .name = "A3"},
+                              {.id = 12, .area = 1, .name = "A12"},
+                              {.id = 1, .area = 2, .name = "B1"},
+                              {.id = 5, .area = 1, .name = "A5"},
+                              {.id = 9, .area = 2, .name = "B9"},
+                              {.id = 2, .area = 30000, .name = "C2"},
+                          });
+  OpenBase base(base_directory(dir.path()));
+  ASSERT_EQ(base.result(), 0);
+  ASSERT_NE(base.handle(), 0u);
+
+  for (int round = 0; round < 2; ++round) {  // the one statement serves every area, again and again
+    const Listing a = list_area(base.handle(), 1);
+    EXPECT_EQ(a.names, (Names{"A3", "A5", "A12"}));
+    EXPECT_EQ(a.end, kFsysNoMoreFiles);
+    EXPECT_EQ(list_area(base.handle(), 2).names, (Names{"B1", "B7", "B9"}));
+    EXPECT_EQ(list_area(base.handle(), 30000).names, (Names{"C2"}));
+  }
+
+  // An area without files, and the calls after the end: the listing stays ended
+  // rather than starting over.
+  const Listing empty = list_area(base.handle(), 3);
+  EXPECT_TRUE(empty.names.empty());
+  EXPECT_EQ(empty.end, kFsysNoMoreFiles);
+  EXPECT_EQ(FSYSGETFILEAREA(base.handle()), -1);
+  ASSERT_EQ(list_area(base.handle(), 2).end, kFsysNoMoreFiles);
+  EXPECT_EQ(FSYSLISTNEXT(base.handle()), kFsysNoMoreFiles);
+  EXPECT_EQ(FSYSLISTNEXT(base.handle()), kFsysNoMoreFiles);
+  EXPECT_EQ(FSYSGETFILEAREA(base.handle()), -1);
+
+  // A new listing may begin in the middle of another.
+  ASSERT_EQ(FSYSLISTFIRST(base.handle(), 2, 12, 0, "A"), 0);
+  EXPECT_EQ(list_area(base.handle(), 1).names, (Names{"A3", "A5", "A12"}));
+}
+
+TEST(FsysListing, CutOffTakesFilesUploadedStrictlyLater) {
+  TempDir dir;
+  create_base(dir.path(), {
+                              {.id = 1, .name = "NEGATIVE", .uploaded = -5},
+                              {.id = 2, .name = "ZERO", .uploaded = 0},
+                              {.id = 3, .name = "T100", .uploaded = 100},
+                              {.id = 4, .name = "T101", .uploaded = 101},
+                              {.id = 5, .name = "FFFFFFF0", .uploaded = 0xFFFFFFF0},
+                              {.id = 6, .name = "FFFFFFF1", .uploaded = 0xFFFFFFF1},
+                              {.id = 7, .name = "2^32", .uploaded = 0x100000000},
+                              {.id = 8, .area = 2, .name = "OTHER", .uploaded = 200},
+                          });
+  OpenBase base(base_directory(dir.path()));
+  ASSERT_EQ(base.result(), 0);
+
+  const struct {
+    std::uint32_t cutoff;
+    Names expected;
+  } cases[] = {
+      {0, {"NEGATIVE", "ZERO", "T100", "T101", "FFFFFFF0", "FFFFFFF1", "2^32"}},  // every file
+      {1, {"T100", "T101", "FFFFFFF0", "FFFFFFF1", "2^32"}},
+      {99, {"T100", "T101", "FFFFFFF0", "FFFFFFF1", "2^32"}},
+      {100, {"T101", "FFFFFFF0", "FFFFFFF1", "2^32"}},
+      // The cut-off is unsigned: read as signed, these would take in every file.
+      {0xFFFFFFF0, {"FFFFFFF1", "2^32"}},
+      {0xFFFFFFFF, {"2^32"}},
+  };
+  for (const auto& c : cases) {
+    const Listing listing = list_area(base.handle(), 1, c.cutoff);
+    EXPECT_EQ(listing.names, c.expected) << "cut-off " << c.cutoff;
+    EXPECT_EQ(listing.end, kFsysNoMoreFiles);
+  }
+}
+
+TEST(FsysGetters, ReadTheFileOnWhichTheListingStands) {
+  TempDir dir;
+  create_base(dir.path(), {
+                              {.id = 1,
+                               .area = 4,
+                               .name = "BIGISO.ZIP",
+                               .size = 5'368'709'120,  // 5 GiB
+                               .file_date = "1995-07-03",
+                               .uploader = "Sysop",
+                               .downloads = 42,
+                               .listable = 1,
+                               .description = "First line\nsecond line"},
+                              {.id = 2,
+                               .area = 4,
+                               .name = "HIDDEN.TXT",
+                               .size = 17,
+                               .file_date = "1995-7-3",
+                               .listable = 0},
+                              {.id = 3, .area = 4, .name = "ODD.TXT", .size = 2'147'483'648, .listable = 2},
+                          });
+  FsysFileBase base;
+  ASSERT_EQ(base.open(base_directory(dir.path())), 0);
+  std::string name = "old";
+  std::string uploader = "old";
+  std::string description = "old";
+
+  ASSERT_EQ(base.list_first(4, 0), 0);
+  EXPECT_EQ(base.file_area(), 4);
+  EXPECT_EQ(base.listable(), 1);
+  EXPECT_EQ(base.file_size(), 5'368'709'120);
+  base.file_name(name);
+  EXPECT_EQ(name, "BIGISO.ZIP");
+  EXPECT_EQ(base.file_date(), pack_file_date("1995-07-03"));
+  base.uploader(uploader);
+  EXPECT_EQ(uploader, "Sysop");
+  base.description(description);
+  EXPECT_EQ(description, "First line\nsecond line");
+  EXPECT_EQ(base.downloads(), 42);
+
+  ASSERT_EQ(base.list_next(), 0);
+  EXPECT_EQ(base.listable(), 0);
+  EXPECT_EQ(base.file_size(), 17);
+  base.file_name(name);
+  EXPECT_EQ(name, "HIDDEN.TXT");
+  EXPECT_EQ(base.file_date(), 0u);  // not written as YYYY-MM-DD
+  base.uploader(uploader);
+  EXPECT_EQ(uploader, "");
+  base.description(description);
+  EXPECT_EQ(description, "");
+  EXPECT_EQ(base.downloads(), 0);
+
+  ASSERT_EQ(base.list_next(), 0);
+  EXPECT_EQ(base.listable(), 2);  // only exactly 1 lists a file; the value is passed on
+  EXPECT_EQ(base.file_size(), 2'147'483'648);
+  EXPECT_EQ(base.list_next(), kFsysNoMoreFiles);
+  EXPECT_EQ(base.file_area(), -1);
+
+  // open() on an open object closes the first base and stands on the second.
+  TempDir other;
+  create_base(other.path(), {{.id = 1, .area = 4, .name = "SECOND.ZIP"}});
+  ASSERT_EQ(base.open(base_directory(other.path())), 0);
+  ASSERT_EQ(base.list_first(4, 0), 0);
+  base.file_name(name);
+  EXPECT_EQ(name, "SECOND.ZIP");
+}
+
+/// A caller's buffer of `size` bytes with guard bytes behind it.
+class GuardedBuffer {
+ public:
+  explicit GuardedBuffer(int size) : size_(static_cast<std::size_t>(size)), bytes_(size_ + kGuard, '\x55') {}
+  char* data() { return bytes_.data(); }
+  std::string text() const { return std::string(bytes_.data(), ::strnlen(bytes_.data(), size_)); }
+  bool terminated() const { return ::strnlen(bytes_.data(), size_) < size_; }
+  bool guard_intact() const { return bytes_.find_first_not_of('\x55', size_) == std::string::npos; }
+
+ private:
+  static constexpr std::size_t kGuard = 16;
+  std::size_t size_;
+  std::string bytes_;
+};
+
+TEST(FsysGetters, CutTextsToTheirBuffersAndAtANulByte) {
+  enum class Field { name, uploader, description };
+  const std::string high_bytes = "\x80\xC4\xC4\xE1\xF9\xFF.ZIP";
+  const struct {
+    Field field;
+    std::string stored;
+    bool blob;
+    std::string expected;
+  } cases[] = {
+      {Field::name, std::string(35, 'N'), false, std::string(35, 'N')},
+      {Field::name, std::string(36, 'N'), false, std::string(35, 'N')},
+      {Field::name, std::string(300, 'N'), true, std::string(35, 'N')},
+      {Field::name, "", false, ""},
+      {Field::name, std::string("AB\0CD", 5), false, "AB"},
+      {Field::name, std::string("AB\0CD", 5), true, "AB"},
+      {Field::name, high_bytes, true, high_bytes},
+      {Field::name, high_bytes, false, high_bytes},
+      {Field::uploader, std::string(59, 'U'), false, std::string(59, 'U')},
+      {Field::uploader, std::string(60, 'U'), false, std::string(59, 'U')},
+      {Field::uploader, std::string(1000, 'U'), true, std::string(59, 'U')},
+      {Field::uploader, std::string("Jo\0hn", 5), true, "Jo"},
+      {Field::uploader, "J\x94rg M\x81ller", true, "J\x94rg M\x81ller"},
+      {Field::description, std::string(4095, 'D'), false, std::string(4095, 'D')},
+      {Field::description, std::string(4096, 'D'), false, std::string(4095, 'D')},
+      {Field::description, std::string(10000, 'D'), true, std::string(10000, 'D').substr(0, 4095)},
+      {Field::description, std::string(3000, 'D') + '\0' + std::string(3000, 'E'), true, std::string(3000, 'D')},
+      {Field::description, "\xC4\xC4 line one\n\xB3 line two\n", true, "\xC4\xC4 line one\n\xB3 line two\n"},
+  };
+
+  std::vector<FileRow> rows;
+  for (const auto& c : cases) {
+    FileRow row{.id = static_cast<std::int64_t>(rows.size() + 1), .blob_texts = c.blob};  // the date too
+    switch (c.field) {
+      case Field::name: row.name = c.stored; break;
+      case Field::uploader: row.uploader = c.stored; break;
+      case Field::description: row.description = c.stored; break;
+    }
+    rows.push_back(row);
+  }
+  TempDir dir;
+  create_base(dir.path(), rows);
+  OpenBase base(base_directory(dir.path()));
+  ASSERT_EQ(base.result(), 0);
+  const FileBaseHandle h = base.handle();
+
+  int result = FSYSLISTFIRST(h, 1, 12, 0, "A");
+  for (std::size_t i = 0; i < std::size(cases); ++i, result = FSYSLISTNEXT(h)) {
+    const auto& c = cases[i];
+    ASSERT_EQ(result, 0) << "case " << i;
+    GuardedBuffer name(kFileNameBufferSize);
+    GuardedBuffer uploader(kUploaderBufferSize);
+    GuardedBuffer description(kDescriptionBufferSize);
+    EXPECT_EQ(FSYSGETFILENAME(h, name.data()), 0);
+    const char* uploader_result = FSYSGETUPLOADER(h, uploader.data());
+    EXPECT_EQ(FSYSGETFILEDESCRIPTION(h, description.data()), 0);
+    for (const GuardedBuffer* buffer : {&name, &uploader, &description}) {
+      EXPECT_TRUE(buffer->terminated()) << "case " << i;
+      EXPECT_TRUE(buffer->guard_intact()) << "case " << i;
+    }
+    ASSERT_NE(uploader_result, nullptr);
+    EXPECT_EQ(std::string(uploader_result), uploader.text()) << "case " << i;
+    EXPECT_EQ(std::string(FSYSGETUPLOADER(h, nullptr)), uploader.text()) << "case " << i;
+
+    const std::string& got = c.field == Field::name       ? name.text()
+                             : c.field == Field::uploader ? uploader.text()
+                                                          : description.text();
+    EXPECT_EQ(got, c.expected) << "case " << i;
+    std::uint32_t date = 0xFFFFFFFF;
+    FSYSGETFILEDATE(h, &date);
+    EXPECT_EQ(date, pack_file_date("1995-07-03")) << "case " << i;
+  }
+  EXPECT_EQ(result, kFsysNoMoreFiles);
+}
+
+/// Every getter gives its empty value, and the caller's buffers get empty texts.
+void expect_no_current_file(FileBaseHandle handle, const std::string& where) {
+  SCOPED_TRACE(where);
+  EXPECT_EQ(FSYSGETFILEAREA(handle), -1);
+  EXPECT_EQ(FSYSGETLISTABLE(handle), 0);
+  EXPECT_EQ(FSYSGETFILESIZE(handle), 0);
+  EXPECT_EQ(FSYSGETTIMESDL(handle), 0);
+  std::uint32_t date = 0xFFFFFFFF;
+  EXPECT_EQ(FSYSGETFILEDATE(handle, &date), 0);
+  EXPECT_EQ(date, 0u);
+  char name[kFileNameBufferSize] = "stale";
+  char uploader[kUploaderBufferSize] = "stale";
+  std::string description(kDescriptionBufferSize, 'x');
+  FSYSGETFILENAME(handle, name);
+  FSYSGETFILEDESCRIPTION(handle, description.data());
+  const char* uploader_result = FSYSGETUPLOADER(handle, uploader);
+  EXPECT_STREQ(name, "");
+  EXPECT_STREQ(description.c_str(), "");
+  EXPECT_STREQ(uploader, "");
+  ASSERT_NE(uploader_result, nullptr);
+  EXPECT_STREQ(uploader_result, "");
+  const char* without_buffer = FSYSGETUPLOADER(handle, nullptr);
+  ASSERT_NE(without_buffer, nullptr);
+  EXPECT_STREQ(without_buffer, "");
+}
+
+TEST(FsysGetters, AreHarmlessWithoutACurrentFile) {
+  TempDir dir;
+  create_base(dir.path(), {{.id = 1, .area = 1, .name = "ONE", .size = 9, .uploader = "U", .downloads = 3}});
+  FileBaseHandle handle = 0;
+  ASSERT_EQ(FSYSOPEN(base_directory(dir.path()).c_str(), &handle, 0), 0);
+
+  expect_no_current_file(handle, "before any listing");
+  EXPECT_EQ(FSYSLISTNEXT(handle), kFsysNoMoreFiles);
+  ASSERT_NE(FSYSLISTFIRST(handle, 2, 12, 0, "A"), 0);
+  expect_no_current_file(handle, "after an area without files");
+  ASSERT_EQ(FSYSLISTFIRST(handle, 1, 12, 0, "A"), 0);
+  ASSERT_EQ(FSYSLISTNEXT(handle), kFsysNoMoreFiles);
+  expect_no_current_file(handle, "after the last file");
+  expect_no_current_file(0, "handle 0");
+
+  ASSERT_EQ(FSYSCLOSE(handle), 0);
+  expect_no_current_file(handle, "closed handle");
+  EXPECT_EQ(FSYSLISTFIRST(handle, 1, 12, 0, "A"), kFsysReadError);
+  EXPECT_EQ(FSYSLISTNEXT(handle), kFsysReadError);
+  EXPECT_NE(FSYSCLOSE(handle), 0);
+  EXPECT_EQ(FSYSLISTFIRST(0, 1, 12, 0, "A"), kFsysReadError);
+}
+
+std::set<std::string> entries_below(const fs::path& root) {
+  std::set<std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) entries.insert(entry.path().string());
+  return entries;
+}
+
+void write_file(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary);
+  out << bytes;
+}
+
+TEST(FsysOpen, RefusesWhatIsNotAFileBase) {
+  const struct {
+    const char* what;
+    void (*prepare)(const fs::path& base);
+  } cases[] = {
+      {"missing directory", [](const fs::path& base) { fs::remove(base); }},
+      {"missing database", [](const fs::path&) {}},
+      {"empty file", [](const fs::path& base) { write_file(base / "filebase.db", ""); }},
+      {"garbage", [](const fs::path& base) { write_file(base / "filebase.db", std::string(8192, 'G')); }},
+      {"text file",
+       [](const fs::path& base) { write_file(base / "filebase.db", "ID   AREA   NAME\n1 1 FILE.ZIP\n"); }},
+      {"database without files table",
+       [](const fs::path& base) {
+         execute(open_for_writing(base / "filebase.db").get(), "CREATE TABLE areas (number INTEGER, name TEXT)");
+       }},
+      {"foreign files table",
+       [](const fs::path& base) {
+         execute(open_for_writing(base / "filebase.db").get(), "CREATE TABLE files (path TEXT, bytes INTEGER)");
+       }},
+      {"database is a directory", [](const fs::path& base) { fs::create_directory(base / "filebase.db"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const fs::path base = dir.path() / "FILES";
+    fs::create_directory(base);
+    c.prepare(base);
+    const auto before = entries_below(dir.path());
+
+    FileBaseHandle handle = 12345;
+    EXPECT_NE(FSYSOPEN(base_directory(base).c_str(), &handle, 0), 0);
+    EXPECT_EQ(handle, 0u);
+    EXPECT_EQ(FSYSLISTFIRST(handle, 1, 12, 0, "A"), kFsysReadError);
+    EXPECT_EQ(entries_below(dir.path()), before);  // nothing created, not even the database
+
+    FsysFileBase access;
+    EXPECT_NE(access.open(base_directory(base)), 0);
+    EXPECT_NE(access.list_first(1, 0), 0);
+    EXPECT_EQ(access.file_area(), -1);
+  }
+}
+
+TEST(FsysOpen, FindsTheBaseIgnoringCaseAndOnlyReadsIt) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "Bbs" / "Files");
+  const fs::path file = create_base(dir.path() / "Bbs" / "Files", {{.id = 1, .name = "FOUND.ZIP"}}, "FileBase.DB");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(dir.path() / "Bbs" / "Files", fs::perms::owner_read | fs::perms::owner_exec);
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes_before{std::istreambuf_iterator<char>(in), {}};
+  const auto entries_before = entries_below(dir.path());
+
+  // As the settings hold it (upper case, backslashes), and without the final backslash.
+  for (const std::string& directory : {dir.path().string() + "\\BBS\\FILES\\", dir.path().string() + "/bbs/files"}) {
+    SCOPED_TRACE(directory);
+    OpenBase base(directory);
+    ASSERT_EQ(base.result(), 0);
+    EXPECT_EQ(list_area(base.handle(), 1).names, Names{"FOUND.ZIP"});
+  }
+  std::ifstream again(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), bytes_before);
+  EXPECT_EQ(entries_below(dir.path()), entries_before);  // no journal or other file left behind
+  fs::permissions(dir.path() / "Bbs" / "Files", fs::perms::owner_all);
+}
+
+TEST(FsysListing, ReportsACorruptBaseAsAReadError) {
+  TempDir dir;
+  std::vector<FileRow> rows;
+  for (int i = 1; i <= 200; ++i) rows.push_back({.id = i, .description = std::string(500, 'd')});
+  const fs::path file = create_base(dir.path(), rows);
+  // Keep page 1 (header and schema) so that the base opens; spoil every page after it.
+  {
+    std::fstream io(file, std::ios::binary | std::ios::in | std::ios::out);
+    const auto size = fs::file_size(file);
+    io.seekp(4096);
+    io << std::string(size - 4096, '\xFF');
+  }
+  OpenBase base(base_directory(dir.path()));
+  ASSERT_EQ(base.result(), 0);
+  EXPECT_EQ(FSYSLISTFIRST(base.handle(), 1, 12, 0, "A"), kFsysReadError);
+  expect_no_current_file(base.handle(), "after a read error");
+  EXPECT_EQ(FSYSLISTNEXT(base.handle()), kFsysReadError);
+}
+
+TEST(FsysLifecycleDeathTest, DeinitIsHarmlessBeforeInit) {
+  // A fresh process, so that nothing has been initialised or opened.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        FSYSDEINIT();
+        FSYSDEINIT();
+        std::exit(FSYSINIT() == 0 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+TEST(FsysLifecycle, DeinitClosesEveryBaseAndHandlesAreNotReused) {
+  TempDir dir;
+  create_base(dir.path(), {{.id = 1, .name = "ONE"}});
+  ASSERT_EQ(FSYSINIT(), 0);
+  FileBaseHandle first = 0;
+  FileBaseHandle second = 0;
+  ASSERT_EQ(FSYSOPEN(base_directory(dir.path()).c_str(), &first, 0), 0);
+  ASSERT_EQ(FSYSOPEN(base_directory(dir.path()).c_str(), &second, 0), 0);
+  EXPECT_NE(first, second);
+  ASSERT_EQ(FSYSLISTFIRST(first, 1, 12, 0, "A"), 0);
+  ASSERT_EQ(FSYSLISTFIRST(second, 1, 12, 0, "A"), 0);
+
+  FSYSDEINIT();
+  for (FileBaseHandle handle : {first, second}) {
+    EXPECT_EQ(FSYSGETFILEAREA(handle), -1);
+    EXPECT_EQ(FSYSLISTFIRST(handle, 1, 12, 0, "A"), kFsysReadError);
+    EXPECT_NE(FSYSCLOSE(handle), 0);
+  }
+  FSYSDEINIT();
+
+  ASSERT_EQ(FSYSINIT(), 0);
+  FileBaseHandle third = 0;
+  ASSERT_EQ(FSYSOPEN(base_directory(dir.path()).c_str(), &third, 0), 0);
+  EXPECT_NE(third, first);
+  EXPECT_NE(third, second);
+  EXPECT_EQ(list_area(third, 1).names, Names{"ONE"});
+  FSYSDEINIT();
+}
+
+/// A writer in a child process that adds the file WRITER.ZIP to area 1 inside an
+/// exclusive transaction. The child is forked before the test opens the base (a
+/// connection must not cross a fork) and waits for hold().
+class LockingWriter {
+ public:
+  enum class Release { by_itself, on_request };
+
+  LockingWriter(const fs::path& database, Release release) {
+    if (pipe(to_child_) != 0 || pipe(to_parent_) != 0) throw std::runtime_error("pipe failed");
+    child_ = fork();
+    if (child_ < 0) throw std::runtime_error("fork failed");
+    if (child_ == 0) {
+      close(to_child_[1]);
+      close(to_parent_[0]);
+      _exit(run_child(database, release));
+    }
+    close(to_child_[0]);
+    close(to_parent_[1]);
+  }
+  ~LockingWriter() {
+    close(to_child_[1]);  // an end of file lets a waiting child finish
+    close(to_parent_[0]);
+    if (child_ > 0) waitpid(child_, nullptr, 0);
+  }
+  LockingWriter(const LockingWriter&) = delete;
+  LockingWriter& operator=(const LockingWriter&) = delete;
+
+  /// Returns once the child holds the database exclusively.
+  bool hold() {
+    char c = 'G';
+    return write(to_child_[1], &c, 1) == 1 && read(to_parent_[0], &c, 1) == 1 && c == 'L';
+  }
+  /// Lets a child of Release::on_request commit.
+  void release() {
+    char c = 'R';
+    if (write(to_child_[1], &c, 1) != 1) ADD_FAILURE() << "writer gone";
+  }
+  /// The child's exit status: 0 when its transaction was committed.
+  int finish() {
+    int status = 0;
+    const pid_t child = child_;
+    child_ = -1;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+  }
+
+ private:
+  int run_child(const fs::path& database, Release release) {
+    char c = 0;
+    if (read(to_child_[0], &c, 1) != 1) return 2;
+    try {
+      Database db = open_for_writing(database);
+      execute(db.get(), "BEGIN EXCLUSIVE");
+      execute(db.get(),
+              "INSERT INTO files (id, area, name, size, file_date, uploaded) "
+              "VALUES (100, 1, 'WRITER.ZIP', 1, '2024-01-01', 1)");
+      c = 'L';
+      if (write(to_parent_[1], &c, 1) != 1) return 3;
+      if (release == Release::by_itself) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      } else if (read(to_child_[0], &c, 1) != 1) {
+        return 4;
+      }
+      execute(db.get(), "COMMIT");
+    } catch (const std::exception&) {
+      return 1;
+    }
+    return 0;
+  }
+
+  int to_child_[2] = {-1, -1};
+  int to_parent_[2] = {-1, -1};
+  pid_t child_ = -1;
+};
+
+TEST(FsysBusy, WaitsForAWriterThatHoldsTheBaseBriefly) {
+  TempDir dir;
+  const fs::path file = create_base(dir.path(), {{.id = 1, .name = "EXISTING.ZIP"}});
+
+  {  // held while the base is opened: opening reads the schema and waits
+    LockingWriter writer(file, LockingWriter::Release::by_itself);
+    ASSERT_TRUE(writer.hold());
+    OpenBase base(base_directory(dir.path()));
+    ASSERT_EQ(base.result(), 0);
+    EXPECT_EQ(list_area(base.handle(), 1).names, (Names{"EXISTING.ZIP", "WRITER.ZIP"}));
+    EXPECT_EQ(writer.finish(), 0);
+  }
+  execute(open_for_writing(file).get(), "DELETE FROM files WHERE id = 100");
+
+  {  // held between opening and listing: the listing waits
+    LockingWriter writer(file, LockingWriter::Release::by_itself);
+    OpenBase base(base_directory(dir.path()));
+    ASSERT_EQ(base.result(), 0);
+    ASSERT_TRUE(writer.hold());
+    const Listing listing = list_area(base.handle(), 1);
+    EXPECT_EQ(listing.names, (Names{"EXISTING.ZIP", "WRITER.ZIP"}));
+    EXPECT_EQ(listing.end, kFsysNoMoreFiles);
+    EXPECT_EQ(writer.finish(), 0);
+  }
+}
+
+TEST(FsysBusy, GivesAReadErrorWhenTheWriterHoldsOnBeyondTheWait) {
+  TempDir dir;
+  const fs::path file = create_base(dir.path(), {{.id = 1, .name = "EXISTING.ZIP"}});
+  LockingWriter writer(file, LockingWriter::Release::on_request);
+  OpenBase base(base_directory(dir.path()));
+  ASSERT_EQ(base.result(), 0);
+  ASSERT_TRUE(writer.hold());
+
+  EXPECT_EQ(FSYSLISTFIRST(base.handle(), 1, 12, 0, "A"), kFsysReadError);  // after the full wait
+  expect_no_current_file(base.handle(), "while the writer holds the base");
+  EXPECT_EQ(FSYSLISTNEXT(base.handle()), kFsysReadError);
+
+  writer.release();
+  EXPECT_EQ(writer.finish(), 0);
+  EXPECT_EQ(list_area(base.handle(), 1).names, (Names{"EXISTING.ZIP", "WRITER.ZIP"}));
+}
+
+}  // namespace
