@@ -17,6 +17,13 @@ class ListFileWriter {
   /// Empty when the new file cannot be created (missing or read-only directory, ...).
   static std::optional<ListFileWriter> create(std::string_view path);
 
+  /// How the new file is held until commit(). `unnamed_where_possible` (the default)
+  /// uses an unnamed temporary and falls back to a named one where the file system has
+  /// none; `named` always uses a hidden named temporary beside the target, removed
+  /// again unless committed.
+  enum class TemporaryKind { unnamed_where_possible, named };
+  static std::optional<ListFileWriter> create(std::string_view path, TemporaryKind kind);
+
   ListFileWriter(ListFileWriter&&) noexcept;
   ListFileWriter& operator=(ListFileWriter&&) noexcept;
   /// Discards the new file unless commit() succeeded.

@@ -1,0 +1,271 @@
+// Replacing a list file without ever exposing a partial one.
+//
+// The new file is created in the target's directory, so that the final rename() stays
+// within one file system and is atomic: a reader sees either the whole old list or the
+// whole new one. Where the kernel and file system allow it the new file is an unnamed
+// O_TMPFILE file: it has no directory entry until commit, so a process that dies or is
+// killed leaves nothing behind. On commit it is linked, through /proc/self/fd, to a
+// hidden name beside the target and renamed over it. Elsewhere a hidden named
+// temporary is created with O_EXCL and removed again on every path that does not
+// commit. Both kinds are created with mode 0666, so the umask gives the new list the
+// permissions of any newly created file.
+#include "platform/list_file_writer.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "platform/path_resolver.h"
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kBufferSize = 256 * 1024;
+constexpr mode_t kNewFileMode = 0666;
+constexpr int kNameAttempts = 16;
+// Room for the dot, the random part and ".tmp" within the usual 255-byte name limit.
+constexpr std::size_t kMaxNameInTemporary = 200;
+
+struct Target {
+  std::string directory;  // host path of the directory, never empty
+  std::string path;       // host path of the file to replace
+  std::string name;       // its last component
+};
+
+/// Splits the translated path into directory and name; empty when it cannot name a
+/// file (trailing separator, "." or "..").
+std::optional<Target> make_target(std::string host_path) {
+  if (host_path.empty() || host_path.find('\0') != std::string::npos) return std::nullopt;
+  // A list that is reached through a symbolic link replaces the file the link points
+  // to, as writing into it would; the link itself stays.
+  struct stat info {};
+  if (lstat(host_path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    if (char* real = realpath(host_path.c_str(), nullptr)) {
+      host_path = real;
+      std::free(real);
+    }
+  }
+  const std::size_t slash = host_path.rfind('/');
+  Target target;
+  if (slash == std::string::npos) {
+    target.directory = ".";
+    target.name = host_path;
+  } else {
+    target.directory = slash == 0 ? "/" : host_path.substr(0, slash);
+    target.name = host_path.substr(slash + 1);
+  }
+  if (target.name.empty() || target.name == "." || target.name == "..") return std::nullopt;
+  // An existing directory cannot be replaced by a list.
+  if (stat(host_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return std::nullopt;
+  target.path = std::move(host_path);
+  return target;
+}
+
+/// A hidden name beside the target that is unlikely to exist: ".NAME.<random>.tmp".
+std::string temporary_path(const Target& target) {
+  unsigned char random[8] = {};
+  if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    // Without the random source, the process id and the address of a local still
+    // differ between runs and attempts; O_EXCL or linkat catches any collision.
+    const auto fallback = static_cast<unsigned long long>(getpid()) ^
+                          static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(&random));
+    std::memcpy(random, &fallback, sizeof random);
+  }
+  char hex[2 * sizeof random + 1] = {};
+  for (std::size_t i = 0; i < sizeof random; ++i) {
+    std::snprintf(hex + 2 * i, 3, "%02x", static_cast<unsigned>(random[i]));
+  }
+  std::string path = target.directory;
+  if (path.back() != '/') path += '/';
+  path += '.';
+  path += target.name.substr(0, kMaxNameInTemporary);
+  path += '.';
+  path += hex;
+  path += ".tmp";
+  return path;
+}
+
+bool unnamed_temporaries_unsupported(int error) {
+  // What kernels and file systems without O_TMPFILE report for it.
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOTSUP;
+}
+
+/// Gives the unnamed file open on `fd` the name `path`.
+bool link_unnamed(int fd, const std::string& path) {
+  const std::string proc_path = "/proc/self/fd/" + std::to_string(fd);
+  if (linkat(AT_FDCWD, proc_path.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    return true;
+  }
+  if (errno != ENOENT) return false;
+  // Without /proc, AT_EMPTY_PATH does the same where the process is allowed to use it.
+  return linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+}  // namespace
+
+struct ListFileWriter::Impl {
+  Target target;
+  int fd = -1;
+  bool unnamed = false;         // O_TMPFILE: no directory entry until commit
+  std::string temporary;        // the named temporary while it exists
+  std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kBufferSize);
+  std::size_t used = 0;
+  bool failed = false;
+  bool finished = false;        // committed, or given up
+
+  ~Impl() { discard(); }
+
+  /// Removes every trace of the new file; the target is not touched.
+  void discard() {
+    if (fd >= 0) {
+      close(fd);
+      fd = -1;
+    }
+    if (!temporary.empty()) {
+      unlink(temporary.c_str());
+      temporary.clear();
+    }
+    finished = true;
+  }
+
+  bool open_unnamed() {
+    fd = ::open(target.directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
+    unnamed = fd >= 0;
+    return unnamed;
+  }
+
+  bool open_named() {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+      std::string path = temporary_path(target);
+      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, kNewFileMode);
+      if (fd >= 0) {
+        temporary = std::move(path);
+        return true;
+      }
+      if (errno != EEXIST) return false;
+    }
+    return false;
+  }
+
+  void write_all(const char* data, std::size_t size) {
+    while (size > 0 && !failed) {
+      const ssize_t done = ::write(fd, data, size);
+      if (done < 0) {
+        if (errno == EINTR) continue;
+        failed = true;  // ENOSPC, EFBIG, EIO, ...
+        return;
+      }
+      data += done;
+      size -= static_cast<std::size_t>(done);
+    }
+  }
+
+  void flush() {
+    if (used > 0) write_all(buffer.get(), used);
+    used = 0;
+  }
+
+  void append(const char* data, std::size_t size) {
+    if (used + size > kBufferSize) {
+      flush();
+      if (size >= kBufferSize) {  // a run too long for the buffer goes out directly
+        write_all(data, size);
+        return;
+      }
+    }
+    std::memcpy(buffer.get() + used, data, size);
+    used += size;
+  }
+};
+
+ListFileWriter::ListFileWriter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+ListFileWriter::ListFileWriter(ListFileWriter&&) noexcept = default;
+ListFileWriter& ListFileWriter::operator=(ListFileWriter&&) noexcept = default;
+ListFileWriter::~ListFileWriter() = default;
+
+std::optional<ListFileWriter> ListFileWriter::create(std::string_view path) {
+  return create(path, TemporaryKind::unnamed_where_possible);
+}
+
+std::optional<ListFileWriter> ListFileWriter::create(std::string_view path, TemporaryKind kind) {
+  auto target = make_target(resolve_path(path));
+  if (!target) return std::nullopt;
+  auto impl = std::make_unique<Impl>();
+  impl->target = std::move(*target);
+  bool opened = false;
+  if (kind == TemporaryKind::unnamed_where_possible) {
+    opened = impl->open_unnamed();
+    if (!opened && unnamed_temporaries_unsupported(errno)) opened = impl->open_named();
+  } else {
+    opened = impl->open_named();
+  }
+  if (!opened) {
+    impl->discard();
+    return std::nullopt;
+  }
+  return ListFileWriter(std::move(impl));
+}
+
+void ListFileWriter::write(std::string_view text) {
+  if (!impl_ || impl_->failed || impl_->finished) return;
+  Impl& w = *impl_;
+  const char* data = text.data();
+  std::size_t left = text.size();
+  while (left > 0 && !w.failed) {
+    const void* found = std::memchr(data, '\n', left);
+    const std::size_t run =
+        found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : left;
+    w.append(data, run);
+    if (!found) break;
+    w.append("\r\n", 2);
+    data += run + 1;
+    left -= run + 1;
+  }
+}
+
+bool ListFileWriter::failed() const { return !impl_ || impl_->failed; }
+
+bool ListFileWriter::commit() {
+  if (!impl_ || impl_->finished) return false;
+  Impl& w = *impl_;
+  if (!w.failed) w.flush();
+  bool ok = !w.failed;
+  ok = ok && fsync(w.fd) == 0;
+
+  if (ok && w.unnamed) {
+    // Name the unnamed file beside the target; a name taken meanwhile gets another try.
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+      std::string path = temporary_path(w.target);
+      if (link_unnamed(w.fd, path)) {
+        w.temporary = std::move(path);
+        break;
+      }
+      if (errno != EEXIST) break;
+    }
+    ok = !w.temporary.empty();
+  }
+
+  // close() can report a late write error (NFS and the like); the file then is unsound.
+  const int fd = std::exchange(w.fd, -1);
+  if (close(fd) != 0) ok = false;
+
+  if (ok) {
+    ok = rename(w.temporary.c_str(), w.target.path.c_str()) == 0;
+    if (ok) w.temporary.clear();
+  }
+  // The data was synced before the rename; should the rename itself not survive a crash,
+  // the old list is still whole, so the directory is not synced.
+  if (!ok) w.failed = true;
+  w.discard();
+  return ok;
+}
+
+}  // namespace platform

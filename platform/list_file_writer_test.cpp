@@ -1,0 +1,315 @@
+#include "platform/list_file_writer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/test_directory.h"
+
+namespace platform {
+namespace {
+
+using Kind = ListFileWriter::TemporaryKind;
+using platform::testing::entries_of;
+using platform::testing::read_file;
+
+/// Runs `body` in a forked child and returns its wait status. The child ends with the
+/// body's result as exit status and never returns into the test framework.
+int run_in_child(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+bool unnamed_temporaries_supported(const std::string& directory) {
+  const int fd = open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+class ListFileWriterTest : public ::testing::TestWithParam<Kind> {
+ protected:
+  std::optional<ListFileWriter> create(const std::string& path) {
+    return ListFileWriter::create(path, GetParam());
+  }
+  std::string list_path() const { return dir_.str("LIST.TXT"); }
+  void make_old_list() const { dir_.make_file("LIST.TXT", "OLD LIST\r\n"); }
+  void expect_old_list_alone() const {
+    EXPECT_EQ(read_file(list_path()), "OLD LIST\r\n");
+    EXPECT_EQ(entries_of(dir_.path()), std::set<std::string>{"LIST.TXT"});
+  }
+
+  platform::testing::TestDirectory dir_;
+};
+
+TEST_P(ListFileWriterTest, LineFeedsBecomeCrLf) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> writes;
+    std::string expected;
+  };
+  const std::string long_run(600 * 1024, 'x');  // longer than the writer's buffer
+  std::string many_lines;
+  std::string many_lines_crlf;
+  for (int i = 0; i < 40000; ++i) {
+    many_lines += "line " + std::to_string(i) + "\n";
+    many_lines_crlf += "line " + std::to_string(i) + "\r\n";
+  }
+  const std::vector<Case> cases = {
+      {"nothing", {}, ""},
+      {"empty writes", {"", ""}, ""},
+      {"lines", {"ONE\nTWO\n"}, "ONE\r\nTWO\r\n"},
+      {"empty lines", {"\n\n"}, "\r\n\r\n"},
+      {"no final line end", {"A\nB"}, "A\r\nB"},
+      {"line split over writes", {"AB", "C\nD", "\n"}, "ABC\r\nD\r\n"},
+      {"CR is written as it is", {"A\r\n"}, "A\r\r\n"},
+      {"other bytes pass", {std::string("\0\xC4\x1A\n", 4)}, std::string("\0\xC4\x1A\r\n", 5)},
+      {"many lines over several buffers", {many_lines}, many_lines_crlf},
+      {"a run longer than the buffer", {"A\n", long_run, "\nB\n"}, "A\r\n" + long_run + "\r\nB\r\n"},
+  };
+  for (const Case& c : cases) {
+    auto writer = create(list_path());
+    ASSERT_TRUE(writer) << c.name;
+    for (const std::string& text : c.writes) writer->write(text);
+    EXPECT_FALSE(writer->failed()) << c.name;
+    ASSERT_TRUE(writer->commit()) << c.name;
+    EXPECT_TRUE(read_file(list_path()) == c.expected) << c.name;
+    EXPECT_EQ(entries_of(dir_.path()), std::set<std::string>{"LIST.TXT"}) << c.name;
+  }
+}
+
+TEST_P(ListFileWriterTest, OldListStaysUntilCommitAndIsReplacedWhole) {
+  make_old_list();
+  struct stat old_info {};
+  ASSERT_EQ(stat(list_path().c_str(), &old_info), 0);
+  const int old_fd = open(list_path().c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(old_fd, 0);
+
+  auto writer = create(list_path());
+  ASSERT_TRUE(writer);
+  writer->write(std::string(300 * 1024, 'n') + "\n");  // more than one buffer goes out
+  EXPECT_EQ(read_file(list_path()), "OLD LIST\r\n");
+  std::set<std::string> during = entries_of(dir_.path());
+  during.erase("LIST.TXT");
+  if (GetParam() == Kind::named) {
+    ASSERT_EQ(during.size(), 1u);  // one hidden temporary beside the list
+    const std::string& temporary = *during.begin();
+    EXPECT_EQ(temporary.rfind(".LIST.TXT.", 0), 0u) << temporary;
+  } else if (unnamed_temporaries_supported(dir_.str())) {
+    EXPECT_TRUE(during.empty());
+  }
+
+  ASSERT_TRUE(writer->commit());
+  EXPECT_EQ(read_file(list_path()), std::string(300 * 1024, 'n') + "\r\n");
+  EXPECT_EQ(entries_of(dir_.path()), std::set<std::string>{"LIST.TXT"});
+  // The old file was replaced, not emptied and rewritten: whoever had it open (a caller
+  // downloading it) still reads the whole old list.
+  char buffer[64] = {};
+  EXPECT_EQ(pread(old_fd, buffer, sizeof buffer, 0), 10);
+  EXPECT_EQ(std::string(buffer), "OLD LIST\r\n");
+  close(old_fd);
+  struct stat new_info {};
+  ASSERT_EQ(stat(list_path().c_str(), &new_info), 0);
+  EXPECT_NE(new_info.st_ino, old_info.st_ino);
+}
+
+TEST_P(ListFileWriterTest, WithoutCommitNothingChanges) {
+  make_old_list();
+  {
+    auto writer = create(list_path());
+    ASSERT_TRUE(writer);
+    writer->write(std::string(400 * 1024, 'x') + "\nNEW\n");
+  }
+  expect_old_list_alone();
+
+  // Moving the writer hands the new file on; the moved-from object owns nothing.
+  {
+    auto writer = create(list_path());
+    ASSERT_TRUE(writer);
+    ListFileWriter moved = std::move(*writer);
+    EXPECT_FALSE(writer->commit());
+    moved.write("NEW\n");
+  }
+  expect_old_list_alone();
+
+  // A new list that is never committed leaves no file at all.
+  {
+    auto writer = create(dir_.str("NEW.TXT"));
+    ASSERT_TRUE(writer);
+    writer->write("NEW\n");
+  }
+  expect_old_list_alone();
+}
+
+TEST_P(ListFileWriterTest, PathsThatNameNoNewFileAreRefused) {
+  make_old_list();
+  dir_.make_dir("Lists");
+  EXPECT_FALSE(create(dir_.str("MISSING/LIST.TXT")));
+  EXPECT_FALSE(create(dir_.str("LIST.TXT/INNER.TXT")));  // a file is no directory
+  EXPECT_FALSE(create(dir_.str("Lists")));               // a directory is not replaced
+  EXPECT_FALSE(create(dir_.str("LISTS")));
+  EXPECT_FALSE(create(dir_.str("Lists") + "\\"));
+  EXPECT_FALSE(create(dir_.str("Lists/..")));
+  EXPECT_FALSE(create(""));
+  EXPECT_FALSE(create(dir_.str("LIST.TXT") + std::string("\0X", 2)));
+  EXPECT_EQ(entries_of(dir_.path()), (std::set<std::string>{"LIST.TXT", "Lists"}));
+  EXPECT_TRUE(entries_of(dir_.path() / "Lists").empty());
+  EXPECT_EQ(read_file(list_path()), "OLD LIST\r\n");
+}
+
+// A directory the process may not write. Root may write anywhere, so as root the attempt
+// runs in a child that has given up root for the unprivileged "nobody".
+TEST_P(ListFileWriterTest, ReadOnlyDirectoryKeepsTheOldList) {
+  make_old_list();
+  ASSERT_EQ(chmod(dir_.str().c_str(), 0555), 0);
+  const int status = run_in_child([&] {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 3;
+    auto writer = create(list_path());
+    if (!writer) return 0;
+    writer->write("NEW\n");
+    return writer->commit() ? 1 : 0;
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 3) << "could not give up root";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a list was written into a read-only directory";
+  ASSERT_EQ(chmod(dir_.str().c_str(), 0700), 0);
+  expect_old_list_alone();
+}
+
+// A size limit on the process makes writes fail with EFBIG, as a full disk does with
+// ENOSPC: once while writing, once only when commit() flushes the buffer.
+TEST_P(ListFileWriterTest, FailedWriteKeepsTheOldList) {
+  make_old_list();
+  struct Case {
+    std::string name;
+    std::size_t bytes;
+    bool fails_before_commit;
+  };
+  const std::vector<Case> cases = {{"while writing", 2 * 1024 * 1024, true},
+                                   {"at the final flush", 20 * 1024, false}};
+  for (const Case& c : cases) {
+    const int status = run_in_child([&] {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{8 * 1024, 8 * 1024};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
+      auto writer = create(list_path());
+      if (!writer) return 4;
+      const std::string line(99, 'y');
+      for (std::size_t done = 0; done < c.bytes; done += 100) writer->write(line + "\n");
+      if (writer->failed() != c.fails_before_commit) return 5;
+      if (writer->commit()) return 6;
+      return writer->failed() ? 0 : 7;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << c.name;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << c.name;
+    expect_old_list_alone();
+  }
+}
+
+TEST_P(ListFileWriterTest, NewFilePermissionsFollowTheUmask) {
+  dir_.make_file("OLD.TXT", "");
+  ASSERT_EQ(chmod(dir_.str("OLD.TXT").c_str(), 0600), 0);
+  struct Case {
+    mode_t umask_value;
+    mode_t expected;
+  };
+  const mode_t previous = umask(0);
+  for (const Case& c : {Case{022, 0644}, Case{077, 0600}, Case{0, 0666}, Case{027, 0640}}) {
+    umask(c.umask_value);
+    for (const char* name : {"NEW.TXT", "OLD.TXT"}) {  // a new list, and one replaced
+      auto writer = create(dir_.str(name));
+      ASSERT_TRUE(writer);
+      writer->write("X\n");
+      ASSERT_TRUE(writer->commit());
+      struct stat info {};
+      ASSERT_EQ(stat(dir_.str(name).c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, c.expected) << name << " umask " << c.umask_value;
+    }
+  }
+  umask(previous);
+}
+
+TEST_P(ListFileWriterTest, NameMatchingAnEntryIgnoringCaseReplacesThatEntry) {
+  dir_.make_dir("Lists");
+  dir_.make_file("Lists/AllFiles.Txt", "OLD\r\n");
+  std::string path = dir_.str();
+  for (char& c : path) c = c == '/' ? '\\' : c;
+  auto writer = create(path + "\\LISTS\\ALLFILES.TXT");
+  ASSERT_TRUE(writer);
+  writer->write("NEW\n");
+  ASSERT_TRUE(writer->commit());
+  EXPECT_EQ(entries_of(dir_.path() / "Lists"), std::set<std::string>{"AllFiles.Txt"});
+  EXPECT_EQ(read_file(dir_.path() / "Lists/AllFiles.Txt"), "NEW\r\n");
+
+  // Where nothing matches, the list gets the name as written.
+  writer = create(path + "\\LISTS\\NEWFILES.TXT");
+  ASSERT_TRUE(writer);
+  ASSERT_TRUE(writer->commit());
+  EXPECT_EQ(entries_of(dir_.path() / "Lists"),
+            (std::set<std::string>{"AllFiles.Txt", "NEWFILES.TXT"}));
+}
+
+TEST_P(ListFileWriterTest, ListReachedThroughASymbolicLinkReplacesItsTarget) {
+  dir_.make_dir("web");
+  dir_.make_file("web/list.txt", "OLD\r\n");
+  ASSERT_EQ(symlink("web/list.txt", list_path().c_str()), 0);
+  auto writer = create(list_path());
+  ASSERT_TRUE(writer);
+  writer->write("NEW\n");
+  ASSERT_TRUE(writer->commit());
+  struct stat info {};
+  ASSERT_EQ(lstat(list_path().c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(read_file(dir_.path() / "web/list.txt"), "NEW\r\n");
+  EXPECT_EQ(entries_of(dir_.path() / "web"), std::set<std::string>{"list.txt"});
+}
+
+TEST_P(ListFileWriterTest, CommitHappensOnce) {
+  auto writer = create(list_path());
+  ASSERT_TRUE(writer);
+  writer->write("FIRST\n");
+  ASSERT_TRUE(writer->commit());
+  writer->write("LATER\n");
+  EXPECT_FALSE(writer->commit());
+  EXPECT_EQ(read_file(list_path()), "FIRST\r\n");
+  EXPECT_EQ(entries_of(dir_.path()), std::set<std::string>{"LIST.TXT"});
+}
+
+INSTANTIATE_TEST_SUITE_P(BothTemporaries, ListFileWriterTest,
+                         ::testing::Values(Kind::unnamed_where_possible, Kind::named),
+                         [](const ::testing::TestParamInfo<Kind>& param) {
+                           return param.param == Kind::named ? "Named" : "Unnamed";
+                         });
+
+// Only an unnamed temporary survives a kill without a trace; the default kind uses it.
+TEST(ListFileWriterKilled, KilledWriterLeavesNothingBehind) {
+  platform::testing::TestDirectory dir;
+  if (!unnamed_temporaries_supported(dir.str())) GTEST_SKIP() << "no O_TMPFILE here";
+  dir.make_file("LIST.TXT", "OLD LIST\r\n");
+  const int status = run_in_child([&] {
+    auto writer = ListFileWriter::create(dir.str("LIST.TXT"));
+    if (!writer) return 1;
+    writer->write(std::string(1024 * 1024, 'k') + "\n");
+    raise(SIGKILL);
+    return 2;
+  });
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGKILL);
+  EXPECT_EQ(read_file(dir.path() / "LIST.TXT"), "OLD LIST\r\n");
+  EXPECT_EQ(entries_of(dir.path()), std::set<std::string>{"LIST.TXT"});
+}
+
+}  // namespace
+}  // namespace platform
