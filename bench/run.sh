@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# The speed and memory benchmark of the list generator and the maintenance tool.
+#
+#   bench/run.sh [--sizes 10000,100000,1000000] [--rounds 5] [--import-files 100000]
+#                [--workdir DIR] [--skip-lists] [--skip-import]
+#
+# Builds the programs in build-bench (Release, -O2), makes a board for every size
+# (zbench base), and measures, alternating round by round:
+#   zentrova writing the all-files list only, zentrova writing both lists, and the
+#   sqlite3 shell writing the same columns of the same rows to a file;
+# then a directory of --import-files files with a FILES.BBS (zbench import-dir), timing
+# `filebase init` + `filebase import --quiet` against `find` over the same directory.
+# Prints medians, ratios, output sizes and peak resident memory. It never fails on a
+# time: the figures are for reading, and the machines are shared.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+build="$root/build-bench"
+sizes=10000,100000,1000000
+rounds=5
+import_files=100000
+workdir="$build/bench-data"
+run_lists=1
+run_import=1
+
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --sizes) sizes=$2; shift 2 ;;
+    --rounds) rounds=$2; shift 2 ;;
+    --import-files) import_files=$2; shift 2 ;;
+    --workdir) workdir=$2; shift 2 ;;
+    --skip-lists) run_lists=0; shift ;;
+    --skip-import) run_import=0; shift ;;
+    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+
+# --- build ---------------------------------------------------------------------------
+echo "== building in $build (Release, -O2)"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DZENTROVA_TESTS=OFF >/dev/null
+targets=(zentrova)
+[ "$run_import" = 1 ] && targets+=(filebase)
+cmake --build "$build" -j2 --target "${targets[@]}" >/dev/null
+zentrova="$build/bin/zentrova"
+filebase="$build/bin/filebase"
+
+zbench="$build/bench/zbench"
+mkdir -p "$build/bench"
+if [ ! -x "$zbench" ] || [ -n "$(find "$here" "$root/filebase/schema.h" -newer "$zbench" \( -name '*.cpp' -o -name '*.h' \))" ]; then
+  c++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror \
+    -I"$root" -o "$zbench" "$here"/*.cpp -lsqlite3
+fi
+
+mkdir -p "$workdir"
+results="$workdir/results.txt"
+: >"$results"
+say() { echo "$*" | tee -a "$results"; }
+
+say "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo)"
+say "sqlite3 shell $(sqlite3 --version | cut -d' ' -f1), $(date -u '+%Y-%m-%d %H:%M UTC'), $rounds rounds"
+
+# median of the numbers on standard input
+median() { sort -g | awk '{v[NR]=$1} END {if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'; }
+maximum() { sort -g | tail -n1; }
+# timed RUN... : appends "wall user sys rss status" of one run to the file named by $log
+timed() { "$zbench" time "$@" >>"$log"; }
+# column N of a log, one number a line
+column() { awk -v c="$2" '{print $c}' "$1"; }
+check_status() {  # log name: every run must have ended with status 0
+  if awk '$5 != 0 {bad=1} END {exit !bad}' "$1"; then
+    echo "run.sh: $2 failed (exit status $(awk '$5 != 0 {print $5; exit}' "$1")); console output:" >&2
+    return 1
+  fi
+}
+mib() { awk -v b="$1" 'BEGIN {printf "%.1f MB", b/1e6}'; }
+sum_row_files() { LC_ALL=C grep -a '^Sum ' "$1" | awk '{print $(NF-2)}'; }
+
+# --- lists ---------------------------------------------------------------------------
+if [ "$run_lists" = 1 ]; then
+  summary=()
+  for n in ${sizes//,/ }; do
+    dir="$workdir/lists-$n"
+    say ""
+    say "== $n files"
+    "$zbench" base "$dir" "$n" | tee -a "$results"
+    query=$(cat "$dir/query.sql")
+    run_all() { timed --cwd "$dir" -- "$zentrova" -call.prm; }
+    run_both() { timed --cwd "$dir" -- "$zentrova" -cboth.prm; }
+    run_shell() { timed --cwd "$dir" --stdout "$dir/shell.out" -- sqlite3 -batch base/filebase.db "$query"; }
+    # one untimed round fills the page cache with the database
+    log=/dev/null; run_all; run_both; run_shell
+    for kind in all both shell; do : >"$dir/$kind.log"; done
+    for ((r = 1; r <= rounds; r++)); do
+      log="$dir/all.log"; run_all
+      log="$dir/both.log"; run_both
+      log="$dir/shell.log"; run_shell
+    done
+    if ! check_status "$dir/all.log" "zentrova -call.prm" || ! check_status "$dir/both.log" "zentrova -cboth.prm"; then
+      (cd "$dir" && "$zentrova" -cboth.prm) >&2 || true
+      exit 1
+    fi
+    check_status "$dir/shell.log" "sqlite3" || exit 1
+    all_s=$(column "$dir/all.log" 1 | median)
+    both_s=$(column "$dir/both.log" 1 | median)
+    shell_s=$(column "$dir/shell.log" 1 | median)
+    all_rss=$(column "$dir/all.log" 4 | maximum)
+    both_rss=$(column "$dir/both.log" 4 | maximum)
+    shell_rss=$(column "$dir/shell.log" 4 | maximum)
+    all_size=$(stat -c %s "$dir/lists/ALLFILES.TXT")
+    new_size=$(stat -c %s "$dir/lists/NEWFILES.TXT")
+    shell_size=$(stat -c %s "$dir/shell.out")
+    say "outputs: all-files list $(mib "$all_size") ($(sum_row_files "$dir/lists/ALLFILES.TXT") files)," \
+      "new-files list $(mib "$new_size") ($(sum_row_files "$dir/lists/NEWFILES.TXT") files), shell $(mib "$shell_size")"
+    {
+      printf '%-28s %10s %10s %10s %12s\n' "median of $rounds" "wall s" "user s" "sys s" "peak RSS KiB"
+      printf '%-28s %10.3f %10.3f %10.3f %12d\n' "zentrova, all-files list" "$all_s" \
+        "$(column "$dir/all.log" 2 | median)" "$(column "$dir/all.log" 3 | median)" "$all_rss"
+      printf '%-28s %10.3f %10.3f %10.3f %12d\n' "zentrova, both lists" "$both_s" \
+        "$(column "$dir/both.log" 2 | median)" "$(column "$dir/both.log" 3 | median)" "$both_rss"
+      printf '%-28s %10.3f %10.3f %10.3f %12d\n' "sqlite3 -batch SELECT" "$shell_s" \
+        "$(column "$dir/shell.log" 2 | median)" "$(column "$dir/shell.log" 3 | median)" "$shell_rss"
+      awk -v a="$all_s" -v b="$both_s" -v s="$shell_s" \
+        'BEGIN {printf "ratio all-files / shell %.2f, both lists / shell %.2f\n", a/s, b/s}'
+    } | tee -a "$results"
+    summary+=("$(awk -v n="$n" -v a="$all_s" -v b="$both_s" -v s="$shell_s" -v ra="$all_rss" -v rb="$both_rss" \
+      -v rs="$shell_rss" 'BEGIN {printf "%9d %9.3f %9.3f %9.3f %7.2f %7.2f %8.2f %9d %9d %9d", n, a, b, s, a/s, b/s,
+        a*1e6/n, ra, rb, rs}')")
+  done
+  say ""
+  say "== lists, summary (seconds are medians; µs/file is the all-files list per file of the base)"
+  say "$(printf '%9s %9s %9s %9s %7s %7s %8s %9s %9s %9s' files all_s both_s shell_s all/sh both/sh us/file \
+    rss_all rss_both rss_sh)"
+  for line in "${summary[@]}"; do say "$line"; done
+fi
+
+# --- import --------------------------------------------------------------------------
+if [ "$run_import" = 1 ]; then
+  dir="$workdir/import"
+  say ""
+  say "== import of $import_files files"
+  "$zbench" import-dir "$dir/files" "$import_files" | tee -a "$results"
+  run_find() { timed -- find "$dir/files" -type f -printf '%s %T@ %p\n'; }
+  run_init() { rm -rf "$dir/base"; timed -- "$filebase" init "$dir/base"; }
+  run_import() { timed -- "$filebase" import --quiet "$dir/base" 1 "$dir/files"; }
+  log=/dev/null; run_find; run_init; run_import
+  for kind in find init import; do : >"$dir/$kind.log"; done
+  for ((r = 1; r <= rounds; r++)); do
+    log="$dir/find.log"; run_find
+    log="$dir/init.log"; run_init
+    log="$dir/import.log"; run_import
+  done
+  check_status "$dir/init.log" "filebase init" || exit 1
+  if ! check_status "$dir/import.log" "filebase import"; then
+    rm -rf "$dir/base"; "$filebase" init "$dir/base" >&2 || true
+    "$filebase" import "$dir/base" 1 "$dir/files" >&2 || true
+    exit 1
+  fi
+  rows=$(sqlite3 -batch "$dir/base/filebase.db" "SELECT count(*) FROM files")
+  find_s=$(column "$dir/find.log" 1 | median)
+  init_s=$(column "$dir/init.log" 1 | median)
+  import_s=$(column "$dir/import.log" 1 | median)
+  {
+    echo "base after import: $rows files, $(mib "$(stat -c %s "$dir/base/filebase.db")")"
+    printf '%-28s %10s %10s %10s %12s\n' "median of $rounds" "wall s" "user s" "sys s" "peak RSS KiB"
+    for kind in find init import; do
+      printf '%-28s %10.3f %10.3f %10.3f %12d\n' "$kind" "$(column "$dir/$kind.log" 1 | median)" \
+        "$(column "$dir/$kind.log" 2 | median)" "$(column "$dir/$kind.log" 3 | median)" \
+        "$(column "$dir/$kind.log" 4 | maximum)"
+    done
+    awk -v f="$find_s" -v i="$init_s" -v m="$import_s" \
+      'BEGIN {printf "ratio import / find %.2f, (init + import) / find %.2f\n", m/f, (i+m)/f}'
+  } | tee -a "$results"
+fi
+echo ""
+echo "figures written to $results"

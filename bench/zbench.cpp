@@ -1,0 +1,60 @@
+// zbench: the tools of the benchmark that bench/run.sh drives.
+//   zbench base DIR FILES [SEED] [NEWDAYS]   a board with a file base of FILES files
+//   zbench import-dir DIR FILES [SEED]       a directory with FILES files and a FILES.BBS
+//   zbench time [--cwd DIR] [--stdout FILE] -- PROGRAM ARG...
+// Data depend on the seed and on the current time only (the new files are the ones of
+// the last NEWDAYS days before now).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "bench/make_base.h"
+#include "bench/make_import_dir.h"
+#include "bench/measure.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: zbench base DIR FILES [SEED] [NEWDAYS]\n"
+               "       zbench import-dir DIR FILES [SEED]\n"
+               "       zbench time [--cwd DIR] [--stdout FILE] -- PROGRAM ARG...\n");
+  return 2;
+}
+
+bool read_count(const char* text, long long& value) {
+  char* end = nullptr;
+  value = std::strtoll(text, &end, 10);
+  return end != text && *end == '\0' && value >= 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  const std::string command = argv[1];
+  if (command == "time") return bench::measure(argc - 2, argv + 2);
+  long long files = 0;
+  long long seed = 1;
+  long long new_days = 30;
+  if (argc < 4 || argc > 6 || !read_count(argv[3], files) || (argc > 4 && !read_count(argv[4], seed)) ||
+      (argc > 5 && !read_count(argv[5], new_days))) {
+    return usage();
+  }
+  const auto now = static_cast<std::int64_t>(std::time(nullptr));
+  if (command == "base") {
+    bench::BaseOptions options;
+    options.directory = argv[2];
+    options.files = files;
+    options.seed = static_cast<std::uint64_t>(seed);
+    options.new_days = static_cast<std::int32_t>(new_days);
+    options.now = now;
+    return bench::make_base(options);
+  }
+  if (command == "import-dir" && argc <= 5) {
+    return bench::make_import_dir(argv[2], files, static_cast<std::uint64_t>(seed), now);
+  }
+  return usage();
+}
