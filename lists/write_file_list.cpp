@@ -24,6 +24,7 @@
 #include "lists/list_layout.h"
 #include "lists/reflow_description.h"
 #include "lists/time_line.h"
+#include "platform/clock.h"
 #include "platform/list_file_writer.h"
 #include "platform/local_time.h"
 
@@ -137,8 +138,10 @@ StepOutcome write_file_list(const std::string& list_path, std::uint32_t cutoff, 
   state.totals.list_files = 0;
   state.totals.grand_bytes = 0;
 
-  const platform::LocalTime begun =
-      platform::to_local_time(context.now(), platform::parse_time_zone(context.tz()));
+  // The clock and TZ of the host unless the caller supplies its own.
+  const std::int64_t now = context.now ? context.now() : platform::current_unix_time();
+  const std::optional<std::string> tz = context.tz ? context.tz() : platform::tz_environment();
+  const platform::LocalTime begun = platform::to_local_time(now, platform::parse_time_zone(tz));
 
   std::optional<platform::ListFileWriter> list = platform::ListFileWriter::create(list_path);
   if (!list) {

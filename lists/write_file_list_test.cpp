@@ -1,2 +1,336 @@
 #include "lists/write_file_list.h"
+
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lists/fake_file_base.h"
+#include "lists/test_files.h"
+
+namespace {
+
+using test_files::read_file;
+using test_files::TempDir;
+using test_files::write_file;
+
+constexpr std::uint32_t pack(unsigned year, unsigned month, unsigned day) {
+  return ((year - 1980) << 9) | (month << 5) | day;
+}
+
+std::string expected_list(const std::string& name) {
+  const char* source = std::getenv("ZENTROVA_SOURCE_DIR");
+  EXPECT_NE(source, nullptr) << "ZENTROVA_SOURCE_DIR names the source tree (ctest sets it)";
+  if (source == nullptr) return {};
+  const std::string path = std::string(source) + "/lists/testdata/" + name;
+  EXPECT_TRUE(std::filesystem::exists(path)) << path;
+  return read_file(path);
+}
+
+AreaRecord area(std::string name, std::string description, std::int32_t number, std::int32_t listed) {
+  AreaRecord record;
+  record.name = std::move(name);
+  record.description = std::move(description);
+  record.number = number;
+  record.listed = listed;
+  return record;
+}
+
+// One run's worth of list writer state around a temporary directory.
+class WriteFileList : public testing::Test {
+ protected:
+  WriteFileList() { settings_.files_base = "C:\\Vellmar\\Files\\"; }
+
+  /// Writes one list with the clock and TZ given, as the driver would.
+  StepOutcome write(const std::string& path, std::uint32_t cutoff, std::int64_t now = 0,
+                    std::optional<std::string> tz = std::nullopt) {
+    ListContext context{settings_, areas_, state_, base_, console_, [now] { return now; }, [tz] { return tz; }};
+    return write_file_list(path, cutoff, context);
+  }
+
+  std::string template_file(const std::string& name, const std::string& text) {
+    const std::string path = dir_.file(name);
+    write_file(path, text);
+    return path;
+  }
+
+  TempDir dir_;
+  RunSettings settings_;
+  AreaList areas_;
+  ListState state_;
+  FakeFileBase base_;
+  std::ostringstream console_;
+};
+
+std::string description_of_words(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) {
+    std::string number = std::to_string(i);
+    text += (i == 1 ? "item-" : " item-") + std::string(4 - number.size(), '0') + number;
+  }
+  return text;
+}
+
+// Both lists of a run from one base: listed and unlisted areas, an area without files,
+// an area whose files are all refused, a file base area missing from the area list,
+// every template with every placeholder, descriptions around the thresholds, NODESC,
+// sizes beyond 32 bits, and counters that carry over from the first list to the second.
+TEST_F(WriteFileList, BothListsOfARun) {
+  settings_.header = template_file("HEADER.TPL",
+                                   "Files of the board -- first area {A}: {B|\r\n{c|\r\ncounters {D {e\r\n");
+  settings_.area_header = template_file("AREAHDR.TPL", "=== Area {a {b{{D} ===\n{C|{D|{E\n");
+  settings_.area_footer = template_file("AREAFTR.TPL", "--- {A {B{c: {d files, {E bytes }{x{");
+  settings_.footer = template_file("FOOTER.TPL", "Footer [{A] [{B] [{C] {D {E\n");
+  settings_.no_desc = "No description available";
+
+  areas_ = {area("UTILITIES", "Utilities for DOS and OS/2", 1, 1), area("PRIVATE", "Sysop only", 2, 0),
+            area("EMPTY", "Nothing here yet", 3, 1),           area("WITHDRAWN", "Withdrawn uploads", 4, 1),
+            area("GAMES", "Games and demos", 6, 1),            area("ARCHIVE", "Old archive", 7, 1)};
+  areas_[1].file_count = 77;  // an unlisted area's counts are never written
+  areas_[1].byte_total = 7777;
+
+  constexpr std::uint32_t kOld = 1000;
+  constexpr std::uint32_t kNew = 5000;
+  const std::string url = "ftp://ftp.example.org/" + std::string(78, 'x');  // 100 characters
+  base_.files = {
+      {1, "TOOLS.ZIP", pack(1995, 7, 3), 123456, "John Doe", 12, 1,
+       "Collection of small tools for the daily work with text files: search, replace,\n"
+       "sort, count and compare, with a manual and many examples for beginners.",
+       kOld},
+      {1, "NODESC.ZIP", 0, 5'000'000'000, "Sysop", 0, 1, "", kNew},
+      {1, "HIDDEN.TXT", pack(1995, 1, 1), 10, "X", 1, 0, "hidden", kNew},
+      {1, "A_NAME_OF_EXACTLY_35_CHARACTERS.TXT", pack(1985, 12, 31), 700, "Mary Major", 3, 1,
+       url + " (mirror copy)", kOld},
+      {1, "LONG.TXT", 0xFFFF0000u | pack(2024, 2, 29), 1, "Sysop", 1234, 1, description_of_words(120), kOld},
+      {1, "TABS.TXT", pack(1999, 12, 31), 99, "Tab User", 5, 1, "  Tabs\tand\rreturns   stay\n\n  in words  ", kNew},
+      {2, "SECRET.ZIP", pack(1995, 1, 1), 5, "Sysop", 0, 1, "not listed", kNew},
+      {4, "PULLED1.ZIP", pack(1995, 1, 1), 5, "Sysop", 0, 0, "refused", kNew},
+      {4, "PULLED2.ZIP", pack(1995, 1, 1), 5, "Sysop", 0, 2, "refused: only 1 lists", kNew},
+      {5, "STRAY.ZIP", pack(1995, 1, 1), 5, "Sysop", 0, 1, "area 5 is not in the area list", kNew},
+      {6, "DOOM.ZIP", pack(1994, 12, 10), 2'400'000, "Id Fan", 99999, 1, "First episode of the shareware version.",
+       kOld},
+      {6, "TETRIS.ZIP", pack(1990, 6, 6), 45000, "Block Stacker", 7, 1, "Falling blocks.", kNew},
+      {7, "OLD.ZIP", pack(1980, 1, 1), 300, "Archivist", 0, 1, "One old file.", kOld},
+  };
+
+  const std::string all_files = dir_.file("ALLFILES.TXT");
+  const std::string new_files = dir_.file("NEWFILES.TXT");
+  // 1995-07-03 14:05:09 EDT (no TZ: EST5EDT), then 1995-12-24 23:59:30 MST.
+  EXPECT_EQ(write(all_files, 0, 804794709), StepOutcome::ok);
+  EXPECT_EQ(read_file(all_files), expected_list("both_lists_all.expected"));
+  EXPECT_EQ(areas_[0].file_count, 5);
+  EXPECT_EQ(areas_[0].byte_total, 5'000'124'256);
+
+  EXPECT_EQ(write(new_files, 3000, 819874770, "MST7MDT"), StepOutcome::ok);
+  EXPECT_EQ(read_file(new_files), expected_list("both_lists_new.expected"));
+  EXPECT_EQ(read_file(all_files), expected_list("both_lists_all.expected"));
+
+  EXPECT_EQ(console_.str(), "get Filesdata for " + all_files + "\nget Filesdata for " + new_files + "\n");
+  struct Counts {
+    std::int32_t files;
+    std::int64_t bytes;
+  };
+  const std::vector<Counts> counts = {{2, 5'000'000'099}, {77, 7777}, {0, 0}, {0, 0}, {1, 45000}, {0, 0}};
+  for (std::size_t i = 0; i < areas_.size(); ++i) {
+    EXPECT_EQ(areas_[i].file_count, counts[i].files) << areas_[i].name;
+    EXPECT_EQ(areas_[i].byte_total, counts[i].bytes) << areas_[i].name;
+  }
+  EXPECT_EQ(state_.current_area, nullptr);
+  EXPECT_EQ(state_.totals.list_files, 3);
+  EXPECT_EQ(state_.totals.grand_bytes, 5'000'045'099);
+}
+
+// No file listed: heading, two rules and a zero total. The header's A, B and C name the
+// first area although it is not listed, and its D and E show what an earlier list left.
+TEST_F(WriteFileList, ListWithoutFiles) {
+  settings_.header = template_file("header", "[{A] [{B] [{C] {D {E\n");
+  settings_.footer = template_file("footer", "[{A] [{B] [{C] {D {E\n");
+  areas_ = {area("HIDDEN", "Not for callers", 42, 0)};
+  state_.totals.area_files = 5;
+  state_.totals.area_bytes = 99;
+  state_.totals.list_files = 5;
+  state_.totals.grand_bytes = 99;
+  base_.files = {{42, "SECRET.ZIP", 0, 1, "", 0, 1, "", 1}};
+
+  const std::string path = dir_.file("EMPTY.LST");
+  EXPECT_EQ(write(path, 0, 804794709, "UTC0"), StepOutcome::ok);
+  EXPECT_EQ(read_file(path), expected_list("no_files.expected"));
+  EXPECT_EQ(base_.calls, (std::vector<std::string>{"FSYSOPEN C:\\Vellmar\\Files\\", "FSYSCLOSE"}));
+}
+
+// With no area at all, A, B and C of the header give blanks of their widths.
+TEST_F(WriteFileList, EmptyAreaList) {
+  settings_.header = template_file("header", "[{A] [{B] [{C] {D {E\n");
+  const std::string path = dir_.file("EMPTY.LST");
+  EXPECT_EQ(write(path, 0, 0, "GMT0BST"), StepOutcome::ok);
+  EXPECT_EQ(read_file(path), expected_list("empty_area_list.expected"));
+}
+
+// The library calls for one area: the area check after list_first, the fresh check of
+// every further file, the sizes fetched twice for the counters and once for the block.
+TEST_F(WriteFileList, LibraryCallOrder) {
+  areas_ = {area("ONE", "One area", 9, 1)};
+  base_.files = {{9, "A.ZIP", 0, 10, "u", 1, 1, "a", 100}, {9, "B.ZIP", 0, 20, "u", 1, 0, "b", 100},
+                 {10, "C.ZIP", 0, 30, "u", 1, 1, "c", 100}};
+  EXPECT_EQ(write(dir_.file("LIST"), 77), StepOutcome::ok);
+  const std::vector<std::string> expected = {
+      "FSYSOPEN C:\\Vellmar\\Files\\",
+      "FSYSLISTFIRST 9 77",
+      "FSYSGETFILEAREA",
+      "FSYSGETFILEAREA",
+      "FSYSGETLISTABLE",
+      "FSYSGETFILESIZE",
+      "FSYSGETFILESIZE",
+      "FSYSGETFILENAME",
+      "FSYSGETFILEDATE",
+      "FSYSGETFILEDESCRIPTION",
+      "FSYSGETUPLOADER",
+      "FSYSGETTIMESDL",
+      "FSYSGETFILESIZE",
+      "FSYSLISTNEXT",
+      "FSYSGETFILEAREA",
+      "FSYSGETLISTABLE",
+      "FSYSLISTNEXT",
+      "FSYSGETFILEAREA",  // C.ZIP belongs to area 10: the loop ends
+      "FSYSCLOSE",
+  };
+  EXPECT_EQ(base_.calls, expected);
+  EXPECT_EQ(areas_[0].file_count, 1);
+  EXPECT_EQ(areas_[0].byte_total, 10);
+}
+
+TEST_F(WriteFileList, MissingTemplateLeavesItsSectionOut) {
+  areas_ = {area("ONE", "One area", 9, 1), area("TWO", "Two area", 10, 1)};
+  base_.files = {{9, "A.ZIP", 0, 10, "u", 1, 1, "a", 1}};
+  settings_.area_header = template_file("AREAHDR", "<{B>\n");
+  settings_.area_footer = dir_.file("MISSING.TPL");
+  settings_.footer = dir_.path().string();  // a directory cannot be read as a template
+
+  const std::string path = dir_.file("LIST");
+  EXPECT_EQ(write(path, 0), StepOutcome::ok);
+  // One footer message for the one area with files; the footer's message.
+  EXPECT_EQ(console_.str(), "get Filesdata for " + path + "\ncan`t open file " + settings_.area_footer +
+                                "\ncan`t open file " + settings_.footer + "\n");
+  const std::string list = read_file(path);
+  EXPECT_EQ(list.substr(0, 38), "<ONE" + std::string(22, ' ') + ">\r\nFile-Name");
+  EXPECT_NE(list.find("Description : a\r\n\r\n\r\n\r\nFile-Area"), std::string::npos);
+  EXPECT_NE(list.find("\r\n\r\n\r\n                   Allfiles-List"), std::string::npos);
+}
+
+// ---- Failures: the previous list stays as it was, and nothing else is left behind.
+
+class WriteFileListFailure : public WriteFileList {
+ protected:
+  WriteFileListFailure() {
+    list_path_ = dir_.file("ALLFILES.TXT");
+    write_file(list_path_, kPreviousList);
+    areas_ = {area("ONE", "One area", 9, 1), area("TWO", "Two area", 10, 1)};
+    base_.files = {{9, "A.ZIP", 0, 10, "u", 1, 1, "a", 1}, {9, "B.ZIP", 0, 20, "u", 1, 1, "b", 1},
+                   {10, "C.ZIP", 0, 30, "u", 1, 1, "c", 100}};
+  }
+
+  void expect_previous_list_kept() {
+    EXPECT_EQ(read_file(list_path_), kPreviousList);
+    EXPECT_EQ(dir_.entries(), std::set<std::string>{"ALLFILES.TXT"});
+  }
+
+  static constexpr const char* kPreviousList = "previous list\r\n";
+  std::string list_path_;
+};
+
+TEST_F(WriteFileListFailure, ListFileCannotBeCreated) {
+  const std::string missing_dir = dir_.file("nowhere") + "/LIST.TXT";
+  const std::string directory = dir_.file("ADIR");
+  std::filesystem::create_directory(directory);
+  for (const std::string& path : {missing_dir, directory}) {
+    for (int open_result : {0, 1}) {  // also when the base would not open either
+      console_.str("");
+      base_.calls.clear();
+      base_.open_result = open_result;
+      EXPECT_EQ(write(path, 0), StepOutcome::fatal) << path;
+      EXPECT_EQ(console_.str(), "get Filesdata for " + path + "can`t open file " + path + "\n");
+      EXPECT_TRUE(base_.calls.empty()) << "the base is not opened";
+    }
+  }
+  std::filesystem::remove(directory);
+  expect_previous_list_kept();
+}
+
+TEST_F(WriteFileListFailure, ReadOnlyDirectory) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
+  std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  EXPECT_EQ(write(list_path_, 0), StepOutcome::fatal);
+  EXPECT_EQ(console_.str(), "get Filesdata for " + list_path_ + "can`t open file " + list_path_ + "\n");
+  std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_all);
+  expect_previous_list_kept();
+}
+
+TEST_F(WriteFileListFailure, FileBaseCannotBeOpened) {
+  base_.open_result = 1;
+  EXPECT_EQ(write(list_path_, 0), StepOutcome::fatal_release_library);
+  EXPECT_EQ(console_.str(), "get Filesdata for " + list_path_ + "\ncan't open file base : C:\\Vellmar\\Files\\\n");
+  EXPECT_EQ(base_.calls, std::vector<std::string>{"FSYSOPEN C:\\Vellmar\\Files\\"});
+  expect_previous_list_kept();
+}
+
+TEST_F(WriteFileListFailure, FileBaseCannotBeRead) {
+  // The first positioning call (list_first of area 9); the second (list_next after the
+  // first file); the fourth (list_first of area 10, after a complete area).
+  for (int failing : {1, 2, 4}) {
+    console_.str("");
+    base_ = FakeFileBase();
+    base_.files = {{9, "A.ZIP", 0, 10, "u", 1, 1, "a", 1}, {9, "B.ZIP", 0, 20, "u", 1, 1, "b", 1},
+                   {10, "C.ZIP", 0, 30, "u", 1, 1, "c", 100}};
+    base_.failing_positioning_call = failing;
+    EXPECT_EQ(write(list_path_, 0), StepOutcome::fatal_release_library) << failing;
+    EXPECT_EQ(console_.str(), "get Filesdata for " + list_path_ + "\ncan't read file base : C:\\Vellmar\\Files\\\n")
+        << failing;
+    ASSERT_FALSE(base_.calls.empty());
+    EXPECT_EQ(base_.calls.back(), "FSYSCLOSE") << failing;
+    expect_previous_list_kept();
+  }
+}
+
+// A full disk, made with a file-size limit in a child process: the list fails midway
+// (a list larger than the writer's buffer) or when it is completed (a small one).
+TEST_F(WriteFileListFailure, ListFileCannotBeWritten) {
+  for (int file_count : {20, 5000}) {
+    base_.files.clear();
+    for (int i = 0; i < file_count; ++i) {
+      base_.files.push_back({9, "FILE" + std::to_string(i) + ".ZIP", 0, 1, "u", 0, 1, std::string(200, 'd'), 1});
+    }
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{512, 512};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
+      const StepOutcome outcome = write(list_path_, 0);
+      if (outcome != StepOutcome::fatal_release_library) _exit(11);
+      if (console_.str() != "get Filesdata for " + list_path_ + "\ncan`t write file " + list_path_ + "\n") _exit(12);
+      if (base_.calls.back() != "FSYSCLOSE") _exit(13);
+      // A large list stops at the first failed write instead of reading the whole base.
+      if (file_count > 1000 && std::count(base_.calls.begin(), base_.calls.end(), "FSYSLISTNEXT") >= file_count) {
+        _exit(14);
+      }
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << file_count;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 setrlimit, 11 outcome, 12 console, 13 close, 14 not stopped; " << file_count << " files";
+    expect_previous_list_kept();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#pragma once
+// A file base held in memory for the list writer's tests. It positions like the
+// library: list_first stands on the first file (in base order, which is by area) of
+// the requested area or a later one that is newer than the cut-off, and list_next on
+// the next newer file, whatever its area. Every call is recorded by its library name.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "filebase/file_base_access.h"
+
+struct FakeFile {
+  std::int32_t area = 0;
+  std::string name;
+  std::uint32_t date = 0;
+  std::int64_t size = 0;
+  std::string uploader;
+  std::int32_t downloads = 0;
+  std::int32_t listable = 1;
+  std::string description;
+  std::uint32_t uploaded = 1;  // seconds since 1970; listed when later than the cut-off
+};
+
+class FakeFileBase final : public FileBaseAccess {
+ public:
+  std::vector<FakeFile> files;
+  int open_result = 0;
+  /// The positioning call (list_first or list_next, counted from 1) that fails with
+  /// a read error; 0: none fails.
+  int failing_positioning_call = 0;
+  std::vector<std::string> calls;
+
+  int open(const std::string& directory) override {
+    calls.push_back("FSYSOPEN " + directory);
+    return open_result;
+  }
+  void close() override { calls.push_back("FSYSCLOSE"); }
+  int list_first(std::int32_t area, std::uint32_t cutoff) override {
+    calls.push_back("FSYSLISTFIRST " + std::to_string(area) + " " + std::to_string(cutoff));
+    cutoff_ = cutoff;
+    if (positioning_fails()) return kFsysReadError;
+    for (current_ = 0; current_ < files.size(); ++current_) {
+      if (files[current_].area >= area && files[current_].uploaded > cutoff_) return 0;
+    }
+    return kFsysNoMoreFiles;
+  }
+  int list_next() override {
+    calls.push_back("FSYSLISTNEXT");
+    if (positioning_fails()) return kFsysReadError;
+    if (current_ >= files.size()) return kFsysNoMoreFiles;
+    for (++current_; current_ < files.size(); ++current_) {
+      if (files[current_].uploaded > cutoff_) return 0;
+    }
+    return kFsysNoMoreFiles;
+  }
+  std::int32_t file_area() override {
+    calls.push_back("FSYSGETFILEAREA");
+    return current_ < files.size() ? files[current_].area : -1;
+  }
+  std::int32_t listable() override {
+    calls.push_back("FSYSGETLISTABLE");
+    return current().listable;
+  }
+  std::int64_t file_size() override {
+    calls.push_back("FSYSGETFILESIZE");
+    return current().size;
+  }
+  void file_name(std::string& out) override {
+    calls.push_back("FSYSGETFILENAME");
+    out = current().name;
+  }
+  std::uint32_t file_date() override {
+    calls.push_back("FSYSGETFILEDATE");
+    return current().date;
+  }
+  void description(std::string& out) override {
+    calls.push_back("FSYSGETFILEDESCRIPTION");
+    out = current().description;
+  }
+  void uploader(std::string& out) override {
+    calls.push_back("FSYSGETUPLOADER");
+    out = current().uploader;
+  }
+  std::int32_t downloads() override {
+    calls.push_back("FSYSGETTIMESDL");
+    return current().downloads;
+  }
+
+ private:
+  bool positioning_fails() { return ++positioning_calls_ == failing_positioning_call; }
+  const FakeFile& current() const { return current_ < files.size() ? files[current_] : none_; }
+
+  std::size_t current_ = 0;
+  std::uint32_t cutoff_ = 0;
+  int positioning_calls_ = 0;
+  FakeFile none_;
+};
