@@ -8,9 +8,9 @@
 // FSYSDEINIT) stays invalid and every call on it is harmless. Calls come from one thread.
 //
 // A writer in another process may hold the database: every access waits for it up to
-// kBusyTimeoutMs before it fails. When a listing reaches its end or fails, its statement
-// is reset at once, which ends the read transaction, so that the lock is not kept while
-// the caller writes other things.
+// kBusyTimeoutMs before it fails. A listing holds a read transaction while it stands on
+// a file; it ends when the listing passes its last file or fails (the statement is
+// then reset at once), so a finished area keeps no lock while the caller writes.
 #include "filebase/fsys.h"
 
 #include <sqlite3.h>
