@@ -1,0 +1,2 @@
+{B} holds{D} file(s) of{E} bytes.
+

@@ -1,0 +1,1 @@
+-- {B} has{D} files,{E} bytes

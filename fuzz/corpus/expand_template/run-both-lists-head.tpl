@@ -1,0 +1,1 @@
+Header of {b} ({a}): {d} files, {e} bytes so far
