@@ -49,8 +49,8 @@ void write_template(platform::ListFileWriter& list, const std::string& template_
 
 // Writes the blocks of the area's listable files and counts them. Stops at once when
 // the base cannot be read or the list cannot be written (a full disk, say).
-WalkResult list_area_files(int position, const AreaRecord& area, ListContext& context, platform::ListFileWriter& list,
-                     FileBuffers& buffers) {
+WalkResult list_area_files(int position, const AreaRecord& area, ListContext& context,
+                           platform::ListFileWriter& list, FileBuffers& buffers) {
   FileBaseAccess& base = context.file_base;
   ListTotals& totals = context.state.totals;
   while (position == 0 && base.file_area() == area.number) {
@@ -95,6 +95,7 @@ WalkResult walk_areas(std::uint32_t cutoff, ListContext& context, platform::List
 
     const int position = context.file_base.list_first(area.number, cutoff);
     if (position == kFsysReadError) return WalkResult::read_failed;
+    // The area check is asked of the library also after a list_first that found nothing.
     const bool has_files = context.file_base.file_area() == area.number && position == 0;
     if (has_files) write_template(list, settings.area_header, state, context.console);
 

@@ -18,8 +18,8 @@ struct ListContext {
   ListState& state;
   FileBaseAccess& file_base;
   std::ostream& console;
-  std::function<std::int64_t()> now;                    // seconds since 1970 UTC
-  std::function<std::optional<std::string>()> tz;       // the TZ setting, read per list
+  std::function<std::int64_t()> now;                    // seconds since 1970 UTC; empty: host clock
+  std::function<std::optional<std::string>()> tz;       // the TZ setting, read per list; empty: environment
 };
 
 /// Writes one complete list to `list_path`, listing the files that the file base
