@@ -3,7 +3,7 @@
 บ  Node 1: +1-555-0100, 33600 bps, 24 hours a day                         บ
 ศอออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออผ
 
-First area: {A} {B}
-            {C}
-Previous list left {D} files of {E} bytes in its last area.
+First area: {A {B
+            {C
+Previous list left {D files of {E bytes in its last area.
 
