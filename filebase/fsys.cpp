@@ -135,7 +135,7 @@ void copy_text(sqlite3_stmt* row, int column, char* buffer, int buffer_size) {
   std::string_view text = row != nullptr ? column_bytes(row, column) : std::string_view{};
   text = text.substr(0, static_cast<std::size_t>(buffer_size - 1));
   text = text.substr(0, text.find('\0'));
-  std::memcpy(buffer, text.data(), text.size());
+  if (!text.empty()) std::memcpy(buffer, text.data(), text.size());
   buffer[text.size()] = '\0';
 }
 
