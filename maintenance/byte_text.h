@@ -1,0 +1,26 @@
+#pragma once
+// Byte-string helpers shared by the description-file readers and the commands.
+// Texts are bytes in whatever code page the board uses; nothing here converts them.
+// A "blank" is byte 32 only; a tab is an ordinary byte unless a caller says otherwise.
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// The lines of a text file read in text mode: every carriage return is dropped, a
+/// Ctrl-Z (byte 26) ends the text, and lines end at line feeds. A final line feed
+/// makes no empty last line.
+std::vector<std::string> split_text_lines(std::string_view bytes);
+
+/// The text without its trailing blanks (byte 32).
+std::string_view trim_trailing_blanks(std::string_view text);
+
+/// `text` with the letters a-z made upper case; every other byte unchanged.
+std::string ascii_upper(std::string_view text);
+
+/// Equal ignoring the case of the ASCII letters.
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
+
+/// Ordering that ignores ASCII case, with byte order breaking ties.
+bool less_ignoring_ascii_case(std::string_view a, std::string_view b);
+
+bool is_ascii_digit(char c);

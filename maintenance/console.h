@@ -1,0 +1,35 @@
+#pragma once
+// What the commands say: results on standard output, warnings and errors on standard
+// error, one line each, and on a terminal a progress line while a long run goes on.
+#include <chrono>
+#include <cstddef>
+#include <ostream>
+#include <string_view>
+
+class Console {
+ public:
+  /// `quiet` silences the results and the progress line (not warnings or errors);
+  /// `terminal` says whether `err` is a terminal, where alone progress is shown.
+  Console(std::ostream& out, std::ostream& err, bool quiet, bool terminal);
+
+  void result(std::string_view line);   ///< a line on standard output, unless quiet
+  void output(std::string_view bytes);  ///< data on standard output, always (export)
+  void warning(std::string_view line);  ///< "filebase: warning: LINE"
+  void error(std::string_view line);    ///< "filebase: LINE"
+
+  /// "filebase: WHAT N", redrawn at most a few times a second, and only once the run
+  /// has lasted long enough to be worth watching.
+  void progress(std::string_view what, std::size_t count);
+  void end_progress();
+
+ private:
+  void clear_progress();
+
+  std::ostream& out_;
+  std::ostream& err_;
+  bool quiet_;
+  bool terminal_;
+  bool progress_shown_ = false;
+  std::chrono::steady_clock::time_point started_;
+  std::chrono::steady_clock::time_point last_drawn_;
+};

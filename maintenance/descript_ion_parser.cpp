@@ -1,0 +1,39 @@
+#include "maintenance/descript_ion_parser.h"
+// The conventions of DESCRIPT.ION read here:
+//   - Text: carriage returns are dropped, a Ctrl-Z ends the file, lines end at line feeds.
+//   - One line per file: the name in column 1, in double quotes when it holds blanks,
+//     then blanks (or tabs), then the description.
+//   - A Ctrl-D (byte 4) ends the description; what follows it on the line is other
+//     programs' data and is dropped.
+//   - A line that is empty or starts with a blank or tab names no file.
+//   - Trailing blanks are dropped; a line with a name but no text is an entry with an
+//     empty description.
+
+#include "maintenance/byte_text.h"
+#include "maintenance/description_text.h"
+#include "maintenance/leading_name.h"
+
+namespace {
+constexpr char kEndOfDescription = '\x04';
+}
+
+std::vector<DescriptionEntry> parse_descript_ion(std::string_view bytes) {
+  std::vector<DescriptionEntry> entries;
+  int number = 0;
+  for (const std::string& whole_line : split_text_lines(bytes)) {
+    ++number;
+    std::string_view line = whole_line;
+    line = line.substr(0, line.find(kEndOfDescription));
+    std::optional<LeadingName> lead = leading_name(line);
+    if (!lead) continue;
+    const std::string_view text = line.substr(lead->end);
+    std::size_t start = 0;
+    while (start < text.size() && is_blank_or_tab(text[start])) ++start;
+    DescriptionEntry entry;
+    entry.name = std::move(lead->name);
+    entry.description = normalise_description(text.substr(start));
+    entry.line = number;
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Reads a FILES.BBS in the conventions that boards and authors wrote; see the rules at
+// the top of files_bbs_parser.cpp. A pure function on the file's bytes.
+#include <string_view>
+#include <vector>
+
+#include "maintenance/case_folded_names.h"
+#include "maintenance/description_entry.h"
+
+/// The entries of a FILES.BBS in file order. `directory_names`, when given, are the
+/// names of the files beside it; they let an unquoted name with a blank in it
+/// ("ADD2PATH BAT") be told from a name followed by its description.
+std::vector<DescriptionEntry> parse_files_bbs(std::string_view bytes,
+                                             const CaseFoldedNames* directory_names = nullptr);
+
+/// True when `text`, written after a name and blanks on an entry line, reads back as
+/// exactly that description text: it is not empty, does not start with a blank or tab,
+/// and does not start like a download counter or a size and date.
+bool reads_back_on_entry_line(std::string_view text);

@@ -1,0 +1,7 @@
+#pragma once
+// The date that the lists show for a file: its modification time as a local calendar
+// date 'YYYY-MM-DD', under the time zone of the environment (TZ).
+#include <cstdint>
+#include <string>
+
+std::string local_date(std::int64_t seconds_since_1970);
