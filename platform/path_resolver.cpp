@@ -59,11 +59,11 @@ std::string resolve_path(std::string_view path) {
   std::string directory;
   std::size_t pos = 0;
   if (!path.empty() && is_separator(path.front())) {
-    result = "/";
-    directory = "/";
+    result.push_back('/');
+    directory.push_back('/');
     pos = 1;
   } else {
-    directory = ".";
+    directory.push_back('.');
   }
 
   bool matching = true;
