@@ -1,10 +1,38 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the unit tests of each module and the
-# whole-program cases, with warnings treated as errors.
+# Builds everything and runs every test, three times over:
+#  1. the normal build (build/test): unit tests of each module, whole-program cases,
+#     fault tests and the replay of the fuzz inputs, with warnings treated as errors;
+#  2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer
+#     (build/asan);
+#  3. the libFuzzer targets, built with clang and the sanitizers (build/fuzz), each run
+#     for a short while ($FUZZ_SECONDS, default 10) from its seeds. Longer runs are
+#     for people: fuzz/run-all.sh SECONDS.
+# $ZENTROVA_BUILD_ROOT (default build) holds the three build directories; $JOBS the
+# parallel jobs of the builds and tests (default: the number of processors).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 jobs=${JOBS:-$(nproc)}
-cmake -S . -B build/test -DZENTROVA_WERROR=ON >/dev/null
-cmake --build build/test -j"$jobs"
-ctest --test-dir build/test --output-on-failure -j"$jobs"
+root=${ZENTROVA_BUILD_ROOT:-build}
+
+echo "== normal build ($root/test)"
+cmake -S . -B "$root/test" -DZENTROVA_WERROR=ON >/dev/null
+cmake --build "$root/test" -j"$jobs"
+ctest --test-dir "$root/test" --output-on-failure -j"$jobs"
+
+echo "== sanitizer build ($root/asan)"
+cmake -S . -B "$root/asan" -DZENTROVA_WERROR=ON -DZENTROVA_SANITIZE=ON >/dev/null
+cmake --build "$root/asan" -j"$jobs"
+ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
+UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
+  ctest --test-dir "$root/asan" --output-on-failure -j"$jobs"
+
+echo "== fuzz build ($root/fuzz)"
+CC=clang CXX=clang++ cmake -S . -B "$root/fuzz" -DZENTROVA_WERROR=ON -DZENTROVA_FUZZ=ON \
+  -DZENTROVA_SANITIZE=ON -DZENTROVA_TESTS=OFF >/dev/null
+cmake --build "$root/fuzz" -j"$jobs"
+# A fresh corpus each time, so that the result depends on the seeds only.
+fuzz_work=$(mktemp -d)
+trap 'rm -rf "$fuzz_work"' EXIT
+FUZZ_BUILD_DIR="$root/fuzz" FUZZ_WORK_DIR="$fuzz_work" FUZZ_PARALLEL=${FUZZ_PARALLEL:-2} \
+  fuzz/run-all.sh "${FUZZ_SECONDS:-10}"

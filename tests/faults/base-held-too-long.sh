@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Another process holds the file base with an exclusive lock until the run has ended,
+# so longer than the library waits: the run gives up with "can't open file base", exit
+# status 1, after its wait; the previous list is whole and no temporary is left.
+source "$(dirname "$0")/lib.sh" "$1"
+
+make_board
+hold_base
+run_zentrova -czentrova.prm
+release_base
+expect_failed_run '\ncan'"'"'t open file base : BASE\\\n'
+finish
