@@ -1,0 +1,83 @@
+// Fuzz target: the FILES.BBS parser of the maintenance program, on the input as a
+// FILES.BBS, once without and once with the names of the directory's files (taken
+// from the first parse: each name, and each name joined with the first word of its
+// description, so that the joining of an unquoted name with a blank is exercised).
+// Checks: entries in line order, names without line ends, descriptions in their
+// stored form (normalise_description gives them back unchanged), no Ctrl-Z or NUL
+// anywhere; and the writer's promise that a FILES.BBS written from the entries reads
+// back to the same names and descriptions (and counters), with and without counters.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/fuzz_check.h"
+#include "maintenance/case_folded_names.h"
+#include "maintenance/description_entry.h"
+#include "maintenance/description_text.h"
+#include "maintenance/file_row.h"
+#include "maintenance/files_bbs_parser.h"
+#include "maintenance/files_bbs_writer.h"
+
+namespace {
+
+void check_entries(const std::vector<DescriptionEntry>& entries) {
+  int previous_line = 0;
+  for (const DescriptionEntry& entry : entries) {
+    FUZZ_CHECK(entry.line > previous_line);
+    previous_line = entry.line;
+    FUZZ_CHECK(entry.name.find_first_of(std::string_view("\r\n\x1a", 3)) == std::string::npos);
+    FUZZ_CHECK(entry.description.find_first_of(std::string_view("\r\x1a\0", 3)) == std::string::npos);
+    FUZZ_CHECK_TEXT(normalise_description(entry.description), entry.description);
+    FUZZ_CHECK(!entry.downloads || *entry.downloads >= 0);
+  }
+}
+
+void check_round_trip(const std::vector<DescriptionEntry>& entries, bool with_counters) {
+  std::vector<FileRow> rows;
+  for (const DescriptionEntry& entry : entries) {
+    FileRow row;
+    row.name = entry.name;
+    row.description = entry.description;
+    row.downloads = entry.downloads.value_or(0);
+    rows.push_back(row);
+  }
+  const WrittenFilesBbs written = write_files_bbs(rows, with_counters);
+  if (!written.unreadable_names.empty()) return;  // the writer said these cannot read back
+  const std::vector<DescriptionEntry> again = parse_files_bbs(written.bytes);
+  if (again.size() != rows.size()) {
+    fuzz::dump("written", written.bytes);
+    FUZZ_CHECK(again.size() == rows.size());
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    FUZZ_CHECK_TEXT(again[i].name, rows[i].name);
+    FUZZ_CHECK_TEXT(again[i].description, rows[i].description);
+    if (with_counters) FUZZ_CHECK(again[i].downloads == rows[i].downloads);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+
+  const std::vector<DescriptionEntry> plain = parse_files_bbs(bytes);
+  check_entries(plain);
+
+  CaseFoldedNames names;
+  for (const DescriptionEntry& entry : plain) {
+    names.add(entry.name);
+    const std::string_view description = entry.description;
+    const std::size_t word_end = description.find_first_of(" \t\n");
+    names.add(entry.name + " " + std::string(description.substr(0, word_end)));
+  }
+  const std::vector<DescriptionEntry> with_names = parse_files_bbs(bytes, &names);
+  check_entries(with_names);
+
+  for (const auto* entries : {&plain, &with_names}) {
+    check_round_trip(*entries, false);
+    check_round_trip(*entries, true);
+  }
+  return 0;
+}
