@@ -58,3 +58,19 @@ bool less_ignoring_ascii_case(std::string_view a, std::string_view b) {
 }
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::string printable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string result;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      result += "\\x";
+      result += kHex[byte >> 4];
+      result += kHex[byte & 0xf];
+    } else {
+      result += c;
+    }
+  }
+  return result;
+}

@@ -24,3 +24,6 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
 bool less_ignoring_ascii_case(std::string_view a, std::string_view b);
 
 bool is_ascii_digit(char c);
+
+/// `text` for a message line: control bytes written as \xHH, all else unchanged.
+std::string printable(std::string_view text);

@@ -14,4 +14,6 @@ struct FileRow {
   std::int64_t downloads = 0;
   std::int64_t listable = 1;
   std::string description;
+
+  bool operator==(const FileRow&) const = default;
 };

@@ -4,7 +4,7 @@
 // Text: carriage returns are dropped, a Ctrl-Z ends the file, lines end at line feeds.
 // Columns are counted from 0 here; a tab advances to the next multiple of 8.
 //
-// Entry line: a line whose first byte is neither a blank, a tab nor '-'.
+// Entry line: a line whose first byte is none of blank, tab, '-' and '='.
 //   - Name: in double quotes when the line starts with one (names with blanks), else
 //     up to the first blank or tab. When the directory's names are known and the name
 //     is none of them, but the name with the next word (joined by its single blank) is,
@@ -23,10 +23,10 @@
 //     line from that column on (deeper indentation stays, as in boxes of DIZ art).
 //     When the entry line holds no description, the first indented line sets the
 //     column for the lines that follow, and a marker is only seen in column 0.
-// Comment: every other line, and it ends the open entry: an empty or blank line, a line
-//   starting with '-', an indented line before the first entry or after a comment, one
-//   indented less than the description column (rulers of dashes between entries), a
-//   marker line with no entry open.
+// Comment: every other line, and it ends the open entry: an empty or blank line; a line
+//   starting with '-' or '=' (rulers, underlines); an indented line before the first
+//   entry or after a comment, or one indented less than the description column (rulers
+//   of dashes between entries); a marker line with no entry open.
 // Descriptions come out normalised (description_text.h): trailing blanks dropped, no
 // empty lines at the start or the end.
 
@@ -220,7 +220,7 @@ class FilesBbsReader {
     const Indent indent = leading_indent(line);
     const char first = line[indent.bytes];
     if (open_ && continues(indent, first, line)) return;
-    if (indent.bytes > 0 || first == '-') {
+    if (indent.bytes > 0 || first == '-' || first == '=') {
       close_entry();
       return;
     }

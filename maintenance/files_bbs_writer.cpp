@@ -14,7 +14,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 bool needs_quotes(std::string_view name) {
   if (name.find_first_of(" \t") != std::string_view::npos) return true;
   const char first = name.empty() ? ' ' : name.front();
-  return first == '-' || first == '+' || first == '|' || first == '"';
+  return first == '-' || first == '=' || first == '+' || first == '|' || first == '"';
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ Result<std::vector<ImportFile>> gather_directory(const std::string& directory, C
   for (const DirectoryEntry* entry : order) {
     ImportFile file = describe(listing.value(), *entry, descriptions.value());
     if (has_control_byte(file.name)) {
-      console.warning(file.path + ": name holds control characters, skipped");
+      console.warning(printable(file.path) + ": name holds control characters, skipped");
       ++counts.skipped;
       continue;
     }
@@ -128,7 +128,7 @@ Result<ImportFile> gather_file(const std::string& path, Console& console, bool f
   if (entry == listing.value().entries.end()) return Failure{path + ": no such file"};
   if (!entry->regular) return Failure{path + ": not a regular file"};
 
-  if (has_control_byte(name)) return Failure{path + ": name holds control characters"};
+  if (has_control_byte(name)) return Failure{printable(path) + ": name holds control characters"};
   DirectoryDescriptions descriptions;
   if (find_description) {
     Result<DirectoryDescriptions> read = read_directory_descriptions(listing.value());
