@@ -39,7 +39,11 @@ int make_import_dir(const std::string& directory, std::int64_t files, std::uint6
     }
     listing += name;
     listing += ' ';
-    for (const char c : description(random)) {
+    // Every entry has a text: a file without one would be looked into as an archive,
+    // and these tiny files are none.
+    std::string text = description(random);
+    if (text.empty()) text = "No description.";
+    for (const char c : text) {
       if (c == '\n') {
         listing += "\r\n+";
       } else {
