@@ -44,20 +44,29 @@ std::optional<int> file_id_diz_depth(std::string_view path) {
   return depth;
 }
 
-bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
-  return text.size() > suffix.size() && equal_ignoring_ascii_case(text.substr(text.size() - suffix.size()), suffix);
+/// The part of `name` after its last dot; empty when there is none or when nothing
+/// stands before the dot.
+std::string_view extension_of(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return {};
+  return name.substr(dot + 1);
 }
 
 }  // namespace
 
 bool is_archive_name(std::string_view name) {
-  for (std::string_view extension : {".zip", ".7z", ".rar", ".lzh", ".lha", ".cab", ".tar", ".tgz", ".tbz",
-                                     ".tbz2", ".txz", ".tlz", ".taz", ".cpio", ".iso", ".xar", ".jar"}) {
-    if (ends_with_ignoring_case(name, extension)) return true;
+  static constexpr std::string_view kArchives[] = {"ZIP", "7Z",  "RAR", "LZH", "LHA",  "CAB", "TAR", "TGZ", "TBZ",
+                                                    "TBZ2", "TXZ", "TLZ", "TAZ", "CPIO", "ISO", "XAR", "JAR"};
+  static constexpr std::string_view kCompressions[] = {"GZ", "BZ2", "XZ", "Z", "LZ", "LZMA", "ZST"};
+  const std::string_view extension = extension_of(name);
+  if (extension.empty() || extension.size() > 4) return false;
+  for (std::string_view archive : kArchives) {
+    if (equal_ignoring_ascii_case(extension, archive)) return true;
   }
-  for (std::string_view compressed : {".tar.gz", ".tar.bz2", ".tar.xz", ".tar.z", ".tar.lz", ".tar.lzma",
-                                      ".tar.zst"}) {
-    if (ends_with_ignoring_case(name, compressed)) return true;
+  for (std::string_view compression : kCompressions) {
+    if (!equal_ignoring_ascii_case(extension, compression)) continue;
+    const std::string_view inner = name.substr(0, name.size() - extension.size() - 1);
+    return equal_ignoring_ascii_case(extension_of(inner), "TAR");  // a.tar.gz; a.gz alone is one compressed file
   }
   return false;
 }

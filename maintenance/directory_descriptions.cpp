@@ -18,9 +18,20 @@ const DirectoryEntry* find_ignoring_case(const DirectoryListing& listing, std::s
   for (const DirectoryEntry& entry : listing.entries) {
     if (!entry.regular || !equal_ignoring_ascii_case(entry.name, name)) continue;
     if (entry.name == name) return &entry;
-    if (found == nullptr) found = &entry;
+    if (found == nullptr || entry.name < found->name) found = &entry;
   }
   return found;
+}
+
+struct DirectoryNames {
+  CaseFoldedNames regular;
+  CaseFoldedNames other;
+};
+
+DirectoryNames names_of(const DirectoryListing& listing) {
+  DirectoryNames names;
+  for (const DirectoryEntry& entry : listing.entries) (entry.regular ? names.regular : names.other).add(entry.name);
+  return names;
 }
 
 }  // namespace
@@ -32,13 +43,14 @@ bool is_description_file_name(std::string_view name) {
 
 Result<DirectoryDescriptions> read_directory_descriptions(const DirectoryListing& listing) {
   DirectoryDescriptions result;
-  CaseFoldedNames regular_names;
-  CaseFoldedNames other_names;
-  for (const DirectoryEntry& entry : listing.entries) {
-    (entry.regular ? regular_names : other_names).add(entry.name);
-  }
+  const DirectoryEntry* files_bbs = find_ignoring_case(listing, kFilesBbs);
+  const DirectoryEntry* descript_ion = find_ignoring_case(listing, kDescriptIon);
+  if (files_bbs == nullptr && descript_ion == nullptr) return result;
+  const DirectoryNames names = names_of(listing);
+  const CaseFoldedNames& regular_names = names.regular;
+  const CaseFoldedNames& other_names = names.other;
 
-  if (const DirectoryEntry* file = find_ignoring_case(listing, kFilesBbs)) {
+  if (const DirectoryEntry* file = files_bbs) {
     const std::string path = path_in(listing.path, file->name);
     Result<std::string> bytes = read_whole_file(path);
     if (!bytes.ok()) return bytes.failure();
@@ -57,7 +69,7 @@ Result<DirectoryDescriptions> read_directory_descriptions(const DirectoryListing
     }
   }
 
-  if (const DirectoryEntry* file = find_ignoring_case(listing, kDescriptIon)) {
+  if (const DirectoryEntry* file = descript_ion) {
     Result<std::string> bytes = read_whole_file(path_in(listing.path, file->name));
     if (!bytes.ok()) return bytes.failure();
     for (DescriptionEntry& entry : parse_descript_ion(bytes.value())) {

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -67,8 +66,6 @@ Result<DirectoryListing> list_directory(const std::string& path) {
     errno = 0;
   }
   if (errno != 0) return Failure{path + ": cannot be read: " + reason(errno)};
-  std::sort(listing.entries.begin(), listing.entries.end(),
-            [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
   return listing;
 }
 

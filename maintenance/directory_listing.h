@@ -15,7 +15,7 @@ struct DirectoryEntry {
 
 struct DirectoryListing {
   std::string path;
-  std::vector<DirectoryEntry> entries;  ///< in byte order of their names
+  std::vector<DirectoryEntry> entries;  ///< in the order the file system gives them
 };
 
 Result<DirectoryListing> list_directory(const std::string& path);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 #include "filebase/schema.h"
 #include "maintenance/directory_listing.h"
@@ -31,9 +32,21 @@ constexpr const char* kSelectAllRows =
 constexpr const char* kSelectAreaRows =
     "SELECT id, area, name, size, file_date, uploaded, uploader, downloads, listable, description"
     " FROM files WHERE area = ?1 ORDER BY id";
-constexpr const char* kInsert =
-    "INSERT INTO files (area, name, size, file_date, uploaded, uploader, downloads, listable, description)"
-    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+constexpr std::string_view kInsert =
+    "INSERT INTO files (area, name, size, file_date, uploaded, uploader, downloads, listable, description) VALUES ";
+constexpr std::string_view kInsertValues = "(?, ?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr int kInsertColumns = 9;
+// Rows added by one statement: a large import is many times faster so than row by row.
+constexpr std::size_t kInsertBatch = 64;
+
+std::string insert_sql(std::size_t rows) {
+  std::string sql(kInsert);
+  for (std::size_t i = 0; i < rows; ++i) {
+    if (i > 0) sql += ", ";
+    sql += kInsertValues;
+  }
+  return sql;
+}
 constexpr const char* kRenew =
     "UPDATE files SET name = ?2, size = ?3, file_date = ?4, uploader = ?5,"
     " description = COALESCE(?6, description) WHERE id = ?1";
@@ -43,9 +56,26 @@ constexpr const char* kChange =
 constexpr const char* kRemove = "DELETE FROM files WHERE id = ?1";
 constexpr const char* kHasFilesTable = "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'files'";
 
+/// Resets a statement and drops its bindings when an operation ends: texts are bound
+/// without a copy, and none of them may be referred to after the call that bound it.
+class Finished {
+ public:
+  explicit Finished(sqlite3_stmt* statement) : statement_(statement) {}
+  Finished(const Finished&) = delete;
+  Finished& operator=(const Finished&) = delete;
+  ~Finished() {
+    if (statement_ == nullptr) return;
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+  }
+
+ private:
+  sqlite3_stmt* statement_;
+};
+
 void bind(sqlite3_stmt* s, int index, std::int64_t value) { sqlite3_bind_int64(s, index, value); }
 void bind(sqlite3_stmt* s, int index, const std::string& text) {
-  sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
 }
 template <class T>
 void bind(sqlite3_stmt* s, int index, const std::optional<T>& value) {
@@ -75,7 +105,7 @@ bool is_directory(const std::string& path) {
 }  // namespace
 
 struct FileBase::Statements {
-  StatementPtr names, all_rows, area_rows, insert, renew, change, remove;
+  StatementPtr names, all_rows, area_rows, insert_one, insert_batch, renew, change, remove;
 };
 
 namespace {
@@ -134,7 +164,8 @@ Result<FileBase> FileBase::open(const std::string& directory, Access access, std
                    "' creates one)"};
   }
 
-  const int flags = (access == Access::read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+  const int flags =
+      (access == Access::read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
   sqlite3* raw = nullptr;
   const int opened = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
   auto db = std::make_unique<Database>();
@@ -150,6 +181,10 @@ Result<FileBase> FileBase::open(const std::string& directory, Access access, std
   if (code != SQLITE_ROW) return base.failure(code);
   const bool has_table = sqlite3_column_int64(check.get(), 0) > 0;
   if (!has_table) return Failure{path + ": not a file base (no table 'files')"};
+  // Room for a large import in memory, so that its transaction need not spill to disk.
+  if (access == Access::read_write) {
+    if (Status cache = base.execute("PRAGMA cache_size = -65536"); !cache.ok()) return cache.failure();
+  }
   return base;
 }
 
@@ -168,7 +203,8 @@ Result<FileBase::Creation> FileBase::create(const std::string& directory, std::c
 
   Status made = [&]() -> Status {
     sqlite3* raw = nullptr;
-    const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int opened =
+        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     auto db = std::make_unique<Database>();
     db->handle.reset(raw);
     FileBase base(std::move(db), path, wait);
@@ -190,13 +226,13 @@ Result<std::vector<NamedFile>> FileBase::names_in_area(std::int64_t area) {
   int code = SQLITE_OK;
   sqlite3_stmt* s = prepare(db_->handle.get(), statements_->names, kSelectNames, code);
   if (s == nullptr) return failure(code);
+  const Finished finished(s);
   bind(s, 1, area);
   std::vector<NamedFile> names;
   while ((code = sqlite3_step(s)) == SQLITE_ROW) {
     names.push_back(NamedFile{sqlite3_column_int64(s, 0), column_bytes(s, 1)});
   }
   if (code != SQLITE_DONE) return failure(code);
-  sqlite3_reset(s);
   return names;
 }
 
@@ -205,6 +241,7 @@ Result<std::vector<FileRow>> FileBase::rows(std::optional<std::int64_t> area) {
   sqlite3_stmt* s = area ? prepare(db_->handle.get(), statements_->area_rows, kSelectAreaRows, code)
                          : prepare(db_->handle.get(), statements_->all_rows, kSelectAllRows, code);
   if (s == nullptr) return failure(code);
+  const Finished finished(s);
   if (area) bind(s, 1, *area);
   std::vector<FileRow> rows;
   while ((code = sqlite3_step(s)) == SQLITE_ROW) {
@@ -222,26 +259,39 @@ Result<std::vector<FileRow>> FileBase::rows(std::optional<std::int64_t> area) {
     rows.push_back(std::move(row));
   }
   if (code != SQLITE_DONE) return failure(code);
-  sqlite3_reset(s);
   return rows;
 }
 
-Status FileBase::insert(const FileRow& row) {
-  int code = SQLITE_OK;
-  sqlite3_stmt* s = prepare(db_->handle.get(), statements_->insert, kInsert, code);
-  if (s == nullptr) return failure(code);
-  bind(s, 1, row.area);
-  bind(s, 2, row.name);
-  bind(s, 3, row.size);
-  bind(s, 4, row.file_date);
-  bind(s, 5, row.uploaded);
-  bind(s, 6, row.uploader);
-  bind(s, 7, row.downloads);
-  bind(s, 8, row.listable);
-  bind(s, 9, row.description);
-  code = sqlite3_step(s);
-  sqlite3_reset(s);
-  if (code != SQLITE_DONE) return failure(code);
+Status FileBase::insert(const std::vector<FileRow>& rows) {
+  static const std::string one = insert_sql(1);
+  static const std::string batch = insert_sql(kInsertBatch);
+  std::size_t done = 0;
+  while (done < rows.size()) {
+    const bool whole_batch = rows.size() - done >= kInsertBatch;
+    const std::size_t count = whole_batch ? kInsertBatch : 1;
+    int code = SQLITE_OK;
+    sqlite3_stmt* s = whole_batch
+                          ? prepare(db_->handle.get(), statements_->insert_batch, batch.c_str(), code)
+                          : prepare(db_->handle.get(), statements_->insert_one, one.c_str(), code);
+    if (s == nullptr) return failure(code);
+    const Finished finished(s);
+    for (std::size_t i = 0; i < count; ++i) {
+      const FileRow& row = rows[done + i];
+      const int first = static_cast<int>(i) * kInsertColumns;
+      bind(s, first + 1, row.area);
+      bind(s, first + 2, row.name);
+      bind(s, first + 3, row.size);
+      bind(s, first + 4, row.file_date);
+      bind(s, first + 5, row.uploaded);
+      bind(s, first + 6, row.uploader);
+      bind(s, first + 7, row.downloads);
+      bind(s, first + 8, row.listable);
+      bind(s, first + 9, row.description);
+    }
+    code = sqlite3_step(s);
+    if (code != SQLITE_DONE) return failure(code);
+    done += count;
+  }
   return success();
 }
 
@@ -249,6 +299,7 @@ Status FileBase::renew(std::int64_t id, const FileRenewal& renewal) {
   int code = SQLITE_OK;
   sqlite3_stmt* s = prepare(db_->handle.get(), statements_->renew, kRenew, code);
   if (s == nullptr) return failure(code);
+  const Finished finished(s);
   bind(s, 1, id);
   bind(s, 2, renewal.name);
   bind(s, 3, renewal.size);
@@ -256,7 +307,6 @@ Status FileBase::renew(std::int64_t id, const FileRenewal& renewal) {
   bind(s, 5, renewal.uploader);
   bind(s, 6, renewal.description);
   code = sqlite3_step(s);
-  sqlite3_reset(s);
   if (code != SQLITE_DONE) return failure(code);
   return success();
 }
@@ -265,13 +315,13 @@ Status FileBase::change(std::int64_t id, const FileChanges& changes) {
   int code = SQLITE_OK;
   sqlite3_stmt* s = prepare(db_->handle.get(), statements_->change, kChange, code);
   if (s == nullptr) return failure(code);
+  const Finished finished(s);
   bind(s, 1, id);
   bind(s, 2, changes.description);
   bind(s, 3, changes.downloads);
   bind(s, 4, changes.uploader);
   bind(s, 5, changes.listable);
   code = sqlite3_step(s);
-  sqlite3_reset(s);
   if (code != SQLITE_DONE) return failure(code);
   return success();
 }
@@ -280,9 +330,9 @@ Status FileBase::remove(std::int64_t id) {
   int code = SQLITE_OK;
   sqlite3_stmt* s = prepare(db_->handle.get(), statements_->remove, kRemove, code);
   if (s == nullptr) return failure(code);
+  const Finished finished(s);
   bind(s, 1, id);
   code = sqlite3_step(s);
-  sqlite3_reset(s);
   if (code != SQLITE_DONE) return failure(code);
   return success();
 }

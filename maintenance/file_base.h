@@ -66,7 +66,8 @@ class FileBase {
   /// The rows of one area, or of every area, in area and id order.
   Result<std::vector<FileRow>> rows(std::optional<std::int64_t> area);
 
-  Status insert(const FileRow& row);  ///< `row.id` is not used: the base gives the next id
+  /// Adds the rows in their order; `id` is not used: the base gives each the next id.
+  Status insert(const std::vector<FileRow>& rows);
   Status renew(std::int64_t id, const FileRenewal& renewal);
   Status change(std::int64_t id, const FileChanges& changes);
   Status remove(std::int64_t id);

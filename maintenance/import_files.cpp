@@ -42,20 +42,22 @@ Status describe_from_archive(ImportFile& file, Console& console) {
   return success();
 }
 
-ImportFile describe(const DirectoryListing& listing, const DirectoryEntry& entry,
+ImportFile describe(const DirectoryListing& listing, const DirectoryEntry& entry, std::string key,
                     const DirectoryDescriptions& descriptions) {
   ImportFile file;
   file.name = entry.name;
+  file.key = std::move(key);
   file.path = path_in(listing.path, entry.name);
   file.size = entry.size;
   file.modified = entry.modified;
-  const std::string key = ascii_upper(entry.name);
-  if (auto bbs = descriptions.files_bbs.find(key); bbs != descriptions.files_bbs.end()) {
-    file.description = bbs->second.description;
-    file.downloads = bbs->second.downloads;
+  if (!descriptions.files_bbs.empty()) {
+    if (auto bbs = descriptions.files_bbs.find(file.key); bbs != descriptions.files_bbs.end()) {
+      file.description = bbs->second.description;
+      file.downloads = bbs->second.downloads;
+    }
   }
-  if (file.description.empty()) {
-    if (auto ion = descriptions.descript_ion.find(key); ion != descriptions.descript_ion.end()) {
+  if (file.description.empty() && !descriptions.descript_ion.empty()) {
+    if (auto ion = descriptions.descript_ion.find(file.key); ion != descriptions.descript_ion.end()) {
       file.description = ion->second.description;
     }
   }
@@ -81,25 +83,44 @@ Result<std::vector<ImportFile>> gather_directory(const std::string& directory, C
     ++counts.skipped;
   }
 
-  std::unordered_map<std::string, const DirectoryEntry*> by_key;
-  std::vector<const DirectoryEntry*> rest;
+  // The directory's files in name order (ignoring case, then byte order), keyed by the
+  // upper-cased name; those that FILES.BBS describes go first, in its order.
+  struct Candidate {
+    std::string key;
+    const DirectoryEntry* entry;
+  };
+  std::vector<Candidate> candidates;
+  candidates.reserve(listing.value().entries.size());
   for (const DirectoryEntry& entry : listing.value().entries) {
-    if (!entry.regular || is_description_file_name(entry.name)) continue;
-    const std::string key = ascii_upper(entry.name);
-    if (descriptions.value().files_bbs.count(key) != 0 && by_key.emplace(key, &entry).second) continue;
-    rest.push_back(&entry);
+    if (entry.regular && !is_description_file_name(entry.name)) candidates.push_back({ascii_upper(entry.name), &entry});
   }
-  std::stable_sort(rest.begin(), rest.end(), [](const DirectoryEntry* a, const DirectoryEntry* b) {
-    return less_ignoring_ascii_case(a->name, b->name);
+  std::vector<Candidate*> sorted;
+  sorted.reserve(candidates.size());
+  for (Candidate& candidate : candidates) sorted.push_back(&candidate);
+  std::sort(sorted.begin(), sorted.end(), [](const Candidate* a, const Candidate* b) {
+    const int by_key = a->key.compare(b->key);
+    return by_key != 0 ? by_key < 0 : a->entry->name < b->entry->name;
   });
-  std::vector<const DirectoryEntry*> order;
-  for (const std::string& key : descriptions.value().files_bbs_order) order.push_back(by_key.at(key));
-  order.insert(order.end(), rest.begin(), rest.end());
+  std::vector<Candidate*> order;
+  const auto& described = descriptions.value().files_bbs;
+  if (described.empty()) {
+    order = std::move(sorted);
+  } else {
+    order.reserve(sorted.size());
+    std::unordered_map<std::string_view, Candidate*> by_key;
+    std::vector<Candidate*> rest;
+    for (Candidate* candidate : sorted) {
+      if (described.count(candidate->key) != 0 && by_key.emplace(candidate->key, candidate).second) continue;
+      rest.push_back(candidate);
+    }
+    for (const std::string& key : descriptions.value().files_bbs_order) order.push_back(by_key.at(key));
+    order.insert(order.end(), rest.begin(), rest.end());
+  }
 
   std::vector<ImportFile> files;
   files.reserve(order.size());
-  for (const DirectoryEntry* entry : order) {
-    ImportFile file = describe(listing.value(), *entry, descriptions.value());
+  for (Candidate* candidate : order) {
+    ImportFile file = describe(listing.value(), *candidate->entry, std::move(candidate->key), descriptions.value());
     if (has_control_byte(file.name)) {
       console.warning(printable(file.path) + ": name holds control characters, skipped");
       ++counts.skipped;
@@ -135,7 +156,7 @@ Result<ImportFile> gather_file(const std::string& path, Console& console, bool f
     if (!read.ok()) return read.failure();
     descriptions = std::move(read.value());
   }
-  ImportFile file = describe(listing.value(), *entry, descriptions);
+  ImportFile file = describe(listing.value(), *entry, ascii_upper(entry->name), descriptions);
   file.path = path;
   warn_about_long_name(file, console);
   if (find_description && file.description.empty()) {
@@ -149,19 +170,23 @@ Status store_files(FileBase& base, const StoreSettings& settings, const std::vec
   Result<std::vector<NamedFile>> present = base.names_in_area(settings.area);
   if (!present.ok()) return present.failure();
   std::unordered_map<std::string, std::int64_t> ids;
+  ids.reserve(present.value().size());
   for (const NamedFile& named : present.value()) ids.emplace(ascii_upper(named.name), named.id);
 
-  std::unordered_set<std::string> stored;
+  LocalDates dates;
+  std::vector<FileRow> added;
+  std::unordered_set<std::string_view> stored;
+  stored.reserve(files.size());
   std::size_t done = 0;
   for (const ImportFile& file : files) {
     console.progress("storing files:", ++done);
-    const std::string key = ascii_upper(file.name);
+    const std::string& key = file.key;
     if (!stored.insert(key).second) {
       console.warning(file.path + ": same name as another file of this import (ignoring case), skipped");
       ++counts.skipped;
       continue;
     }
-    const std::string file_date = local_date(file.modified);
+    const std::string file_date = dates.of(file.modified);
     if (auto existing = ids.find(key); existing != ids.end()) {
       FileRenewal renewal{file.name, file.size, file_date, settings.uploader, std::nullopt};
       if (!file.description.empty()) renewal.description = file.description;
@@ -184,8 +209,9 @@ Status store_files(FileBase& base, const StoreSettings& settings, const std::vec
     row.downloads = std::min(file.downloads.value_or(0), kMostDownloads);
     row.listable = settings.listable;
     row.description = file.description;
-    if (Status inserted = base.insert(row); !inserted.ok()) return inserted;
-    ++counts.added;
+    added.push_back(std::move(row));
   }
+  if (Status inserted = base.insert(added); !inserted.ok()) return inserted;
+  counts.added += added.size();
   return success();
 }

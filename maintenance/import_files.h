@@ -19,6 +19,7 @@
 /// One file as the file system and its description files give it.
 struct ImportFile {
   std::string name;
+  std::string key;   ///< the name upper-cased: files are the same when their keys are
   std::string path;  ///< for messages
   std::int64_t size = 0;
   std::int64_t modified = 0;  ///< seconds since 1970-01-01 UTC

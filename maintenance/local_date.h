@@ -5,3 +5,14 @@
 #include <string>
 
 std::string local_date(std::int64_t seconds_since_1970);
+
+/// local_date for many files, which often share a modification time: the last answer
+/// is kept.
+class LocalDates {
+ public:
+  const std::string& of(std::int64_t seconds_since_1970);
+
+ private:
+  std::int64_t seconds_ = 0;
+  std::string date_;
+};
