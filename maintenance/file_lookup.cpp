@@ -2,15 +2,15 @@
 
 #include "maintenance/byte_text.h"
 
-Result<std::int64_t> find_file(FileBase& base, std::int64_t area, const std::string& name) {
+Result<NamedFile> find_file(FileBase& base, std::int64_t area, const std::string& name) {
   Result<std::vector<NamedFile>> names = base.names_in_area(area);
   if (!names.ok()) return names.failure();
-  std::optional<std::int64_t> found;
+  std::optional<NamedFile> found;
   int similar = 0;
   for (const NamedFile& file : names.value()) {
-    if (file.name == name) return file.id;
+    if (file.name == name) return file;
     if (equal_ignoring_ascii_case(file.name, name)) {
-      if (!found) found = file.id;
+      if (!found) found = file;
       ++similar;
     }
   }

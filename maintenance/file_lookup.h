@@ -7,6 +7,6 @@
 #include "maintenance/file_base.h"
 #include "maintenance/result.h"
 
-/// The file's id; a failure when the area holds no such file, or several that differ
-/// only in case and none of exactly that name.
-Result<std::int64_t> find_file(FileBase& base, std::int64_t area, const std::string& name);
+/// The file's id and stored name; a failure when the area holds no such file, or
+/// several that differ only in case and none of exactly that name.
+Result<NamedFile> find_file(FileBase& base, std::int64_t area, const std::string& name);

@@ -14,14 +14,14 @@ int run_remove(const CommandLine& line, Console& console) {
   if (!base.ok()) return fail(console, base.error());
   Result<std::unique_ptr<WriteTransaction>> transaction = WriteTransaction::begin(base.value());
   if (!transaction.ok()) return fail(console, transaction.error() + "; nothing removed");
-  const Result<std::int64_t> id = find_file(base.value(), area.value(), name);
-  if (!id.ok()) return fail(console, id.error());
-  if (Status removed = base.value().remove(id.value()); !removed.ok()) {
+  const Result<NamedFile> file = find_file(base.value(), area.value(), name);
+  if (!file.ok()) return fail(console, file.error());
+  if (Status removed = base.value().remove(file.value().id); !removed.ok()) {
     return fail(console, removed.error() + "; nothing removed");
   }
   if (Status committed = transaction.value()->commit(); !committed.ok()) {
     return fail(console, committed.error() + "; nothing removed");
   }
-  console.result("area " + std::to_string(area.value()) + ": " + name + " removed");
+  console.result("area " + std::to_string(area.value()) + ": " + file.value().name + " removed");
   return kExitSuccess;
 }

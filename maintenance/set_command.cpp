@@ -35,14 +35,14 @@ int run_set(const CommandLine& line, Console& console) {
   if (!base.ok()) return fail(console, base.error());
   Result<std::unique_ptr<WriteTransaction>> transaction = WriteTransaction::begin(base.value());
   if (!transaction.ok()) return fail(console, transaction.error() + "; nothing changed");
-  const Result<std::int64_t> id = find_file(base.value(), area.value(), name);
-  if (!id.ok()) return fail(console, id.error());
-  if (Status changed = base.value().change(id.value(), changes); !changed.ok()) {
+  const Result<NamedFile> file = find_file(base.value(), area.value(), name);
+  if (!file.ok()) return fail(console, file.error());
+  if (Status changed = base.value().change(file.value().id, changes); !changed.ok()) {
     return fail(console, changed.error() + "; nothing changed");
   }
   if (Status committed = transaction.value()->commit(); !committed.ok()) {
     return fail(console, committed.error() + "; nothing changed");
   }
-  console.result("area " + std::to_string(area.value()) + ": " + name + " changed");
+  console.result("area " + std::to_string(area.value()) + ": " + file.value().name + " changed");
   return kExitSuccess;
 }

@@ -564,6 +564,21 @@ TEST_F(FilebaseTest, ExportWritesAFilesBbs) {
 
 // --- add, set, remove, list --------------------------------------------------------------
 
+TEST_F(FilebaseTest, ListShowsATable) {
+  init();
+  const std::string area = make_area("area", {{"A.TXT", "a"}, {"LONGER.NAME", "0123456789"}});
+  write_bytes(area + "/FILES.BBS", "A.TXT One\r\n+Two\r\n");
+  ASSERT_EQ(run_filebase({"import", base(), "1", area}, kUtc).status, 0);
+  const ProgramRun set = run_filebase({"set", base(), "1", "longer.name", "--hidden", "--uploader", "J. Random"});
+  EXPECT_EQ(set.out, "area 1: LONGER.NAME changed\n");
+  EXPECT_EQ(run_filebase({"list", base()}).out,
+            "Area 1: 2 files, 11 bytes\n"
+            "ID  NAME         SIZE  DATE        DL  UPLOADER   LISTED  DESCRIPTION\n"
+            " 1  A.TXT           1  2001-02-03   0  Sysop      yes     One\n"
+            "                                                          Two\n"
+            " 2  LONGER.NAME    10  2001-02-03   0  J. Random  no\n");
+}
+
 TEST_F(FilebaseTest, AddSetRemoveAndList) {
   init();
   const std::string area = make_area("area", {{"TOOL.TXT", "tool"}});
@@ -665,20 +680,36 @@ TEST_F(FilebaseTest, AnImportThatFailsStoresNothing) {
 }
 
 TEST_F(FilebaseTest, UnreadableFilesAreErrors) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   init();
   const std::string area = make_area("area", {{"A.TXT", "a"}});
   write_archive(area + "/LOCKED.ZIP", ArchiveKind::zip, {{"FILE_ID.DIZ", "x"}});
+  // Root reads every file: then the program runs as an ordinary user, on a base that
+  // user may write.
+  const bool root = geteuid() == 0;
+  if (root) {
+    using std::filesystem::perms;
+    for (const std::string& open_to_all : {dir_.path(), base(), area}) {
+      std::filesystem::permissions(open_to_all, perms::all, std::filesystem::perm_options::add);
+    }
+    std::filesystem::permissions(database(), perms::all & ~perms::owner_exec & ~perms::group_exec & ~perms::others_exec);
+  }
+  const auto run = [&](const std::vector<std::string>& arguments) {
+    return root ? run_filebase_as(65534, 65534, arguments) : run_filebase(arguments);
+  };
+  ASSERT_EQ(run({"list", base()}).status, 0) << "the base must be open to the user that runs the test";
+
   chmod((area + "/LOCKED.ZIP").c_str(), 0);
-  ProgramRun run = run_filebase({"import", base(), "1", area});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("LOCKED.ZIP"), std::string::npos) << run.err;
+  ProgramRun result = run({"import", base(), "1", area});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(line_count(result.err), 1u) << result.err;
+  EXPECT_NE(result.err.find("LOCKED.ZIP: not a readable archive"), std::string::npos) << result.err;
+
   std::filesystem::remove(area + "/LOCKED.ZIP");
   write_bytes(area + "/FILES.BBS", "A.TXT a\r\n");
   chmod((area + "/FILES.BBS").c_str(), 0);
-  run = run_filebase({"import", base(), "1", area});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("FILES.BBS: cannot be read"), std::string::npos) << run.err;
+  result = run({"import", base(), "1", area});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("FILES.BBS: cannot be read"), std::string::npos) << result.err;
   EXPECT_TRUE(read_rows(database()).empty());
 }
 

@@ -1,6 +1,7 @@
 #include "maintenance/tests/test_support.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -122,6 +123,33 @@ ProgramRun run_filebase(const std::vector<std::string>& arguments, const std::ma
   run.status = wait_for(pid);
   run.out = read_bytes(output / "out");
   run.err = read_bytes(output / "err");
+  return run;
+}
+
+ProgramRun run_filebase_as(uid_t user, gid_t group, const std::vector<std::string>& arguments) {
+  TempDir output;
+  std::filesystem::permissions(output.path(), std::filesystem::perms::all, std::filesystem::perm_options::add);
+  const std::string out_path = output / "out";
+  const std::string err_path = output / "err";
+  std::vector<std::string> argv_texts{FILEBASE_BINARY};
+  argv_texts.insert(argv_texts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv = c_strings(argv_texts);
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("cannot fork");
+  if (pid == 0) {
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0 || setgroups(0, nullptr) != 0 ||
+        setgid(group) != 0 || setuid(user) != 0) {
+      _exit(127);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  ProgramRun run;
+  run.status = wait_for(pid);
+  run.out = read_bytes(out_path);
+  run.err = read_bytes(err_path);
   return run;
 }
 

@@ -46,6 +46,9 @@ struct ProgramRun {
 ProgramRun run_filebase(const std::vector<std::string>& arguments,
                         const std::map<std::string, std::string>& environment = {});
 
+/// Runs the built filebase as another user (the caller must be root).
+ProgramRun run_filebase_as(uid_t user, gid_t group, const std::vector<std::string>& arguments);
+
 /// A filebase started in the background, finished by wait().
 class StartedProgram {
  public:
