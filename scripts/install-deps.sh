@@ -10,6 +10,7 @@ packages=(
   faketime                         # a frozen clock for whole-program tests
   clang libclang-rt-14-dev         # fuzzing (libFuzzer) and sanitizer runtimes
   time                             # /usr/bin/time for the benchmark's memory figures
+  util-linux                       # setpriv and unshare for the fault tests
 )
 missing=()
 for p in "${packages[@]}"; do
