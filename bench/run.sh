@@ -3,6 +3,7 @@
 #
 #   bench/run.sh [--sizes 10000,100000,1000000] [--rounds 5] [--import-files 100000]
 #                [--workdir DIR] [--skip-lists] [--skip-import]
+#                [--zentrova BIN] [--filebase BIN]
 #
 # Builds the programs in build-bench (Release, -O2), makes a board for every size
 # (zbench base), and measures, alternating round by round:
@@ -11,7 +12,8 @@
 # then a directory of --import-files files with a FILES.BBS (zbench import-dir), timing
 # `filebase init` + `filebase import --quiet` against `find` over the same directory.
 # Prints medians, ratios, output sizes and peak resident memory. It never fails on a
-# time: the figures are for reading, and the machines are shared.
+# time: the figures are for reading, and the machines are shared. --zentrova and
+# --filebase measure other builds of the programs (the build step is then skipped).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,6 +25,8 @@ import_files=100000
 workdir="$build/bench-data"
 run_lists=1
 run_import=1
+zentrova=""
+filebase=""
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -32,20 +36,25 @@ while [ $# -gt 0 ]; do
     --workdir) workdir=$2; shift 2 ;;
     --skip-lists) run_lists=0; shift ;;
     --skip-import) run_import=0; shift ;;
-    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --zentrova) zentrova=$(realpath "$2"); shift 2 ;;
+    --filebase) filebase=$(realpath "$2"); shift 2 ;;
+    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
 
 # --- build ---------------------------------------------------------------------------
-echo "== building in $build (Release, -O2)"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DZENTROVA_TESTS=OFF >/dev/null
-targets=(zentrova)
-[ "$run_import" = 1 ] && targets+=(filebase)
-cmake --build "$build" -j2 --target "${targets[@]}" >/dev/null
-zentrova="$build/bin/zentrova"
-filebase="$build/bin/filebase"
+targets=()
+[ -z "$zentrova" ] && [ "$run_lists" = 1 ] && targets+=(zentrova)
+[ -z "$filebase" ] && [ "$run_import" = 1 ] && targets+=(filebase)
+if [ ${#targets[@]} -gt 0 ]; then
+  echo "== building ${targets[*]} in $build (Release, -O2)"
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+    -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DZENTROVA_TESTS=OFF >/dev/null
+  cmake --build "$build" -j2 --target "${targets[@]}" >/dev/null
+fi
+zentrova=${zentrova:-$build/bin/zentrova}
+filebase=${filebase:-$build/bin/filebase}
 
 zbench="$build/bench/zbench"
 mkdir -p "$build/bench"
@@ -60,7 +69,9 @@ results="$workdir/results.txt"
 say() { echo "$*" | tee -a "$results"; }
 
 say "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo)"
-say "sqlite3 shell $(sqlite3 --version | cut -d' ' -f1), $(date -u '+%Y-%m-%d %H:%M UTC'), $rounds rounds"
+say "sqlite3 shell $(sqlite3 --version | cut -d' ' -f1), $(date -u '+%Y-%m-%d %H:%M UTC'), $rounds rounds," \
+  "load average $(cut -d' ' -f1-3 /proc/loadavg)"
+say "programs: $zentrova, $filebase (source $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown))"
 
 # median of the numbers on standard input
 median() { sort -g | awk '{v[NR]=$1} END {if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'; }
