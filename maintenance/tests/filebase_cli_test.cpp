@@ -1,5 +1,5 @@
 // The built `filebase` run end to end on fixture directories and on the real file area
-// of ../shared/realdata: exit statuses, messages, and the rows of the database.
+// of tests/realdata: exit statuses, messages, and the rows of the database.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>

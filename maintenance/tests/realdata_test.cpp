@@ -1,4 +1,4 @@
-// The readers on the real description files of ../shared/realdata (see its README):
+// The readers on the real description files of tests/realdata (see its README):
 // each gives the entries that a person reads in it.
 #include <gtest/gtest.h>
 

@@ -77,7 +77,7 @@ std::string realdata_path(const std::string& relative) {
   const char* root = std::getenv("ZENTROVA_SOURCE_DIR");
   std::string source = root != nullptr && *root != '\0' ? root : ZENTROVA_SOURCE_ROOT;
   while (source.size() > 1 && source.back() == '/') source.pop_back();
-  return (std::filesystem::path(source).parent_path() / "shared" / "realdata" / relative).string();
+  return (std::filesystem::path(source) / "tests" / "realdata" / relative).string();
 }
 
 std::string read_bytes(const std::string& path) {
