@@ -7,8 +7,9 @@
 // Entry line: a line whose first byte is none of blank, tab, '-' and '='.
 //   - Name: in double quotes when the line starts with one (names with blanks), else
 //     up to the first blank or tab. When the directory's names are known and the name
-//     is none of them, but the name with the next word (joined by its single blank) is,
-//     that longer name is taken: an unquoted name with a blank, padded into a field.
+//     is none of them, but the name with the next word or words (each after a single
+//     blank, three at most) is, that longer name is taken: an unquoted name with a
+//     blank in it, as some lists write it into a padded field.
 //   - Blanks or tabs, then optionally a download counter "[", blanks, digits, blanks,
 //     "]", which gives the file's downloads and is no part of the description.
 //   - Then optionally a size and a date, or a date, a time and a size, as list
@@ -220,15 +221,9 @@ class FilesBbsReader {
     const Indent indent = leading_indent(line);
     const char first = line[indent.bytes];
     if (open_ && continues(indent, first, line)) return;
-    if (indent.bytes > 0 || first == '-' || first == '=') {
-      close_entry();
-      return;
-    }
-    if (first == '+' || first == '|') {  // a marker with no entry open
-      close_entry();
-      return;
-    }
     close_entry();
+    // An indented line that continues nothing, a ruler, a marker with no entry open.
+    if (indent.bytes > 0 || first == '-' || first == '=' || first == '+' || first == '|') return;
     start_entry(line, number);
   }
 
