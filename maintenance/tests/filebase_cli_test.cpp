@@ -220,6 +220,12 @@ TEST_F(FilebaseTest, ImportsTheRealAreaWithItsFilesBbs) {
   ASSERT_NE(calcu, nullptr);
   EXPECT_EQ(calcu->description.substr(0, 87),
             "Would you believe a calculator batch file?\nMark Wilson from Zone 3 reinvents the wheel\n");
+
+  // Imported again, every file is renewed in place.
+  const ProgramRun again = run_filebase({"import", base(), "7", area});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, "area 7: 0 added, 40 updated, 0 skipped\n");
+  EXPECT_EQ(read_rows(database()), rows);
 }
 
 TEST_F(FilebaseTest, ImportsTheRealAreaFromTheArchivesFileIdDiz) {
@@ -398,6 +404,30 @@ std::string described_directory(const std::string& path, const std::vector<std::
   return path;
 }
 
+/// Imports `area` into a fresh base, exports it, imports the export beside copies of the
+/// same files into another fresh base, and gives both bases' rows.
+std::pair<std::vector<FileRow>, std::vector<FileRow>> round_trip(const TempDir& dir, const std::string& area,
+                                                                 const std::string& tag,
+                                                                 const std::vector<std::string>& export_options) {
+  const std::string first = dir / ("first-" + tag);
+  const std::string second = dir / ("second-" + tag);
+  EXPECT_EQ(run_filebase({"init", first}).status, 0);
+  EXPECT_EQ(run_filebase({"init", second}).status, 0);
+  const ProgramRun imported = run_filebase({"import", first, "3", area});
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  std::vector<std::string> arguments = {"export", first, "3"};
+  arguments.insert(arguments.end(), export_options.begin(), export_options.end());
+  const ProgramRun exported = run_filebase(arguments);
+  EXPECT_EQ(exported.status, 0) << exported.err;
+
+  const std::string copy = dir / ("copy-" + tag);
+  copy_directory(area, copy, {"FILES.BBS", "files.bbs", "DESCRIPT.ION"});
+  write_bytes(copy + "/FILES.BBS", exported.out);
+  const ProgramRun reimported = run_filebase({"import", second, "3", copy});
+  EXPECT_EQ(reimported.status, 0) << reimported.err;
+  return {read_rows(first + "/filebase.db"), read_rows(second + "/filebase.db")};
+}
+
 TEST_F(FilebaseTest, TheFourConventionsOfOneCatalogueImportToTheSameFiles) {
   const std::vector<std::string> names = bfds_1998_names();
   ASSERT_EQ(names.size(), 389u);
@@ -423,6 +453,9 @@ TEST_F(FilebaseTest, TheFourConventionsOfOneCatalogueImportToTheSameFiles) {
     }
   }
   EXPECT_NE(row_named(imported[0], "ADD2PATH BAT"), nullptr);
+  const auto [first, second] = round_trip(dir_, dir_ / "area-FILES.MAX", "max", {"--counters"});
+  EXPECT_EQ(first.size(), 389u);
+  EXPECT_EQ(first, second);
 }
 
 struct RealList {
@@ -471,6 +504,9 @@ TEST_F(FilebaseTest, EveryRealDescriptionFileImportsWithoutError) {
         EXPECT_EQ(row->description, e.description) << e.name;
       }
     }
+    const auto [first, second] = round_trip(dir_, area, "real" + std::to_string(n), {});
+    EXPECT_EQ(first.size(), list.added);
+    EXPECT_EQ(first, second);
   }
 }
 
@@ -489,30 +525,6 @@ TEST_F(FilebaseTest, AManualNamedDescriptIonDescribesNothing) {
 }
 
 // --- export and the round trip -----------------------------------------------------
-
-/// Imports `area` into a fresh base, exports it, imports the export beside copies of the
-/// same files into another fresh base, and gives both bases' rows.
-std::pair<std::vector<FileRow>, std::vector<FileRow>> round_trip(const TempDir& dir, const std::string& area,
-                                                                 const std::string& tag,
-                                                                 const std::vector<std::string>& export_options) {
-  const std::string first = dir / ("first-" + tag);
-  const std::string second = dir / ("second-" + tag);
-  EXPECT_EQ(run_filebase({"init", first}).status, 0);
-  EXPECT_EQ(run_filebase({"init", second}).status, 0);
-  const ProgramRun imported = run_filebase({"import", first, "3", area});
-  EXPECT_EQ(imported.status, 0) << imported.err;
-  std::vector<std::string> arguments = {"export", first, "3"};
-  arguments.insert(arguments.end(), export_options.begin(), export_options.end());
-  const ProgramRun exported = run_filebase(arguments);
-  EXPECT_EQ(exported.status, 0) << exported.err;
-
-  const std::string copy = dir / ("copy-" + tag);
-  copy_directory(area, copy, {"FILES.BBS", "files.bbs", "DESCRIPT.ION"});
-  write_bytes(copy + "/FILES.BBS", exported.out);
-  const ProgramRun reimported = run_filebase({"import", second, "3", copy});
-  EXPECT_EQ(reimported.status, 0) << reimported.err;
-  return {read_rows(first + "/filebase.db"), read_rows(second + "/filebase.db")};
-}
 
 TEST_F(FilebaseTest, ImportExportImportGivesTheSameBase) {
   const std::string with_bbs = real_area("with-bbs", true);
