@@ -25,6 +25,7 @@
 
 #include "filebase/date_packing.h"
 #include "filebase/schema.h"
+#include "filebase/sqlite_handles.h"
 #include "platform/path_resolver.h"
 
 namespace {
@@ -49,14 +50,8 @@ enum Column : int {
   kDescriptionColumn,
 };
 
-struct DatabaseCloser {
-  void operator()(sqlite3* db) const { sqlite3_close(db); }
-};
-struct StatementFinalizer {
-  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+using Database = SqliteDatabase;
+using Statement = SqliteStatement;
 
 enum class Position {
   none,     // no listing yet, or it has passed its last file

@@ -24,6 +24,7 @@
 #include "filebase/date_packing.h"
 #include "filebase/file_base_access.h"
 #include "filebase/schema.h"
+#include "filebase/sqlite_handles.h"
 
 namespace {
 
@@ -50,14 +51,8 @@ class TempDir {
   fs::path path_;
 };
 
-struct DatabaseCloser {
-  void operator()(sqlite3* db) const { sqlite3_close(db); }
-};
-struct StatementFinalizer {
-  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+using Database = SqliteDatabase;
+using Statement = SqliteStatement;
 
 void check(int result, sqlite3* db) {
   if (result != SQLITE_OK && result != SQLITE_DONE && result != SQLITE_ROW) {

@@ -9,21 +9,16 @@
 #include <string_view>
 
 #include "filebase/schema.h"
+#include "filebase/sqlite_handles.h"
 #include "maintenance/directory_listing.h"
 
 struct FileBase::Database {
-  struct Closer {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-  };
-  std::unique_ptr<sqlite3, Closer> handle;
+  SqliteDatabase handle;
 };
 
 namespace {
 
-struct Finalizer {
-  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using StatementPtr = std::unique_ptr<sqlite3_stmt, Finalizer>;
+using StatementPtr = SqliteStatement;
 
 constexpr const char* kSelectNames = "SELECT id, name FROM files WHERE area = ?1 ORDER BY id";
 constexpr const char* kSelectAllRows =
