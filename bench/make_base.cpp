@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -65,7 +66,7 @@ struct Counts {
 class BaseWriter {
  public:
   BaseWriter(sqlite3* db, sqlite3_stmt* insert, const BaseOptions& options)
-      : db_(db), insert_(insert), options_(options), random_(options.seed),
+      : db_(db), insert_(insert), random_(options.seed),
         cutoff_(options.now - options.new_days * kDay) {}
 
   bool add(std::int64_t area, std::int64_t uploaded, std::int64_t file_date, bool upload) {
@@ -104,7 +105,6 @@ class BaseWriter {
  private:
   sqlite3* db_;
   sqlite3_stmt* insert_;
-  const BaseOptions& options_;
   Random random_;
   std::int64_t cutoff_;
   std::uint64_t serial_ = 0;

@@ -78,8 +78,8 @@ median() { sort -g | awk '{v[NR]=$1} END {if (NR%2) print v[(NR+1)/2]; else prin
 maximum() { sort -g | tail -n1; }
 # timed RUN... : appends "wall user sys rss status" of one run to the file named by $log
 timed() { "$zbench" time "$@" >>"$log"; }
-# column N of a log, one number a line
-column() { awk -v c="$2" '{print $c}' "$1"; }
+# field N of every line of a log, one number a line
+field() { awk -v c="$2" '{print $c}' "$1"; }
 check_status() {  # log name: every run must have ended with status 0
   if awk '$5 != 0 {bad=1} END {exit !bad}' "$1"; then
     echo "run.sh: $2 failed (exit status $(awk '$5 != 0 {print $5; exit}' "$1")); console output:" >&2
@@ -114,12 +114,12 @@ if [ "$run_lists" = 1 ]; then
       exit 1
     fi
     check_status "$dir/shell.log" "sqlite3" || exit 1
-    all_s=$(column "$dir/all.log" 1 | median)
-    both_s=$(column "$dir/both.log" 1 | median)
-    shell_s=$(column "$dir/shell.log" 1 | median)
-    all_rss=$(column "$dir/all.log" 4 | maximum)
-    both_rss=$(column "$dir/both.log" 4 | maximum)
-    shell_rss=$(column "$dir/shell.log" 4 | maximum)
+    all_s=$(field "$dir/all.log" 1 | median)
+    both_s=$(field "$dir/both.log" 1 | median)
+    shell_s=$(field "$dir/shell.log" 1 | median)
+    all_rss=$(field "$dir/all.log" 4 | maximum)
+    both_rss=$(field "$dir/both.log" 4 | maximum)
+    shell_rss=$(field "$dir/shell.log" 4 | maximum)
     all_size=$(stat -c %s "$dir/lists/ALLFILES.TXT")
     new_size=$(stat -c %s "$dir/lists/NEWFILES.TXT")
     shell_size=$(stat -c %s "$dir/shell.out")
@@ -128,11 +128,11 @@ if [ "$run_lists" = 1 ]; then
     {
       printf '%-28s %10s %10s %10s %12s\n' "median of $rounds" "wall s" "user s" "sys s" "peak RSS KiB"
       printf '%-28s %10.3f %10.3f %10.3f %12d\n' "zentrova, all-files list" "$all_s" \
-        "$(column "$dir/all.log" 2 | median)" "$(column "$dir/all.log" 3 | median)" "$all_rss"
+        "$(field "$dir/all.log" 2 | median)" "$(field "$dir/all.log" 3 | median)" "$all_rss"
       printf '%-28s %10.3f %10.3f %10.3f %12d\n' "zentrova, both lists" "$both_s" \
-        "$(column "$dir/both.log" 2 | median)" "$(column "$dir/both.log" 3 | median)" "$both_rss"
+        "$(field "$dir/both.log" 2 | median)" "$(field "$dir/both.log" 3 | median)" "$both_rss"
       printf '%-28s %10.3f %10.3f %10.3f %12d\n' "sqlite3 -batch SELECT" "$shell_s" \
-        "$(column "$dir/shell.log" 2 | median)" "$(column "$dir/shell.log" 3 | median)" "$shell_rss"
+        "$(field "$dir/shell.log" 2 | median)" "$(field "$dir/shell.log" 3 | median)" "$shell_rss"
       awk -v a="$all_s" -v b="$both_s" -v s="$shell_s" \
         'BEGIN {printf "ratio all-files / shell %.2f, both lists / shell %.2f\n", a/s, b/s}'
     } | tee -a "$results"
@@ -170,16 +170,16 @@ if [ "$run_import" = 1 ]; then
     exit 1
   fi
   rows=$(sqlite3 -batch "$dir/base/filebase.db" "SELECT count(*) FROM files")
-  find_s=$(column "$dir/find.log" 1 | median)
-  init_s=$(column "$dir/init.log" 1 | median)
-  import_s=$(column "$dir/import.log" 1 | median)
+  find_s=$(field "$dir/find.log" 1 | median)
+  init_s=$(field "$dir/init.log" 1 | median)
+  import_s=$(field "$dir/import.log" 1 | median)
   {
     echo "base after import: $rows files, $(mib "$(stat -c %s "$dir/base/filebase.db")")"
     printf '%-28s %10s %10s %10s %12s\n' "median of $rounds" "wall s" "user s" "sys s" "peak RSS KiB"
     for kind in find init import; do
-      printf '%-28s %10.3f %10.3f %10.3f %12d\n' "$kind" "$(column "$dir/$kind.log" 1 | median)" \
-        "$(column "$dir/$kind.log" 2 | median)" "$(column "$dir/$kind.log" 3 | median)" \
-        "$(column "$dir/$kind.log" 4 | maximum)"
+      printf '%-28s %10.3f %10.3f %10.3f %12d\n' "$kind" "$(field "$dir/$kind.log" 1 | median)" \
+        "$(field "$dir/$kind.log" 2 | median)" "$(field "$dir/$kind.log" 3 | median)" \
+        "$(field "$dir/$kind.log" 4 | maximum)"
     done
     awk -v f="$find_s" -v i="$init_s" -v m="$import_s" \
       'BEGIN {printf "ratio import / find %.2f, (init + import) / find %.2f\n", m/f, (i+m)/f}'
