@@ -12,9 +12,19 @@
 //    (a line feed and 13 blanks) is appended and the counter becomes k + 1. So one word
 //    can cause several breaks in a row, and after the ninth break the text runs on.
 //  - A text without any word gives the empty text. The result is never cut.
+//
+// It runs in two passes, both at the speed of copying: the words joined by single
+// blanks first (eight bytes at a time where nothing is to be changed), then the breaks,
+// found with a search for the blank that ends the word reaching each threshold and
+// opened in place from the back.
 #include "lists/reflow_description.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -22,35 +32,91 @@ constexpr std::string_view kBreakText = "\n             ";  // line feed and 13 
 constexpr int kLastThreshold = 9;
 constexpr std::size_t kThresholdStep = 60;
 
-bool separates_words(char c) { return c == ' ' || c == '\n'; }
+constexpr std::uint64_t kLowBits = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+/// The high bit of every byte of `bytes` that equals `value`, and no other bit.
+std::uint64_t bytes_equal_to(std::uint64_t bytes, unsigned char value) {
+  const std::uint64_t x = bytes ^ (kLowBits * value);
+  return ~(((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
+}
+
+/// Appends `c` as the word joining of the rule does; `previous_blank` says whether the
+/// last byte taken was a separator (true at the start, so leading blanks vanish).
+void join_byte(char c, char* out, std::size_t& length, bool& previous_blank) {
+  const bool blank = c == ' ' || c == '\n';
+  out[length] = blank ? ' ' : c;
+  length += static_cast<std::size_t>(!(blank && previous_blank));
+  previous_blank = blank;
+}
+
+/// The words of `text` joined by single blanks into `out` (room for text.size()
+/// bytes): line feeds as blanks, runs of blanks as one, no blank at either end.
+std::size_t join_words(std::string_view text, char* out) {
+  const char* in = text.data();
+  const std::size_t size = text.size();
+  std::size_t i = 0;
+  std::size_t length = 0;
+  bool previous_blank = true;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes without a blank after a separator are copied as they are, with
+    // their line feeds turned into blanks.
+    for (; i + 8 <= size; i += 8) {
+      std::uint64_t bytes = 0;
+      std::memcpy(&bytes, in + i, 8);
+      bytes ^= (bytes_equal_to(bytes, '\n') >> 7) * static_cast<unsigned char>('\n' ^ ' ');
+      const std::uint64_t blanks = bytes_equal_to(bytes, ' ');
+      const std::uint64_t after_blank = (blanks << 8) | (previous_blank ? 0x80u : 0u);
+      if ((blanks & after_blank) == 0) {
+        std::memcpy(out + length, &bytes, 8);
+        length += 8;
+        previous_blank = (blanks >> 63) != 0;
+      } else {
+        for (std::size_t j = i; j < i + 8; ++j) join_byte(in[j], out, length, previous_blank);
+      }
+    }
+  }
+  for (; i < size; ++i) join_byte(in[i], out, length, previous_blank);
+  if (length > 0 && out[length - 1] == ' ') --length;
+  return length;
+}
 
 }  // namespace
 
 void reflow_description_into(std::string_view description, std::string_view no_desc, std::string& result) {
-  result.clear();
   const std::string_view text = description.empty() ? no_desc : description;
-  int break_counter = 1;
-  bool first_word = true;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    while (pos < text.size() && separates_words(text[pos])) ++pos;
-    if (pos == text.size()) break;
-    const std::size_t start = pos;
-    while (pos < text.size() && !separates_words(text[pos])) ++pos;
-    const std::string_view word = text.substr(start, pos - start);
-    if (first_word) {
-      result.append(word);
-      first_word = false;
-      continue;
-    }
-    result.push_back(' ');
-    result.append(word);
-    for (int k = 1; k <= kLastThreshold; ++k) {
-      if (break_counter == k && result.size() >= kThresholdStep * static_cast<std::size_t>(k)) {
-        result.append(kBreakText);
-        break_counter = k + 1;
-      }
-    }
+  result.resize(text.size());
+  result.resize(join_words(text, result.data()));
+
+  // Where the breaks go, as offsets into the joined words: after the word (never the
+  // first) that brings the result, breaks before it included, to the threshold of the
+  // break counter. The same word end can take several breaks in a row.
+  const std::string_view words(result);
+  const std::size_t first_word_end = words.find(' ');
+  if (first_word_end == std::string_view::npos) return;  // one word or none: no break
+  std::array<std::size_t, kLastThreshold> break_at{};
+  std::size_t breaks = 0;
+  std::size_t search_from = first_word_end + 1;
+  for (std::size_t counter = 1; counter <= kLastThreshold; ++counter) {
+    const std::size_t threshold = kThresholdStep * counter - kBreakText.size() * breaks;
+    const std::size_t from = std::max(search_from, threshold);
+    if (from > words.size()) break;
+    const std::size_t word_end = std::min(words.find(' ', from), words.size());
+    break_at[breaks++] = word_end;
+    search_from = word_end;
+  }
+  if (breaks == 0) return;
+
+  // Open the gaps from the back, so that every byte moves once.
+  std::size_t tail = result.size();
+  result.resize(result.size() + kBreakText.size() * breaks);
+  char* const data = result.data();
+  for (std::size_t i = breaks; i-- > 0;) {
+    const std::size_t at = break_at[i];
+    const std::size_t shift = kBreakText.size() * (i + 1);
+    std::memmove(data + at + shift, data + at, tail - at);
+    std::memcpy(data + at + shift - kBreakText.size(), kBreakText.data(), kBreakText.size());
+    tail = at;
   }
 }
 
