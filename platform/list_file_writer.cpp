@@ -9,6 +9,11 @@
 // temporary is created with O_EXCL and removed again on every path that does not
 // commit. Both kinds are created with mode 0666, so the umask gives the new list the
 // permissions of any newly created file.
+//
+// A list of a big base runs to hundreds of megabytes, and commit() must have all of it
+// on disk before the rename. So that the final fsync() does not wait for all of it at
+// once, the disk writes of every further kWritebackChunk bytes are started while the
+// list is still being written (sync_file_range without waiting).
 #include "platform/list_file_writer.h"
 
 #include <fcntl.h>
@@ -29,6 +34,7 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kBufferSize = 256 * 1024;
+constexpr std::size_t kWritebackChunk = 8 * 1024 * 1024;
 constexpr mode_t kNewFileMode = 0666;
 constexpr int kNameAttempts = 16;
 // Room for the dot, the random part and ".tmp" within the usual 255-byte name limit.
@@ -118,6 +124,8 @@ struct ListFileWriter::Impl {
   std::string temporary;        // the named temporary while it exists
   std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kBufferSize);
   std::size_t used = 0;
+  std::uint64_t written = 0;    // bytes handed to the kernel
+  std::uint64_t writeback = 0;  // of those, the ones whose disk writes have been started
   bool failed = false;
   bool finished = false;        // committed, or given up
 
@@ -165,6 +173,13 @@ struct ListFileWriter::Impl {
       }
       data += done;
       size -= static_cast<std::size_t>(done);
+      written += static_cast<std::uint64_t>(done);
+    }
+    if (written - writeback >= kWritebackChunk) {
+      // Only a hint: where it fails, fsync() on commit still writes everything.
+      sync_file_range(fd, static_cast<off_t>(writeback), static_cast<off_t>(written - writeback),
+                      SYNC_FILE_RANGE_WRITE);
+      writeback = written;
     }
   }
 
