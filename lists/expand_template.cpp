@@ -74,13 +74,23 @@ std::string expand_template_text(std::string_view text, const ListState& state) 
   return expansion;
 }
 
-std::string expand_template(const std::string& path, const ListState& state, std::ostream& console) {
+std::optional<std::string> read_template(const std::string& path) {
   std::optional<platform::TextReader> file = platform::TextReader::open(path);
-  if (!file) {
-    console << "\ncan`t open file " << path;
-    return {};
-  }
+  if (!file) return std::nullopt;
   std::string text;
   for (int c = file->get(); c >= 0; c = file->get()) text.push_back(static_cast<char>(c));
-  return expand_template_text(text, state);
+  return text;
+}
+
+void report_missing_template(const std::string& path, std::ostream& console) {
+  console << "\ncan`t open file " << path;
+}
+
+std::string expand_template(const std::string& path, const ListState& state, std::ostream& console) {
+  const std::optional<std::string> text = read_template(path);
+  if (!text) {
+    report_missing_template(path, console);
+    return {};
+  }
+  return expand_template_text(*text, state);
 }

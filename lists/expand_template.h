@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -8,6 +9,13 @@
 /// The template text with its placeholders ("{" and a letter A to E, either case)
 /// filled in from `state`.
 std::string expand_template_text(std::string_view text, const ListState& state);
+
+/// The text of the template file at `path` (text mode, path translation); empty when
+/// it cannot be opened.
+std::optional<std::string> read_template(const std::string& path);
+
+/// The console message for a template file that cannot be opened.
+void report_missing_template(const std::string& path, std::ostream& console);
 
 /// Reads the template file at `path` (text mode, path translation) and expands it.
 /// When it cannot be opened, prints "\ncan`t open file %s" on `console` and gives "".

@@ -47,6 +47,28 @@ void write_template(platform::ListFileWriter& list, const std::string& template_
   list.write(expand_template(template_path, state, console));
 }
 
+// The area header or footer: expanded for every area that has files, so its file is
+// read once per list rather than once per area (a base has hundreds of areas).
+class AreaTemplate {
+ public:
+  explicit AreaTemplate(const std::string& path) : path_(path) {
+    if (!path_.empty()) text_ = read_template(path_);
+  }
+
+  void write(platform::ListFileWriter& list, const ListState& state, std::ostream& console) const {
+    if (path_.empty()) return;
+    if (!text_) {
+      report_missing_template(path_, console);
+      return;
+    }
+    list.write(expand_template_text(*text_, state));
+  }
+
+ private:
+  const std::string& path_;
+  std::optional<std::string> text_;
+};
+
 // Writes the blocks of the area's listable files and counts them. Stops at once when
 // the base cannot be read or the list cannot be written (a full disk, say).
 WalkResult list_area_files(int position, const AreaRecord& area, ListContext& context,
@@ -87,6 +109,8 @@ WalkResult walk_areas(std::uint32_t cutoff, ListContext& context, platform::List
   const RunSettings& settings = context.settings;
   ListState& state = context.state;
   FileBuffers buffers;
+  const AreaTemplate area_header(settings.area_header);
+  const AreaTemplate area_footer(settings.area_footer);
   for (AreaRecord& area : context.areas) {
     state.current_area = &area;
     state.totals.area_files = 0;
@@ -97,14 +121,14 @@ WalkResult walk_areas(std::uint32_t cutoff, ListContext& context, platform::List
     if (position == kFsysReadError) return WalkResult::read_failed;
     // The area check is asked of the library also after a list_first that found nothing.
     const bool has_files = context.file_base.file_area() == area.number && position == 0;
-    if (has_files) write_template(list, settings.area_header, state, context.console);
+    if (has_files) area_header.write(list, state, context.console);
 
     const WalkResult files = list_area_files(position, area, context, list, buffers);
     if (files != WalkResult::complete) return files;
     area.file_count = state.totals.area_files;
     area.byte_total = state.totals.area_bytes;
 
-    if (has_files) write_template(list, settings.area_footer, state, context.console);
+    if (has_files) area_footer.write(list, state, context.console);
     if (list.failed()) return WalkResult::write_failed;
   }
   state.current_area = nullptr;
