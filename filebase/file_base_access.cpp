@@ -4,6 +4,9 @@ FsysFileBase::~FsysFileBase() { close(); }
 
 int FsysFileBase::open(const std::string& directory) {
   close();
+  // The library takes a C string: a NUL byte would cut the directory short and open
+  // another base than the one named, so such a name opens nothing.
+  if (directory.find('\0') != std::string::npos) return 1;
   return FSYSOPEN(directory.c_str(), &handle_, 0);
 }
 

@@ -523,6 +523,15 @@ TEST(FsysOpen, FindsTheBaseIgnoringCaseAndOnlyReadsIt) {
   fs::permissions(dir.path() / "Bbs" / "Files", fs::perms::owner_all);
 }
 
+TEST(FsysFileBaseOpen, ANulByteInTheDirectoryOpensNothing) {
+  TempDir dir;
+  create_base(dir.path(), {{.id = 1, .name = "WRONG.ZIP"}});
+  FsysFileBase base;
+  // Cut at the NUL, the name would be the directory that holds a base.
+  EXPECT_NE(base.open(dir.path().string() + std::string("\0x", 2)), 0);
+  EXPECT_EQ(base.open(dir.path().string()), 0);
+}
+
 TEST(FsysListing, ReportsACorruptBaseAsAReadError) {
   TempDir dir;
   std::vector<FileRow> rows;
