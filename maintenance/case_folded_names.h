@@ -9,8 +9,17 @@ class CaseFoldedNames {
  public:
   void add(std::string_view name);
   bool contains(std::string_view name) const;
-  bool empty() const { return folded_.empty(); }
+  bool empty() const { return names_.empty(); }
 
  private:
-  std::unordered_set<std::string> folded_;
+  // Hash and equality that ignore ASCII case, so that a name is looked up as it is.
+  struct FoldedHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const;
+  };
+  struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+  std::unordered_set<std::string, FoldedHash, FoldedEqual> names_;
 };
