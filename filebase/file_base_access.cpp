@@ -27,9 +27,8 @@ std::int32_t FsysFileBase::listable() { return FSYSGETLISTABLE(handle_); }
 
 std::int64_t FsysFileBase::file_size() { return FSYSGETFILESIZE(handle_); }
 
-void FsysFileBase::file_name(std::string& out) {
-  FSYSGETFILENAME(handle_, buffer_.data());
-  out.assign(buffer_.data());
+std::string_view FsysFileBase::file_name() {
+  return {name_.data(), static_cast<std::size_t>(FSYSGETFILENAME(handle_, name_.data()))};
 }
 
 std::uint32_t FsysFileBase::file_date() {
@@ -38,14 +37,14 @@ std::uint32_t FsysFileBase::file_date() {
   return date;
 }
 
-void FsysFileBase::description(std::string& out) {
-  FSYSGETFILEDESCRIPTION(handle_, buffer_.data());
-  out.assign(buffer_.data());
+std::string_view FsysFileBase::description() {
+  return {description_.data(), static_cast<std::size_t>(FSYSGETFILEDESCRIPTION(handle_, description_.data()))};
 }
 
-void FsysFileBase::uploader(std::string& out) {
-  // The result is the name; it may or may not be the buffer itself.
-  out.assign(FSYSGETUPLOADER(handle_, buffer_.data()));
+std::string_view FsysFileBase::uploader() {
+  // The result is the name, at most 59 characters, never null; it may or may not be the
+  // buffer itself, and stays valid until the next call either way.
+  return FSYSGETUPLOADER(handle_, uploader_.data());
 }
 
 std::int32_t FsysFileBase::downloads() { return FSYSGETTIMESDL(handle_); }

@@ -1,10 +1,16 @@
 #pragma once
 // The narrow interface through which the list writer reads one file base. The real one
 // (FsysFileBase) forwards each call to the library function named beside it; tests use
-// a fake. Texts are filled into the caller's strings so that their storage is reused.
+// a fake.
+//
+// The texts (name, description, uploader) are views into storage of the object itself:
+// each stays valid until the same getter is called again, the object positions
+// (list_first, list_next) or is closed, so that listing a file copies each text once,
+// from the database into the library's buffer, and no further.
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "filebase/fsys.h"
 
@@ -18,10 +24,10 @@ class FileBaseAccess {
   virtual std::int32_t file_area() = 0;                                            // FSYSGETFILEAREA
   virtual std::int32_t listable() = 0;                                             // FSYSGETLISTABLE
   virtual std::int64_t file_size() = 0;                                            // FSYSGETFILESIZE
-  virtual void file_name(std::string& out) = 0;                                    // FSYSGETFILENAME
+  virtual std::string_view file_name() = 0;                                        // FSYSGETFILENAME
   virtual std::uint32_t file_date() = 0;                                           // FSYSGETFILEDATE
-  virtual void description(std::string& out) = 0;                                  // FSYSGETFILEDESCRIPTION
-  virtual void uploader(std::string& out) = 0;                                     // FSYSGETUPLOADER
+  virtual std::string_view description() = 0;                                      // FSYSGETFILEDESCRIPTION
+  virtual std::string_view uploader() = 0;                                         // FSYSGETUPLOADER
   virtual std::int32_t downloads() = 0;                                            // FSYSGETTIMESDL
 };
 
@@ -42,13 +48,17 @@ class FsysFileBase final : public FileBaseAccess {
   std::int32_t file_area() override;
   std::int32_t listable() override;
   std::int64_t file_size() override;
-  void file_name(std::string& out) override;
+  std::string_view file_name() override;
   std::uint32_t file_date() override;
-  void description(std::string& out) override;
-  void uploader(std::string& out) override;
+  std::string_view description() override;
+  std::string_view uploader() override;
   std::int32_t downloads() override;
 
  private:
   FileBaseHandle handle_ = 0;
-  std::array<char, kDescriptionBufferSize> buffer_{};  // the library's text buffer, reused
+  // The caller's buffers of the three text getters, one each, since the views of one
+  // file's texts are used together.
+  std::array<char, kFileNameBufferSize> name_{};
+  std::array<char, kDescriptionBufferSize> description_{};
+  std::array<char, kUploaderBufferSize> uploader_{};
 };

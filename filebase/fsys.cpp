@@ -124,14 +124,16 @@ std::string_view column_bytes(sqlite3_stmt* row, int column) {
 }
 
 /// Copies the text of `column` into `buffer` of `buffer_size` bytes, cut so that it fits
-/// with its terminating zero and ended at a NUL byte. No row: an empty text.
-void copy_text(sqlite3_stmt* row, int column, char* buffer, int buffer_size) {
-  if (buffer == nullptr) return;
+/// with its terminating zero and ended at a NUL byte. No row: an empty text. Returns the
+/// length copied (0 without a buffer).
+int copy_text(sqlite3_stmt* row, int column, char* buffer, int buffer_size) {
+  if (buffer == nullptr) return 0;
   std::string_view text = row != nullptr ? column_bytes(row, column) : std::string_view{};
   text = text.substr(0, static_cast<std::size_t>(buffer_size - 1));
   text = text.substr(0, text.find('\0'));
   if (!text.empty()) std::memcpy(buffer, text.data(), text.size());
   buffer[text.size()] = '\0';
+  return static_cast<int>(text.size());
 }
 
 /// Steps the listing of `base` and records where it stands.
@@ -237,8 +239,7 @@ std::int64_t FSYSGETFILESIZE(FileBaseHandle handle) {
 }
 
 int FSYSGETFILENAME(FileBaseHandle handle, char* buffer) {
-  copy_text(current_row(handle), kNameColumn, buffer, kFileNameBufferSize);
-  return 0;
+  return copy_text(current_row(handle), kNameColumn, buffer, kFileNameBufferSize);
 }
 
 int FSYSGETFILEDATE(FileBaseHandle handle, std::uint32_t* date) {
@@ -249,8 +250,7 @@ int FSYSGETFILEDATE(FileBaseHandle handle, std::uint32_t* date) {
 }
 
 int FSYSGETFILEDESCRIPTION(FileBaseHandle handle, char* buffer) {
-  copy_text(current_row(handle), kDescriptionColumn, buffer, kDescriptionBufferSize);
-  return 0;
+  return copy_text(current_row(handle), kDescriptionColumn, buffer, kDescriptionBufferSize);
 }
 
 const char* FSYSGETUPLOADER(FileBaseHandle handle, char* buffer) {
@@ -261,8 +261,8 @@ const char* FSYSGETUPLOADER(FileBaseHandle handle, char* buffer) {
   OpenBase* base = library().find(handle);
   if (base == nullptr) return "";
   base->uploader.resize(kUploaderBufferSize);
-  copy_text(current_row(handle), kUploaderColumn, base->uploader.data(), kUploaderBufferSize);
-  base->uploader.resize(std::strlen(base->uploader.c_str()));
+  base->uploader.resize(
+      static_cast<std::size_t>(copy_text(current_row(handle), kUploaderColumn, base->uploader.data(), kUploaderBufferSize)));
   return base->uploader.c_str();
 }
 

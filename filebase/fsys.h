@@ -42,12 +42,15 @@ std::int32_t FSYSGETFILEAREA(FileBaseHandle handle);
 /// The `listable` column of the current file: exactly 1 means list it.
 std::int32_t FSYSGETLISTABLE(FileBaseHandle handle);
 std::int64_t FSYSGETFILESIZE(FileBaseHandle handle);
-/// Fills `buffer` (kFileNameBufferSize bytes) with the name. Result 0.
+/// Fills `buffer` (kFileNameBufferSize bytes) with the name. Result: its length, the
+/// bytes before the terminating zero (the board's callers ignore it; the list writer
+/// spares itself a search for the zero).
 int FSYSGETFILENAME(FileBaseHandle handle, char* buffer);
 /// Stores the MS-DOS packed date of `file_date` (day bits 0-4, month 5-8, years since
 /// 1980 in 9-15) in the low 16 bits of `*date`. Result 0.
 int FSYSGETFILEDATE(FileBaseHandle handle, std::uint32_t* date);
-/// Fills `buffer` (kDescriptionBufferSize bytes) with the description. Result 0.
+/// Fills `buffer` (kDescriptionBufferSize bytes) with the description. Result: its
+/// length, as for FSYSGETFILENAME.
 int FSYSGETFILEDESCRIPTION(FileBaseHandle handle, char* buffer);
 /// The uploader's name, never null, at most 59 characters; also copied into `buffer`
 /// (kUploaderBufferSize bytes).

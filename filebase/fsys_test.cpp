@@ -265,33 +265,27 @@ TEST(FsysGetters, ReadTheFileOnWhichTheListingStands) {
                           });
   FsysFileBase base;
   ASSERT_EQ(base.open(base_directory(dir.path())), 0);
-  std::string name = "old";
-  std::string uploader = "old";
-  std::string description = "old";
-
   ASSERT_EQ(base.list_first(4, 0), 0);
   EXPECT_EQ(base.file_area(), 4);
   EXPECT_EQ(base.listable(), 1);
   EXPECT_EQ(base.file_size(), 5'368'709'120);
-  base.file_name(name);
-  EXPECT_EQ(name, "BIGISO.ZIP");
+  // The views of one file's texts stay valid together, until the next positioning.
+  const std::string_view name = base.file_name();
   EXPECT_EQ(base.file_date(), pack_file_date("1995-07-03"));
-  base.uploader(uploader);
+  const std::string_view description = base.description();
+  const std::string_view uploader = base.uploader();
+  EXPECT_EQ(name, "BIGISO.ZIP");
   EXPECT_EQ(uploader, "Sysop");
-  base.description(description);
   EXPECT_EQ(description, "First line\nsecond line");
   EXPECT_EQ(base.downloads(), 42);
 
   ASSERT_EQ(base.list_next(), 0);
   EXPECT_EQ(base.listable(), 0);
   EXPECT_EQ(base.file_size(), 17);
-  base.file_name(name);
-  EXPECT_EQ(name, "HIDDEN.TXT");
+  EXPECT_EQ(base.file_name(), "HIDDEN.TXT");
   EXPECT_EQ(base.file_date(), 0u);  // not written as YYYY-MM-DD
-  base.uploader(uploader);
-  EXPECT_EQ(uploader, "");
-  base.description(description);
-  EXPECT_EQ(description, "");
+  EXPECT_EQ(base.uploader(), "");
+  EXPECT_EQ(base.description(), "");
   EXPECT_EQ(base.downloads(), 0);
 
   ASSERT_EQ(base.list_next(), 0);
@@ -305,8 +299,7 @@ TEST(FsysGetters, ReadTheFileOnWhichTheListingStands) {
   create_base(other.path(), {{.id = 1, .area = 4, .name = "SECOND.ZIP"}});
   ASSERT_EQ(base.open(base_directory(other.path())), 0);
   ASSERT_EQ(base.list_first(4, 0), 0);
-  base.file_name(name);
-  EXPECT_EQ(name, "SECOND.ZIP");
+  EXPECT_EQ(base.file_name(), "SECOND.ZIP");
 }
 
 /// A caller's buffer of `size` bytes with guard bytes behind it.
@@ -376,9 +369,9 @@ TEST(FsysGetters, CutTextsToTheirBuffersAndAtANulByte) {
     GuardedBuffer name(kFileNameBufferSize);
     GuardedBuffer uploader(kUploaderBufferSize);
     GuardedBuffer description(kDescriptionBufferSize);
-    EXPECT_EQ(FSYSGETFILENAME(h, name.data()), 0);
+    const int name_length = FSYSGETFILENAME(h, name.data());
     const char* uploader_result = FSYSGETUPLOADER(h, uploader.data());
-    EXPECT_EQ(FSYSGETFILEDESCRIPTION(h, description.data()), 0);
+    const int description_length = FSYSGETFILEDESCRIPTION(h, description.data());
     for (const GuardedBuffer* buffer : {&name, &uploader, &description}) {
       EXPECT_TRUE(buffer->terminated()) << "case " << i;
       EXPECT_TRUE(buffer->guard_intact()) << "case " << i;
@@ -391,6 +384,9 @@ TEST(FsysGetters, CutTextsToTheirBuffersAndAtANulByte) {
                              : c.field == Field::uploader ? uploader.text()
                                                           : description.text();
     EXPECT_EQ(got, c.expected) << "case " << i;
+    // The two that return a length return the one they copied.
+    EXPECT_EQ(static_cast<std::size_t>(name_length), name.text().size()) << "case " << i;
+    EXPECT_EQ(static_cast<std::size_t>(description_length), description.text().size()) << "case " << i;
     std::uint32_t date = 0xFFFFFFFF;
     FSYSGETFILEDATE(h, &date);
     EXPECT_EQ(date, pack_file_date("1995-07-03")) << "case " << i;

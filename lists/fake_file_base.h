@@ -3,9 +3,11 @@
 // library: list_first stands on the first file (in base order, which is by area) of
 // the requested area or a later one that is newer than the cut-off, and list_next on
 // the next newer file, whatever its area. Every call is recorded by its library name.
+// Its texts are views of `files`, valid while that vector is not changed.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "filebase/file_base_access.h"
@@ -66,21 +68,21 @@ class FakeFileBase final : public FileBaseAccess {
     calls.push_back("FSYSGETFILESIZE");
     return current().size;
   }
-  void file_name(std::string& out) override {
+  std::string_view file_name() override {
     calls.push_back("FSYSGETFILENAME");
-    out = current().name;
+    return current().name;
   }
   std::uint32_t file_date() override {
     calls.push_back("FSYSGETFILEDATE");
     return current().date;
   }
-  void description(std::string& out) override {
+  std::string_view description() override {
     calls.push_back("FSYSGETFILEDESCRIPTION");
-    out = current().description;
+    return current().description;
   }
-  void uploader(std::string& out) override {
+  std::string_view uploader() override {
     calls.push_back("FSYSGETUPLOADER");
-    out = current().uploader;
+    return current().uploader;
   }
   std::int32_t downloads() override {
     calls.push_back("FSYSGETTIMESDL");

@@ -32,9 +32,6 @@ namespace {
 
 // The per-file buffers, allocated once per list and reused for every file.
 struct FileBuffers {
-  std::string name;
-  std::string description;
-  std::string uploader;
   std::string reflowed;
   std::string block;
 };
@@ -81,19 +78,20 @@ WalkResult list_area_files(int position, const AreaRecord& area, ListContext& co
       ++totals.list_files;
       totals.area_bytes += base.file_size();
       totals.grand_bytes += base.file_size();
-      base.file_name(buffers.name);
+      // Views into the base's own buffers, valid until list_next.
+      const std::string_view name = base.file_name();
       const std::uint32_t packed_date = base.file_date();
-      base.description(buffers.description);
-      base.uploader(buffers.uploader);
+      const std::string_view description = base.description();
+      const std::string_view uploader = base.uploader();
       const std::int32_t downloads = base.downloads();
       const std::int64_t size = base.file_size();
-      reflow_description_into(buffers.description, context.settings.no_desc, buffers.reflowed);
+      reflow_description_into(description, context.settings.no_desc, buffers.reflowed);
       buffers.block.clear();
-      append_file_block(buffers.block, FileBlockValues{.name = buffers.name,
+      append_file_block(buffers.block, FileBlockValues{.name = name,
                                                        .packed_date = packed_date,
                                                        .downloads = downloads,
                                                        .size = size,
-                                                       .uploader = buffers.uploader,
+                                                       .uploader = uploader,
                                                        .description = buffers.reflowed});
       list.write(buffers.block);
       if (list.failed()) return WalkResult::write_failed;
