@@ -40,6 +40,6 @@ int run_add(const CommandLine& line, Console& console) {
     return fail(console, committed.error() + "; nothing added");
   }
   console.result("area " + std::to_string(area.value()) + ": " + (counts.added > 0 ? "added " : "updated ") +
-                 file.value().name);
+                 std::string(file.value().name()));
   return kExitSuccess;
 }

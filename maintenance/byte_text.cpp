@@ -4,34 +4,9 @@
 
 namespace {
 
-constexpr char kCarriageReturn = '\r';
-constexpr char kEndOfFile = '\x1a';
-
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
-
-std::vector<std::string> split_text_lines(std::string_view bytes) {
-  std::vector<std::string> lines;
-  if (const std::size_t end = bytes.find(kEndOfFile); end != std::string_view::npos) bytes = bytes.substr(0, end);
-  while (!bytes.empty()) {
-    const std::size_t feed = bytes.find('\n');
-    std::string_view line = bytes.substr(0, feed);
-    bytes = feed == std::string_view::npos ? std::string_view() : bytes.substr(feed + 1);
-    if (line.find(kCarriageReturn) == std::string_view::npos) {
-      lines.emplace_back(line);
-    } else {
-      std::string& kept = lines.emplace_back();
-      kept.reserve(line.size());
-      for (const char c : line) {
-        if (c != kCarriageReturn) kept.push_back(c);
-      }
-      // A last line without a line feed that held only carriage returns is no line.
-      if (feed == std::string_view::npos && kept.empty()) lines.pop_back();
-    }
-  }
-  return lines;
-}
 
 std::string_view trim_trailing_blanks(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);

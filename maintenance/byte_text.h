@@ -4,12 +4,6 @@
 // A "blank" is byte 32 only; a tab is an ordinary byte unless a caller says otherwise.
 #include <string>
 #include <string_view>
-#include <vector>
-
-/// The lines of a text file read in text mode: every carriage return is dropped, a
-/// Ctrl-Z (byte 26) ends the text, and lines end at line feeds. A final line feed
-/// makes no empty last line.
-std::vector<std::string> split_text_lines(std::string_view bytes);
 
 /// The text without its trailing blanks (byte 32).
 std::string_view trim_trailing_blanks(std::string_view text);

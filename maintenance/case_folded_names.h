@@ -1,25 +1,49 @@
 #pragma once
-// A set of file names compared ignoring ASCII case, as a description file names the
-// files of its directory: "file_id.diz" and "FILE_ID.DIZ" are the same file.
+// File names compared ignoring ASCII case, as a description file names the files of
+// its directory: "file_id.diz" and "FILE_ID.DIZ" are the same name.
+//   - Each name is folded (a-z made A-Z, every other byte kept) once, when it is added;
+//     the folded bytes are kept one after the other in one block, so that adding costs
+//     no allocation of its own.
+//   - A look-up folds the name asked for while it hashes and compares it: it needs no
+//     copy.
+//   - Names are numbered 0, 1, 2, ... in the order in which they are first added; a
+//     name added again, in whatever case, keeps its number. Callers index their own
+//     tables by these numbers.
+#include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <utility>
+#include <vector>
 
 class CaseFoldedNames {
  public:
-  void add(std::string_view name);
-  bool contains(std::string_view name) const;
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+  /// Room for `names` names without growing.
+  void reserve(std::size_t names);
+  /// The number of `name`, and whether it is new (it then gets number size() - 1).
+  std::pair<std::size_t, bool> insert(std::string_view name);
+  void add(std::string_view name) { insert(name); }
+  /// The number of the name equal to `name` ignoring case; npos when there is none.
+  std::size_t find(std::string_view name) const;
+  bool contains(std::string_view name) const { return find(name) != npos; }
+  /// Name number `number` upper-cased; valid until the next insert.
+  std::string_view folded(std::size_t number) const;
+  std::size_t size() const { return names_.size(); }
   bool empty() const { return names_.empty(); }
 
  private:
-  // Hash and equality that ignore ASCII case, so that a name is looked up as it is.
-  struct FoldedHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const;
+  struct Name {
+    std::size_t offset = 0;  ///< in folded_
+    std::size_t length = 0;
+    std::size_t hash = 0;
   };
-  struct FoldedEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const;
-  };
-  std::unordered_set<std::string, FoldedHash, FoldedEqual> names_;
+  std::size_t slot_of(std::string_view name, std::size_t hash) const;
+  void grow(std::size_t slots);
+
+  std::string folded_;
+  std::vector<Name> names_;
+  /// Open addressing with linear probing: 0 for a free slot, else a name's number + 1.
+  /// At most half of the slots are taken.
+  std::vector<std::size_t> slots_;
 };

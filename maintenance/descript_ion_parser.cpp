@@ -9,31 +9,34 @@
 //   - Trailing blanks are dropped; a line with a name but no text is an entry with an
 //     empty description.
 
-#include "maintenance/byte_text.h"
 #include "maintenance/description_text.h"
 #include "maintenance/leading_name.h"
+#include "maintenance/text_lines.h"
 
 namespace {
 constexpr char kEndOfDescription = '\x04';
 }
 
-std::vector<DescriptionEntry> parse_descript_ion(std::string_view bytes) {
-  std::vector<DescriptionEntry> entries;
+void read_descript_ion(std::string_view bytes, const DescriptionEntrySink& sink) {
+  TextLines lines(bytes);
+  DescriptionBuilder description;
   int number = 0;
-  for (const std::string& whole_line : split_text_lines(bytes)) {
+  for (std::string_view line; lines.next(line);) {
     ++number;
-    std::string_view line = whole_line;
     line = line.substr(0, line.find(kEndOfDescription));
-    std::optional<LeadingName> lead = leading_name(line);
+    const std::optional<LeadingName> lead = leading_name(line);
     if (!lead) continue;
     const std::string_view text = line.substr(lead->end);
     std::size_t start = 0;
     while (start < text.size() && is_blank_or_tab(text[start])) ++start;
-    DescriptionEntry entry;
-    entry.name = std::move(lead->name);
-    entry.description = normalise_description(text.substr(start));
-    entry.line = number;
-    entries.push_back(std::move(entry));
+    description.clear();
+    description.add_line(text.substr(start));
+    sink(DescriptionEntryView{lead->name, description.text(), std::nullopt, number});
   }
+}
+
+std::vector<DescriptionEntry> parse_descript_ion(std::string_view bytes) {
+  std::vector<DescriptionEntry> entries;
+  read_descript_ion(bytes, collect_into(entries));
   return entries;
 }

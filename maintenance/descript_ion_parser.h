@@ -6,7 +6,10 @@
 
 #include "maintenance/description_entry.h"
 
-/// Every line that has the shape of an entry, in file order. A file named DESCRIPT.ION
-/// may hold anything (a manual, say), so the caller keeps only the entries whose names
-/// are files of the directory.
+/// Hands every line that has the shape of an entry to `sink`, in file order. A file
+/// named DESCRIPT.ION may hold anything (a manual, say), so the caller keeps only the
+/// entries whose names are files of the directory.
+void read_descript_ion(std::string_view bytes, const DescriptionEntrySink& sink);
+
+/// The entries that read_descript_ion hands over.
 std::vector<DescriptionEntry> parse_descript_ion(std::string_view bytes);

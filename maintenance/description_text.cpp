@@ -1,39 +1,53 @@
 #include "maintenance/description_text.h"
 
-#include <vector>
+#include <algorithm>
 
-#include "maintenance/byte_text.h"
+namespace {
+constexpr char kCarriageReturn = '\r';
+constexpr char kEndOfFile = '\x1a';
+}  // namespace
+
+void DescriptionBuilder::clear() {
+  text_.clear();
+  kept_ = 0;
+  ended_ = false;
+}
+
+void DescriptionBuilder::add_line(std::string_view line) {
+  if (ended_) return;
+  if (const std::size_t end = std::min(line.find('\0'), line.find(kEndOfFile)); end != std::string_view::npos) {
+    line = line.substr(0, end);
+    ended_ = true;
+  }
+  // Empty lines at the start are dropped: text_ stays empty until a line holds text.
+  const bool started = !text_.empty();
+  if (started) text_.push_back('\n');
+  const std::size_t begin = text_.size();
+  for (std::size_t cr = line.find(kCarriageReturn); cr != std::string_view::npos; cr = line.find(kCarriageReturn)) {
+    text_.append(line.substr(0, cr));
+    line.remove_prefix(cr + 1);
+  }
+  text_.append(line);
+  std::size_t end = text_.size();
+  while (end > begin && text_[end - 1] == ' ') --end;
+  text_.resize(end);
+  if (end > begin) kept_ = end;
+}
+
+std::string DescriptionBuilder::take() {
+  text_.resize(kept_);
+  std::string taken = std::move(text_);
+  clear();
+  return taken;
+}
 
 std::string normalise_description(std::string_view text) {
-  const std::size_t nul = text.find('\0');
-  if (nul != std::string_view::npos) text = text.substr(0, nul);
-  if (const std::size_t end = text.find('\x1a'); end != std::string_view::npos) text = text.substr(0, end);
-
-  std::string result;
-  result.reserve(text.size());
-  std::size_t kept = 0;         // length of result up to its last non-empty line
-  bool any_line = false;        // a non-empty line has been kept
-  while (!text.empty()) {
-    const std::size_t feed = text.find('\n');
-    std::string_view line = text.substr(0, feed);
-    text = feed == std::string_view::npos ? std::string_view() : text.substr(feed + 1);
-    // carriage returns are dropped wherever they stand
-    std::string without_cr;
-    if (line.find('\r') != std::string_view::npos) {
-      for (const char c : line) {
-        if (c != '\r') without_cr.push_back(c);
-      }
-      line = without_cr;
-    }
-    line = trim_trailing_blanks(line);
-    if (!any_line && line.empty()) continue;   // empty lines at the start
-    if (any_line) result.push_back('\n');
-    result.append(line);
-    if (!line.empty()) {
-      any_line = true;
-      kept = result.size();
-    }
+  DescriptionBuilder builder;
+  builder.reserve(text.size());
+  for (std::size_t feed = text.find('\n'); feed != std::string_view::npos; feed = text.find('\n')) {
+    builder.add_line(text.substr(0, feed));
+    text.remove_prefix(feed + 1);
   }
-  result.resize(kept);                          // empty lines at the end
-  return result;
+  builder.add_line(text);
+  return builder.take();
 }

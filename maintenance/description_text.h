@@ -7,7 +7,29 @@
 //   - trailing blanks (byte 32) of every line are dropped; tabs and all other bytes stay;
 //   - empty lines at the start and at the end are dropped; empty lines inside stay.
 // A text that holds nothing else becomes the empty description.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 std::string normalise_description(std::string_view text);
+
+/// Builds a description in that form from its lines, given one at a time, as the
+/// readers of description files find them; the lines of a text given whole give
+/// normalise_description's result. Its buffer is kept from one description to the next.
+class DescriptionBuilder {
+ public:
+  void reserve(std::size_t bytes) { text_.reserve(bytes); }
+  /// Starts a new description.
+  void clear();
+  /// Adds one line, without its line feed.
+  void add_line(std::string_view line);
+  /// The description so far; valid until the next change.
+  std::string_view text() const { return std::string_view(text_).substr(0, kept_); }
+  /// The description so far, taking the buffer.
+  std::string take();
+
+ private:
+  std::string text_;      ///< the lines added; empty lines at its end not yet dropped
+  std::size_t kept_ = 0;  ///< the length of text_ up to the end of its last non-empty line
+  bool ended_ = false;    ///< a NUL or Ctrl-Z was seen: no more lines count
+};

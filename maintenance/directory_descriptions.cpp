@@ -1,7 +1,6 @@
 #include "maintenance/directory_descriptions.h"
 
 #include "maintenance/byte_text.h"
-#include "maintenance/case_folded_names.h"
 #include "maintenance/descript_ion_parser.h"
 #include "maintenance/files_bbs_parser.h"
 
@@ -23,15 +22,20 @@ const DirectoryEntry* find_ignoring_case(const DirectoryListing& listing, std::s
   return found;
 }
 
-struct DirectoryNames {
-  CaseFoldedNames regular;
-  CaseFoldedNames other;
-};
-
-DirectoryNames names_of(const DirectoryListing& listing) {
-  DirectoryNames names;
-  for (const DirectoryEntry& entry : listing.entries) (entry.regular ? names.regular : names.other).add(entry.name);
-  return names;
+/// Numbers the names of the regular files; the names of the other entries (directories,
+/// say) are kept apart for the messages about entries that name them.
+void number_names(const DirectoryListing& listing, DirectoryDescriptions& result, CaseFoldedNames& other_names) {
+  result.names.reserve(listing.entries.size());
+  result.name_of_entry.reserve(listing.entries.size());
+  for (const DirectoryEntry& entry : listing.entries) {
+    if (entry.regular) {
+      result.name_of_entry.push_back(result.names.insert(entry.name).first);
+    } else {
+      other_names.add(entry.name);
+      result.name_of_entry.push_back(CaseFoldedNames::npos);
+    }
+  }
+  result.described.resize(result.names.size());
 }
 
 }  // namespace
@@ -43,39 +47,43 @@ bool is_description_file_name(std::string_view name) {
 
 Result<DirectoryDescriptions> read_directory_descriptions(const DirectoryListing& listing) {
   DirectoryDescriptions result;
-  const DirectoryEntry* files_bbs = find_ignoring_case(listing, kFilesBbs);
-  const DirectoryEntry* descript_ion = find_ignoring_case(listing, kDescriptIon);
-  if (files_bbs == nullptr && descript_ion == nullptr) return result;
-  const DirectoryNames names = names_of(listing);
-  const CaseFoldedNames& regular_names = names.regular;
-  const CaseFoldedNames& other_names = names.other;
+  CaseFoldedNames other_names;
+  number_names(listing, result, other_names);
 
-  if (const DirectoryEntry* file = files_bbs) {
+  if (const DirectoryEntry* file = find_ignoring_case(listing, kFilesBbs)) {
     const std::string path = path_in(listing.path, file->name);
     Result<std::string> bytes = read_whole_file(path);
     if (!bytes.ok()) return bytes.failure();
-    for (DescriptionEntry& entry : parse_files_bbs(bytes.value(), &regular_names)) {
-      if (is_description_file_name(entry.name)) continue;
-      if (!regular_names.contains(entry.name)) {
+    read_files_bbs(bytes.value(), &result.names, [&](const DescriptionEntryView& entry) {
+      if (is_description_file_name(entry.name)) return;
+      const std::size_t number = result.names.find(entry.name);
+      if (number == CaseFoldedNames::npos) {
         const char* what = other_names.contains(entry.name) ? "not a regular file" : "no such file";
-        result.unmatched.push_back(path + ":" + std::to_string(entry.line) + ": " + entry.name + ": " + what +
-                                   ", skipped");
-        continue;
+        result.unmatched.push_back(path + ":" + std::to_string(entry.line) + ": " + std::string(entry.name) + ": " +
+                                   what + ", skipped");
+        return;
       }
-      std::string key = ascii_upper(entry.name);
-      if (result.files_bbs.count(key) != 0) continue;
-      result.files_bbs_order.push_back(key);
-      result.files_bbs.emplace(std::move(key), std::move(entry));
-    }
+      NameDescription& described = result.described[number];
+      if (described.in_files_bbs) return;
+      described.in_files_bbs = true;
+      described.description = entry.description;
+      described.downloads = entry.downloads;
+      result.files_bbs_order.push_back(number);
+    });
   }
 
-  if (const DirectoryEntry* file = descript_ion) {
+  if (const DirectoryEntry* file = find_ignoring_case(listing, kDescriptIon)) {
     Result<std::string> bytes = read_whole_file(path_in(listing.path, file->name));
     if (!bytes.ok()) return bytes.failure();
-    for (DescriptionEntry& entry : parse_descript_ion(bytes.value())) {
-      if (is_description_file_name(entry.name) || !regular_names.contains(entry.name)) continue;
-      result.descript_ion.emplace(ascii_upper(entry.name), std::move(entry));
-    }
+    std::vector<bool> seen(result.names.size(), false);
+    read_descript_ion(bytes.value(), [&](const DescriptionEntryView& entry) {
+      if (is_description_file_name(entry.name)) return;
+      const std::size_t number = result.names.find(entry.name);
+      if (number == CaseFoldedNames::npos || seen[number]) return;
+      seen[number] = true;
+      NameDescription& described = result.described[number];
+      if (described.description.empty()) described.description = entry.description;
+    });
   }
   return result;
 }

@@ -1,30 +1,50 @@
 #pragma once
 // The description files of one directory (FILES.BBS, DESCRIPT.ION), read and matched
-// to the directory's files. Names are matched ignoring ASCII case, and the description
-// files are found whatever the case of their own names.
+// to the directory's regular files:
+//   - The regular files are numbered by name ignoring ASCII case (CaseFoldedNames):
+//     files whose names differ only in case share one number. The description files
+//     are found whatever the case of their own names.
+//   - Each entry is attached to the number of its name as the reader hands it over;
+//     in each description file the first entry of a name counts.
+//   - A name's description is its FILES.BBS entry's; when that is missing or empty,
+//     its DESCRIPT.ION entry's. The download counter comes from FILES.BBS only.
+//   - Entries that name a description file are no files of the area and are passed
+//     over. A FILES.BBS entry for a name that is no regular file of the directory is
+//     reported (unmatched); a DESCRIPT.ION entry for one is passed over.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
-#include "maintenance/description_entry.h"
+#include "maintenance/case_folded_names.h"
 #include "maintenance/directory_listing.h"
 #include "maintenance/result.h"
 
 /// FILES.BBS, DESCRIPT.ION and FILE_ID.DIZ describe files; they are not files of an area.
 bool is_description_file_name(std::string_view name);
 
+/// What the description files say of one name.
+struct NameDescription {
+  bool in_files_bbs = false;  ///< FILES.BBS has an entry for it
+  std::string description;
+  std::optional<std::int64_t> downloads;
+};
+
 struct DirectoryDescriptions {
-  /// Keyed by the name upper-cased; the first entry of a name counts.
-  std::unordered_map<std::string, DescriptionEntry> files_bbs;
-  std::unordered_map<std::string, DescriptionEntry> descript_ion;
-  /// Upper-cased names of the files that FILES.BBS describes, in its order.
-  std::vector<std::string> files_bbs_order;
+  /// The names of the directory's regular files.
+  CaseFoldedNames names;
+  /// For each entry of the listing, the number of its name in `names`;
+  /// CaseFoldedNames::npos for an entry that is no regular file.
+  std::vector<std::size_t> name_of_entry;
+  /// By name number.
+  std::vector<NameDescription> described;
+  /// The numbers of the names that FILES.BBS describes, in its order.
+  std::vector<std::size_t> files_bbs_order;
   /// FILES.BBS entries that name no regular file of the directory: one line each.
   std::vector<std::string> unmatched;
 };
 
-/// Reads the directory's FILES.BBS and DESCRIPT.ION, if it has them. A description
-/// file that is there but cannot be read is a failure.
+/// Numbers the directory's regular files and reads its FILES.BBS and DESCRIPT.ION, if
+/// it has them. A description file that is there but cannot be read is a failure.
 Result<DirectoryDescriptions> read_directory_descriptions(const DirectoryListing& listing);

@@ -32,7 +32,7 @@ constexpr std::string_view kInsert =
 constexpr std::string_view kInsertValues = "(?, ?, ?, ?, ?, ?, ?, ?, ?)";
 constexpr int kInsertColumns = 9;
 // Rows added by one statement: a large import is many times faster so than row by row.
-constexpr std::size_t kInsertBatch = 64;
+constexpr std::size_t kInsertBatch = FileBase::kRowsPerInsert;
 
 std::string insert_sql(std::size_t rows) {
   std::string sql(kInsert);
@@ -257,7 +257,7 @@ Result<std::vector<FileRow>> FileBase::rows(std::optional<std::int64_t> area) {
   return rows;
 }
 
-Status FileBase::insert(const std::vector<FileRow>& rows) {
+Status FileBase::insert(std::span<const FileRow> rows) {
   static const std::string one = insert_sql(1);
   static const std::string batch = insert_sql(kInsertBatch);
   std::size_t done = 0;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,10 @@ class FileBase {
   /// The rows of one area, or of every area, in area and id order.
   Result<std::vector<FileRow>> rows(std::optional<std::int64_t> area);
 
+  /// Rows that insert adds with one statement; it is fastest with a multiple of them.
+  static constexpr std::size_t kRowsPerInsert = 64;
   /// Adds the rows in their order; `id` is not used: the base gives each the next id.
-  Status insert(const std::vector<FileRow>& rows);
+  Status insert(std::span<const FileRow> rows);
   Status renew(std::int64_t id, const FileRenewal& renewal);
   Status change(std::int64_t id, const FileChanges& changes);
   Status remove(std::int64_t id);

@@ -39,6 +39,7 @@
 #include "maintenance/byte_text.h"
 #include "maintenance/description_text.h"
 #include "maintenance/leading_name.h"
+#include "maintenance/text_lines.h"
 
 namespace {
 
@@ -211,7 +212,8 @@ std::optional<std::pair<std::size_t, std::int64_t>> counter_at(std::string_view 
 
 class FilesBbsReader {
  public:
-  explicit FilesBbsReader(const CaseFoldedNames* directory_names) : directory_names_(directory_names) {}
+  FilesBbsReader(const CaseFoldedNames* directory_names, const DescriptionEntrySink& sink)
+      : directory_names_(directory_names), sink_(sink) {}
 
   void read_line(std::string_view line, int number) {
     if (line.find_first_not_of(" \t") == std::string_view::npos) {
@@ -227,21 +229,18 @@ class FilesBbsReader {
     start_entry(line, number);
   }
 
-  std::vector<DescriptionEntry> finish() {
-    close_entry();
-    return std::move(entries_);
-  }
+  void finish() { close_entry(); }
 
  private:
   bool continues(const Indent& indent, char first, std::string_view line) {
     const bool marker = first == '+' || first == '|';
     if (marker && (indent.column == 0 || (column_ && indent.column < *column_))) {
-      lines_.emplace_back(line.substr(indent.bytes + 1));
+      description_.add_line(line.substr(indent.bytes + 1));
       return true;
     }
     if (indent.column > 0 && (!column_ || indent.column >= *column_)) {
       if (!column_) column_ = indent.column;
-      lines_.emplace_back(text_from_column(line, *column_));
+      description_.add_line(text_from_column(line, *column_));
       return true;
     }
     return false;
@@ -250,24 +249,25 @@ class FilesBbsReader {
   void start_entry(std::string_view line, int number) {
     std::optional<LeadingName> lead = leading_name(line);
     if (!lead) return;
-    entry_ = DescriptionEntry{};
-    entry_.line = number;
     if (!lead->quoted) widen_to_known_name(line, *lead);
-    entry_.name = lead->name;
+    // The line may live in a buffer of the line reader that the next line reuses.
+    name_.assign(lead->name);
+    line_ = number;
+    downloads_.reset();
 
     std::size_t pos = skip_blanks(line, lead->end);
     if (auto counter = counter_at(line, pos)) {
-      entry_.downloads = counter->second;
+      downloads_ = counter->second;
       pos = skip_blanks(line, counter->first);
     }
     if (const std::size_t end = size_date_prefix_end(line.substr(pos)); end > 0) {
       pos = skip_blanks(line, pos + end);
     }
-    lines_.clear();
+    description_.clear();
     column_.reset();
     const std::string_view text = trim_trailing_blanks(line.substr(pos));
     if (!text.empty()) {
-      lines_.emplace_back(text);
+      description_.add_line(text);
       column_ = column_of(line, pos);
     }
     open_ = true;
@@ -282,7 +282,7 @@ class FilesBbsReader {
       while (next < line.size() && !is_blank_or_tab(line[next])) ++next;
       const std::string_view candidate = line.substr(0, next);
       if (directory_names_->contains(candidate)) {
-        lead.name = std::string(candidate);
+        lead.name = candidate;
         lead.end = next;
         return;
       }
@@ -292,34 +292,37 @@ class FilesBbsReader {
 
   void close_entry() {
     if (!open_) return;
-    std::string joined;
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-      if (i > 0) joined.push_back('\n');
-      joined += lines_[i];
-    }
-    entry_.description = normalise_description(joined);
-    entries_.push_back(std::move(entry_));
-    entry_ = DescriptionEntry{};
-    lines_.clear();
+    sink_(DescriptionEntryView{name_, description_.text(), downloads_, line_});
+    description_.clear();
     column_.reset();
     open_ = false;
   }
 
   const CaseFoldedNames* directory_names_;
-  std::vector<DescriptionEntry> entries_;
+  const DescriptionEntrySink& sink_;
+  // The open entry: its name, line number, counter and description so far.
   bool open_ = false;
-  DescriptionEntry entry_;
-  std::vector<std::string> lines_;
+  std::string name_;
+  int line_ = 0;
+  std::optional<std::int64_t> downloads_;
+  DescriptionBuilder description_;
   std::optional<std::size_t> column_;
 };
 
 }  // namespace
 
-std::vector<DescriptionEntry> parse_files_bbs(std::string_view bytes, const CaseFoldedNames* directory_names) {
-  FilesBbsReader reader(directory_names);
+void read_files_bbs(std::string_view bytes, const CaseFoldedNames* directory_names, const DescriptionEntrySink& sink) {
+  FilesBbsReader reader(directory_names, sink);
+  TextLines lines(bytes);
   int number = 0;
-  for (const std::string& line : split_text_lines(bytes)) reader.read_line(line, ++number);
-  return reader.finish();
+  for (std::string_view line; lines.next(line);) reader.read_line(line, ++number);
+  reader.finish();
+}
+
+std::vector<DescriptionEntry> parse_files_bbs(std::string_view bytes, const CaseFoldedNames* directory_names) {
+  std::vector<DescriptionEntry> entries;
+  read_files_bbs(bytes, directory_names, collect_into(entries));
+  return entries;
 }
 
 bool reads_back_on_entry_line(std::string_view text) {

@@ -1,11 +1,11 @@
 #include "maintenance/import_files.h"
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
+#include <span>
 
 #include "maintenance/archive_description.h"
 #include "maintenance/byte_text.h"
+#include "maintenance/case_folded_names.h"
 #include "maintenance/directory_descriptions.h"
 #include "maintenance/directory_listing.h"
 #include "maintenance/local_date.h"
@@ -16,6 +16,8 @@ namespace {
 constexpr std::size_t kLongestListedName = 35;
 // The list generator reads downloads as a signed 32-bit number.
 constexpr std::int64_t kMostDownloads = 2147483647;
+// New rows stored by one call of FileBase::insert.
+constexpr std::size_t kRowsPerBatch = 16 * FileBase::kRowsPerInsert;
 
 bool has_control_byte(std::string_view name) {
   return std::any_of(name.begin(), name.end(),
@@ -24,7 +26,7 @@ bool has_control_byte(std::string_view name) {
 
 /// The description of a file that no description file described: its FILE_ID.DIZ.
 Status describe_from_archive(ImportFile& file, Console& console) {
-  if (file.size == 0 || !is_archive_name(file.name)) return success();
+  if (file.size == 0 || !is_archive_name(file.name())) return success();
   const ArchiveDescription diz = read_archive_description(file.path);
   switch (diz.outcome) {
     case ArchiveDescription::Outcome::found:
@@ -42,30 +44,57 @@ Status describe_from_archive(ImportFile& file, Console& console) {
   return success();
 }
 
-ImportFile describe(const DirectoryListing& listing, const DirectoryEntry& entry, std::string key,
-                    const DirectoryDescriptions& descriptions) {
+/// The file `entry` of the listing, not yet described.
+ImportFile file_of(const DirectoryListing& listing, const DirectoryEntry& entry) {
   ImportFile file;
-  file.name = entry.name;
-  file.key = std::move(key);
   file.path = path_in(listing.path, entry.name);
+  file.name_start = file.path.size() - entry.name.size();
   file.size = entry.size;
   file.modified = entry.modified;
-  if (!descriptions.files_bbs.empty()) {
-    if (auto bbs = descriptions.files_bbs.find(file.key); bbs != descriptions.files_bbs.end()) {
-      file.description = bbs->second.description;
-      file.downloads = bbs->second.downloads;
-    }
-  }
-  if (file.description.empty() && !descriptions.descript_ion.empty()) {
-    if (auto ion = descriptions.descript_ion.find(file.key); ion != descriptions.descript_ion.end()) {
-      file.description = ion->second.description;
-    }
-  }
   return file;
 }
 
+/// The entries (by index) that an import of the directory takes, in its order: first the
+/// files that FILES.BBS describes, in its order, and of several whose names differ
+/// only in case the first in byte order; then all the others in name order ignoring
+/// case, byte order breaking ties.
+std::vector<std::size_t> import_order(const DirectoryListing& listing, const DirectoryDescriptions& descriptions) {
+  constexpr std::size_t kNone = CaseFoldedNames::npos;
+  const std::vector<DirectoryEntry>& entries = listing.entries;
+  std::vector<std::size_t> first_of_name(descriptions.files_bbs_order.empty() ? 0 : descriptions.names.size(), kNone);
+  struct Other {
+    std::string_view key;  ///< the name upper-cased
+    std::size_t entry;
+  };
+  std::vector<Other> others;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::size_t name = descriptions.name_of_entry[i];
+    if (name == kNone || is_description_file_name(entries[i].name)) continue;
+    std::size_t other = i;
+    if (descriptions.described[name].in_files_bbs) {
+      std::size_t& first = first_of_name[name];
+      if (first == kNone) {
+        first = i;
+        continue;
+      }
+      if (entries[i].name < entries[first].name) std::swap(first, other);
+    }
+    others.push_back(Other{descriptions.names.folded(name), other});
+  }
+  std::sort(others.begin(), others.end(), [&entries](const Other& a, const Other& b) {
+    const int by_key = a.key.compare(b.key);
+    return by_key != 0 ? by_key < 0 : entries[a.entry].name < entries[b.entry].name;
+  });
+
+  std::vector<std::size_t> order;
+  order.reserve(descriptions.files_bbs_order.size() + others.size());
+  for (const std::size_t name : descriptions.files_bbs_order) order.push_back(first_of_name[name]);
+  for (const Other& other : others) order.push_back(other.entry);
+  return order;
+}
+
 void warn_about_long_name(const ImportFile& file, Console& console) {
-  if (file.name.size() > kLongestListedName) {
+  if (file.name().size() > kLongestListedName) {
     console.warning(file.path + ": name longer than 35 bytes; the lists show it cut");
   }
 }
@@ -76,59 +105,42 @@ Result<std::vector<ImportFile>> gather_directory(const std::string& directory, C
                                                  ImportCounts& counts) {
   Result<DirectoryListing> listing = list_directory(directory);
   if (!listing.ok()) return listing.failure();
-  Result<DirectoryDescriptions> descriptions = read_directory_descriptions(listing.value());
-  if (!descriptions.ok()) return descriptions.failure();
-  for (const std::string& line : descriptions.value().unmatched) {
+  Result<DirectoryDescriptions> read = read_directory_descriptions(listing.value());
+  if (!read.ok()) return read.failure();
+  DirectoryDescriptions& descriptions = read.value();
+  for (const std::string& line : descriptions.unmatched) {
     console.warning(line);
     ++counts.skipped;
   }
 
-  // The directory's files in name order (ignoring case, then byte order), keyed by the
-  // upper-cased name; those that FILES.BBS describes go first, in its order.
-  struct Candidate {
-    std::string key;
-    const DirectoryEntry* entry;
-  };
-  std::vector<Candidate> candidates;
-  candidates.reserve(listing.value().entries.size());
-  for (const DirectoryEntry& entry : listing.value().entries) {
-    if (entry.regular && !is_description_file_name(entry.name)) candidates.push_back({ascii_upper(entry.name), &entry});
-  }
-  std::vector<Candidate*> sorted;
-  sorted.reserve(candidates.size());
-  for (Candidate& candidate : candidates) sorted.push_back(&candidate);
-  std::sort(sorted.begin(), sorted.end(), [](const Candidate* a, const Candidate* b) {
-    const int by_key = a->key.compare(b->key);
-    return by_key != 0 ? by_key < 0 : a->entry->name < b->entry->name;
-  });
-  std::vector<Candidate*> order;
-  const auto& described = descriptions.value().files_bbs;
-  if (described.empty()) {
-    order = std::move(sorted);
-  } else {
-    order.reserve(sorted.size());
-    std::unordered_map<std::string_view, Candidate*> by_key;
-    std::vector<Candidate*> rest;
-    for (Candidate* candidate : sorted) {
-      if (described.count(candidate->key) != 0 && by_key.emplace(candidate->key, candidate).second) continue;
-      rest.push_back(candidate);
-    }
-    for (const std::string& key : descriptions.value().files_bbs_order) order.push_back(by_key.at(key));
-    order.insert(order.end(), rest.begin(), rest.end());
-  }
+  const std::vector<std::size_t> order = import_order(listing.value(), descriptions);
+  // Files whose names differ only in case share a description: the last of them to be
+  // described takes it, the others copy it.
+  std::vector<std::size_t> files_of_name(descriptions.names.size(), 0);
+  for (const std::size_t i : order) ++files_of_name[descriptions.name_of_entry[i]];
 
   std::vector<ImportFile> files;
   files.reserve(order.size());
-  for (Candidate* candidate : order) {
-    ImportFile file = describe(listing.value(), *candidate->entry, std::move(candidate->key), descriptions.value());
-    if (has_control_byte(file.name)) {
+  for (const std::size_t i : order) {
+    const std::size_t name = descriptions.name_of_entry[i];
+    NameDescription& described = descriptions.described[name];
+    ImportFile file = file_of(listing.value(), listing.value().entries[i]);
+    file.downloads = described.downloads;
+    if (--files_of_name[name] == 0) {
+      file.description = std::move(described.description);
+    } else {
+      file.description = described.description;
+    }
+    if (has_control_byte(file.name())) {
       console.warning(printable(file.path) + ": name holds control characters, skipped");
       ++counts.skipped;
       continue;
     }
     warn_about_long_name(file, console);
     if (file.description.empty()) {
-      if (Status read = describe_from_archive(file, console); !read.ok()) return read.failure();
+      if (Status described_from_archive = describe_from_archive(file, console); !described_from_archive.ok()) {
+        return described_from_archive.failure();
+      }
     }
     files.push_back(std::move(file));
     console.progress("reading files:", files.size());
@@ -150,14 +162,17 @@ Result<ImportFile> gather_file(const std::string& path, Console& console, bool f
   if (!entry->regular) return Failure{path + ": not a regular file"};
 
   if (has_control_byte(name)) return Failure{printable(path) + ": name holds control characters"};
-  DirectoryDescriptions descriptions;
+  ImportFile file = file_of(listing.value(), *entry);
+  file.path = path;
+  file.name_start = path.size() - name.size();
   if (find_description) {
     Result<DirectoryDescriptions> read = read_directory_descriptions(listing.value());
     if (!read.ok()) return read.failure();
-    descriptions = std::move(read.value());
+    const auto index = static_cast<std::size_t>(entry - listing.value().entries.begin());
+    NameDescription& described = read.value().described[read.value().name_of_entry[index]];
+    file.description = std::move(described.description);
+    file.downloads = described.downloads;
   }
-  ImportFile file = describe(listing.value(), *entry, ascii_upper(entry->name), descriptions);
-  file.path = path;
   warn_about_long_name(file, console);
   if (find_description && file.description.empty()) {
     if (Status read = describe_from_archive(file, console); !read.ok()) return read.failure();
@@ -169,39 +184,53 @@ Status store_files(FileBase& base, const StoreSettings& settings, const std::vec
                    Console& console, ImportCounts& counts) {
   Result<std::vector<NamedFile>> present = base.names_in_area(settings.area);
   if (!present.ok()) return present.failure();
-  std::unordered_map<std::string, std::int64_t> ids;
+  // The area's files by name ignoring case; of several such, the first in id order.
+  CaseFoldedNames present_names;
+  std::vector<std::int64_t> ids;
+  present_names.reserve(present.value().size());
   ids.reserve(present.value().size());
-  for (const NamedFile& named : present.value()) ids.emplace(ascii_upper(named.name), named.id);
+  for (const NamedFile& named : present.value()) {
+    if (present_names.insert(named.name).second) ids.push_back(named.id);
+  }
+
+  // New files go to the base a batch at a time; the rows of a batch are reused, so
+  // that their strings keep their room from one batch to the next.
+  std::vector<FileRow> batch(kRowsPerBatch);
+  std::size_t batched = 0;
+  const auto insert_batch = [&]() -> Status {
+    if (Status inserted = base.insert(std::span<const FileRow>(batch).first(batched)); !inserted.ok()) return inserted;
+    counts.added += batched;
+    batched = 0;
+    return success();
+  };
 
   LocalDates dates;
-  std::vector<FileRow> added;
-  std::unordered_set<std::string_view> stored;
+  CaseFoldedNames stored;
   stored.reserve(files.size());
   std::size_t done = 0;
   for (const ImportFile& file : files) {
     console.progress("storing files:", ++done);
-    const std::string& key = file.key;
-    if (!stored.insert(key).second) {
+    if (!stored.insert(file.name()).second) {
       console.warning(file.path + ": same name as another file of this import (ignoring case), skipped");
       ++counts.skipped;
       continue;
     }
-    const std::string file_date = dates.of(file.modified);
-    if (auto existing = ids.find(key); existing != ids.end()) {
-      FileRenewal renewal{file.name, file.size, file_date, settings.uploader, std::nullopt};
+    const std::string& file_date = dates.of(file.modified);
+    if (const std::size_t existing = present_names.find(file.name()); existing != CaseFoldedNames::npos) {
+      FileRenewal renewal{std::string(file.name()), file.size, file_date, settings.uploader, std::nullopt};
       if (!file.description.empty()) renewal.description = file.description;
-      if (Status renewed = base.renew(existing->second, renewal); !renewed.ok()) return renewed;
+      if (Status renewed = base.renew(ids[existing], renewal); !renewed.ok()) return renewed;
       if (settings.renewed_listable) {
         FileChanges listing;
         listing.listable = settings.renewed_listable;
-        if (Status changed = base.change(existing->second, listing); !changed.ok()) return changed;
+        if (Status changed = base.change(ids[existing], listing); !changed.ok()) return changed;
       }
       ++counts.updated;
       continue;
     }
-    FileRow row;
+    FileRow& row = batch[batched++];
     row.area = settings.area;
-    row.name = file.name;
+    row.name.assign(file.name());
     row.size = file.size;
     row.file_date = file_date;
     row.uploaded = settings.uploaded.value_or(file.modified);
@@ -209,9 +238,9 @@ Status store_files(FileBase& base, const StoreSettings& settings, const std::vec
     row.downloads = std::min(file.downloads.value_or(0), kMostDownloads);
     row.listable = settings.listable;
     row.description = file.description;
-    added.push_back(std::move(row));
+    if (batched == batch.size()) {
+      if (Status inserted = insert_batch(); !inserted.ok()) return inserted;
+    }
   }
-  if (Status inserted = base.insert(added); !inserted.ok()) return inserted;
-  counts.added += added.size();
-  return success();
+  return insert_batch();
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "maintenance/console.h"
@@ -18,13 +19,14 @@
 
 /// One file as the file system and its description files give it.
 struct ImportFile {
-  std::string name;
-  std::string key;   ///< the name upper-cased: files are the same when their keys are
-  std::string path;  ///< for messages
+  std::string path;  ///< the directory as it was given and the name: for messages
+  std::size_t name_start = 0;  ///< the name is `path` from here on
   std::int64_t size = 0;
   std::int64_t modified = 0;  ///< seconds since 1970-01-01 UTC
   std::string description;
   std::optional<std::int64_t> downloads;  ///< from a download counter in FILES.BBS
+
+  std::string_view name() const { return std::string_view(path).substr(name_start); }
 };
 
 struct ImportCounts {

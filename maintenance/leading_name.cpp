@@ -8,10 +8,10 @@ std::optional<LeadingName> leading_name(std::string_view line) {
     const std::size_t closing = line.find('"', 1);
     if (closing == 1) return std::nullopt;
     if (closing != std::string_view::npos) {
-      return LeadingName{std::string(line.substr(1, closing - 1)), closing + 1, true};
+      return LeadingName{line.substr(1, closing - 1), closing + 1, true};
     }
   }
   std::size_t end = 0;
   while (end < line.size() && !is_blank_or_tab(line[end])) ++end;
-  return LeadingName{std::string(line.substr(0, end)), end, false};
+  return LeadingName{line.substr(0, end), end, false};
 }

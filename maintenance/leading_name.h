@@ -5,12 +5,11 @@
 // the first blank or tab.
 #include <cstddef>
 #include <optional>
-#include <string>
 #include <string_view>
 
 struct LeadingName {
-  std::string name;
-  std::size_t end = 0;  ///< offset just after the name (after the closing quote)
+  std::string_view name;  ///< a view of the line
+  std::size_t end = 0;    ///< offset just after the name (after the closing quote)
   bool quoted = false;
 };
 
