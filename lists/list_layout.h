@@ -1,6 +1,9 @@
 #pragma once
-// The fixed texts and columns of a list file. Each function appends one section to a
-// reused line buffer; "\n" stands for the line end that the list file writes as CR LF.
+// The fixed texts and columns of a list file. The file blocks, the bulk of a list, are
+// formatted straight into the list writer's buffer; each other function appends one
+// section to a reused line buffer, where "\n" stands for the line end that the list
+// file writes as CR LF.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,12 +15,19 @@ struct FileBlockValues {
   std::int32_t downloads = 0;
   std::int64_t size = 0;
   std::string_view uploader;
-  std::string_view description;  // already re-flowed
+  std::string_view description;  // as stored: the block shows it re-flowed
+  std::string_view no_desc;      // what an empty description is replaced by
 };
 
-/// The four lines of a file block and the empty line after it. The date shows month,
-/// day and the full year (1980 plus the packed year field).
-void append_file_block(std::string& out, const FileBlockValues& file);
+/// The most bytes write_file_block writes for `file`.
+std::size_t file_block_capacity(const FileBlockValues& file);
+
+/// The four lines of a file block and the empty line after it, written at `out` (room
+/// for file_block_capacity bytes) in the list file's own bytes: unlike the sections
+/// below, with CR LF line ends already, and every line feed of the name and the
+/// uploader as CR LF too, so the writer takes the block as it is. The date shows month,
+/// day and the full year (1980 plus the packed year field). Returns the end of the block.
+char* write_file_block(char* out, const FileBlockValues& file);
 
 /// The heading of the summary table.
 void append_summary_heading(std::string& out);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,14 +10,30 @@ namespace {
 
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
+std::string crlf_lines(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += "\r\n";
+  return text;
+}
+
 constexpr std::uint32_t pack(unsigned year, unsigned month, unsigned day) {
   return ((year - 1980) << 9) | (month << 5) | day;
 }
 
+/// The block, written into room of exactly its capacity (so that the sanitizers see
+/// any overrun).
 std::string block(const FileBlockValues& values) {
-  std::string out;
-  append_file_block(out, values);
-  return out;
+  std::vector<char> room(file_block_capacity(values));
+  const char* const begin = room.data();
+  const char* const end = write_file_block(room.data(), values);
+  EXPECT_LE(end, begin + room.size());
+  return std::string(begin, end);
+}
+
+/// The second line of a block (the one with the date).
+std::string date_line(const std::string& text) {
+  const std::size_t start = text.find("\r\n") + 2;
+  return text.substr(start, text.find("\r\n", start) - start);
 }
 
 TEST(ListLayout, FileBlockDates) {
@@ -34,32 +51,56 @@ TEST(ListLayout, FileBlockDates) {
   };
   for (const Case& c : cases) {
     const std::string text = block({.name = "A.ZIP", .packed_date = c.packed, .downloads = 7, .size = 1,
-                                    .uploader = "Sysop", .description = "d"});
-    EXPECT_EQ(text.substr(text.find('\n') + 1, text.find('\n', text.find('\n') + 1) - text.find('\n') - 1),
-              "File-Date   : " + c.date + "         Downloaded  : 7 times")
-        << c.what;
+                                    .uploader = "Sysop", .description = "d", .no_desc = ""});
+    EXPECT_EQ(date_line(text), "File-Date   : " + c.date + "         Downloaded  : 7 times") << c.what;
   }
 }
 
+// The block is in the list file's own bytes: CR LF line ends.
 TEST(ListLayout, FileBlockColumns) {
   EXPECT_EQ(block({.name = "TOOLS.ZIP", .packed_date = pack(1995, 7, 3), .downloads = 12, .size = 123456,
-                   .uploader = "John Doe", .description = "Some tools"}),
+                   .uploader = "John Doe", .description = "Some tools", .no_desc = ""}),
             "File-Name   : TOOLS.ZIP" + blanks(26) +
-                "\n"
-                "File-Date   : 07/03/1995         Downloaded  : 12 times\n"
-                "File-Size   :   123456 Bytes   Uploader    : John Doe\n"
-                "Description : Some tools\n"
-                "\n");
+                "\r\n"
+                "File-Date   : 07/03/1995         Downloaded  : 12 times\r\n"
+                "File-Size   :   123456 Bytes   Uploader    : John Doe\r\n"
+                "Description : Some tools\r\n"
+                "\r\n");
   // A 35-character name fills its column; a size beyond 32 bits shifts the rest of its line.
   const std::string name35 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678";
   EXPECT_EQ(block({.name = name35, .packed_date = 0, .downloads = 0, .size = 5'000'000'000, .uploader = "",
-                   .description = ""}),
+                   .description = "", .no_desc = ""}),
             "File-Name   : " + name35 +
-                "\n"
-                "File-Date   : 00/00/1980         Downloaded  : 0 times\n"
-                "File-Size   : 5000000000 Bytes   Uploader    : \n"
-                "Description : \n"
-                "\n");
+                "\r\n"
+                "File-Date   : 00/00/1980         Downloaded  : 0 times\r\n"
+                "File-Size   : 5000000000 Bytes   Uploader    : \r\n"
+                "Description : \r\n"
+                "\r\n");
+  // The widest value of every field at once: the most room a block takes.
+  const std::string long_text = std::string(5000, 'w') + " " + std::string(100, 'x');
+  std::string nine_breaks;
+  for (int i = 0; i < 9; ++i) nine_breaks += "\r\n" + blanks(13);
+  EXPECT_EQ(block({.name = std::string(35, '\n'), .packed_date = 0xFFFF, .downloads = INT32_MIN,
+                   .size = INT64_MIN, .uploader = std::string(59, '\n'), .description = long_text, .no_desc = ""}),
+            "File-Name   : " + crlf_lines(35) +
+                "\r\n"
+                "File-Date   : 15/31/2107         Downloaded  : -2147483648 times\r\n"
+                "File-Size   : -9223372036854775808 Bytes   Uploader    : " +
+                crlf_lines(59) + "\r\nDescription : " + long_text + nine_breaks + "\r\n\r\n");
+}
+
+// Line feeds in a name or an uploader become CR LF, as the writer makes of every line
+// feed; the name's blanks count the line feed as one character. Carriage returns and
+// other bytes stay as they are, and an empty description gives NODESC, re-flowed.
+TEST(ListLayout, FileBlockTextsInTheListFileBytes) {
+  EXPECT_EQ(block({.name = "A\nB\r\nC", .packed_date = 0, .downloads = 1, .size = 2, .uploader = "Jo\nhn\r",
+                   .description = "", .no_desc = "  No   description\n "}),
+            "File-Name   : A\r\nB\r\r\nC" + blanks(29) +
+                "\r\n"
+                "File-Date   : 00/00/1980         Downloaded  : 1 times\r\n"
+                "File-Size   :        2 Bytes   Uploader    : Jo\r\nhn\r\r\n"
+                "Description : No description\r\n"
+                "\r\n");
 }
 
 TEST(ListLayout, SummaryTable) {

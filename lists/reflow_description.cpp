@@ -9,14 +9,16 @@
 //    After each further word (never after the first) the thresholds k = 1..9 are
 //    tested in order: if the break counter (starting at 1) equals k and the result is
 //    at least 60 * k characters long (breaks inserted so far included), the break text
-//    (a line feed and 13 blanks) is appended and the counter becomes k + 1. So one word
-//    can cause several breaks in a row, and after the ninth break the text runs on.
+//    (a line feed and 13 blanks: 14 characters) is appended and the counter becomes
+//    k + 1. So one word can cause several breaks in a row, and after the ninth break
+//    the text runs on.
 //  - A text without any word gives the empty text. The result is never cut.
 //
 // It runs in two passes, both at the speed of copying: the words joined by single
 // blanks first (eight bytes at a time where nothing is to be changed), then the breaks,
 // found with a search for the blank that ends the word reaching each threshold and
-// opened in place from the back.
+// opened in place from the back. The list writer has the result written straight into
+// its output with CR LF for the line feed of a break; the thresholds do not change.
 #include "lists/reflow_description.h"
 
 #include <algorithm>
@@ -28,7 +30,9 @@
 
 namespace {
 
-constexpr std::string_view kBreakText = "\n             ";  // line feed and 13 blanks
+// A break is a line end and 13 blanks; the thresholds count it as 14 characters.
+constexpr std::size_t kBreakIndent = 13;
+constexpr std::size_t kBreakLength = 1 + kBreakIndent;
 constexpr int kLastThreshold = 9;
 constexpr std::size_t kThresholdStep = 60;
 
@@ -83,41 +87,52 @@ std::size_t join_words(std::string_view text, char* out) {
 
 }  // namespace
 
-void reflow_description_into(std::string_view description, std::string_view no_desc, std::string& result) {
+std::size_t reflow_capacity(std::string_view description, std::string_view no_desc, std::string_view line_end) {
   const std::string_view text = description.empty() ? no_desc : description;
-  result.resize(text.size());
-  result.resize(join_words(text, result.data()));
+  return text.size() + kLastThreshold * (line_end.size() + kBreakIndent);
+}
+
+std::size_t reflow_description_to(std::string_view description, std::string_view no_desc,
+                                  std::string_view line_end, char* out) {
+  const std::string_view text = description.empty() ? no_desc : description;
+  const std::size_t joined = join_words(text, out);
 
   // Where the breaks go, as offsets into the joined words: after the word (never the
   // first) that brings the result, breaks before it included, to the threshold of the
   // break counter. The same word end can take several breaks in a row.
-  const std::string_view words(result);
+  const std::string_view words(out, joined);
   const std::size_t first_word_end = words.find(' ');
-  if (first_word_end == std::string_view::npos) return;  // one word or none: no break
+  if (first_word_end == std::string_view::npos) return joined;  // one word or none: no break
   std::array<std::size_t, kLastThreshold> break_at{};
   std::size_t breaks = 0;
   std::size_t search_from = first_word_end + 1;
   for (std::size_t counter = 1; counter <= kLastThreshold; ++counter) {
-    const std::size_t threshold = kThresholdStep * counter - kBreakText.size() * breaks;
+    const std::size_t threshold = kThresholdStep * counter - kBreakLength * breaks;
     const std::size_t from = std::max(search_from, threshold);
     if (from > words.size()) break;
     const std::size_t word_end = std::min(words.find(' ', from), words.size());
     break_at[breaks++] = word_end;
     search_from = word_end;
   }
-  if (breaks == 0) return;
 
   // Open the gaps from the back, so that every byte moves once.
-  std::size_t tail = result.size();
-  result.resize(result.size() + kBreakText.size() * breaks);
-  char* const data = result.data();
+  const std::size_t break_size = line_end.size() + kBreakIndent;
+  std::size_t tail = joined;
   for (std::size_t i = breaks; i-- > 0;) {
     const std::size_t at = break_at[i];
-    const std::size_t shift = kBreakText.size() * (i + 1);
-    std::memmove(data + at + shift, data + at, tail - at);
-    std::memcpy(data + at + shift - kBreakText.size(), kBreakText.data(), kBreakText.size());
+    const std::size_t shift = break_size * (i + 1);
+    std::memmove(out + at + shift, out + at, tail - at);
+    char* const gap = out + at + shift - break_size;
+    std::memcpy(gap, line_end.data(), line_end.size());
+    std::memset(gap + line_end.size(), ' ', kBreakIndent);
     tail = at;
   }
+  return joined + break_size * breaks;
+}
+
+void reflow_description_into(std::string_view description, std::string_view no_desc, std::string& result) {
+  result.resize(reflow_capacity(description, no_desc, "\n"));
+  result.resize(reflow_description_to(description, no_desc, "\n", result.data()));
 }
 
 std::string reflow_description(std::string_view description, std::string_view no_desc) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,25 @@ namespace {
 const std::string kBreak = "\n             ";  // line feed and 13 blanks
 
 std::string repeat(char c, std::size_t n) { return std::string(n, c); }
+
+/// The re-flow as the list writer has it: written in place, with CR LF in the breaks,
+/// into room of exactly the capacity given (so that the sanitizers see any overrun).
+std::string reflow_in_place_crlf(const std::string& description, const std::string& no_desc) {
+  std::vector<char> room(reflow_capacity(description, no_desc, "\r\n"));
+  const std::size_t size = reflow_description_to(description, no_desc, "\r\n", room.data());
+  EXPECT_LE(size, room.size());
+  return std::string(room.data(), std::min(size, room.size()));
+}
+
+/// `text` with every line feed as CR LF.
+std::string with_crlf(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
 
 struct ReflowCase {
   const char* what;
@@ -53,6 +73,8 @@ TEST(ReflowDescription, Table) {
   };
   for (const ReflowCase& c : cases) {
     EXPECT_EQ(reflow_description(c.description, c.no_desc), c.expected) << c.what;
+    // The breaks stand at the same places with CR LF: the thresholds count it as one.
+    EXPECT_EQ(reflow_in_place_crlf(c.description, c.no_desc), with_crlf(c.expected)) << c.what;
   }
 }
 
@@ -78,6 +100,7 @@ TEST(ReflowDescription, NineBreaksAtMostAndNothingCut) {
   const std::string last_line = result.substr(result.rfind('\n') + 1);
   EXPECT_GT(last_line.size(), 1000u);
   EXPECT_EQ(last_line.substr(last_line.size() - 4), "w399");
+  EXPECT_EQ(reflow_in_place_crlf(description, ""), with_crlf(result));
 }
 
 // The ninth break is made once the result reaches 540 characters; the tenth
@@ -90,6 +113,8 @@ TEST(ReflowDescription, NinthBreakAtFiveHundredForty) {
   for (int i = 0; i < 9; ++i) expected += kBreak;
   expected += " " + repeat('z', 600);
   EXPECT_EQ(result, expected);
+  EXPECT_EQ(reflow_in_place_crlf(repeat('x', 530) + " " + repeat('y', 13) + " " + repeat('z', 600), ""),
+            with_crlf(expected));  // nine breaks: the most room the capacity allows for
 }
 
 TEST(ReflowDescription, ResultBufferIsReplacedEachCall) {

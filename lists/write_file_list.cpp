@@ -22,19 +22,12 @@
 
 #include "lists/expand_template.h"
 #include "lists/list_layout.h"
-#include "lists/reflow_description.h"
 #include "lists/time_line.h"
 #include "platform/clock.h"
 #include "platform/list_file_writer.h"
 #include "platform/local_time.h"
 
 namespace {
-
-// The per-file buffers, allocated once per list and reused for every file.
-struct FileBuffers {
-  std::string reflowed;
-  std::string block;
-};
 
 enum class WalkResult { complete, read_failed, write_failed };
 
@@ -69,7 +62,7 @@ class AreaTemplate {
 // Writes the blocks of the area's listable files and counts them. Stops at once when
 // the base cannot be read or the list cannot be written (a full disk, say).
 WalkResult list_area_files(int position, const AreaRecord& area, ListContext& context,
-                           platform::ListFileWriter& list, FileBuffers& buffers) {
+                           platform::ListFileWriter& list) {
   FileBaseAccess& base = context.file_base;
   ListTotals& totals = context.state.totals;
   while (position == 0 && base.file_area() == area.number) {
@@ -85,15 +78,16 @@ WalkResult list_area_files(int position, const AreaRecord& area, ListContext& co
       const std::string_view uploader = base.uploader();
       const std::int32_t downloads = base.downloads();
       const std::int64_t size = base.file_size();
-      reflow_description_into(description, context.settings.no_desc, buffers.reflowed);
-      buffers.block.clear();
-      append_file_block(buffers.block, FileBlockValues{.name = name,
-                                                       .packed_date = packed_date,
-                                                       .downloads = downloads,
-                                                       .size = size,
-                                                       .uploader = uploader,
-                                                       .description = buffers.reflowed});
-      list.write(buffers.block);
+      const FileBlockValues block{.name = name,
+                                  .packed_date = packed_date,
+                                  .downloads = downloads,
+                                  .size = size,
+                                  .uploader = uploader,
+                                  .description = description,
+                                  .no_desc = context.settings.no_desc};
+      // Formatted in place in the writer's buffer, CR LF and all: no copy of its own.
+      char* const room = list.reserve(file_block_capacity(block));
+      list.advance(static_cast<std::size_t>(write_file_block(room, block) - room));
       if (list.failed()) return WalkResult::write_failed;
     }
     position = base.list_next();
@@ -106,7 +100,6 @@ WalkResult list_area_files(int position, const AreaRecord& area, ListContext& co
 WalkResult walk_areas(std::uint32_t cutoff, ListContext& context, platform::ListFileWriter& list) {
   const RunSettings& settings = context.settings;
   ListState& state = context.state;
-  FileBuffers buffers;
   const AreaTemplate area_header(settings.area_header);
   const AreaTemplate area_footer(settings.area_footer);
   for (AreaRecord& area : context.areas) {
@@ -121,7 +114,7 @@ WalkResult walk_areas(std::uint32_t cutoff, ListContext& context, platform::List
     const bool has_files = context.file_base.file_area() == area.number && position == 0;
     if (has_files) area_header.write(list, state, context.console);
 
-    const WalkResult files = list_area_files(position, area, context, list, buffers);
+    const WalkResult files = list_area_files(position, area, context, list);
     if (files != WalkResult::complete) return files;
     area.file_count = state.totals.area_files;
     area.byte_total = state.totals.area_bytes;

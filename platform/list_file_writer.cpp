@@ -123,6 +123,7 @@ struct ListFileWriter::Impl {
   bool unnamed = false;         // O_TMPFILE: no directory entry until commit
   std::string temporary;        // the named temporary while it exists
   std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kBufferSize);
+  std::size_t capacity = kBufferSize;  // of `buffer`; grows only for reserve() beyond it
   std::size_t used = 0;
   std::uint64_t written = 0;    // bytes handed to the kernel
   std::uint64_t writeback = 0;  // of those, the ones whose disk writes have been started
@@ -184,20 +185,31 @@ struct ListFileWriter::Impl {
   }
 
   void flush() {
-    if (used > 0) write_all(buffer.get(), used);
+    if (used > 0 && !finished) write_all(buffer.get(), used);
     used = 0;
   }
 
   void append(const char* data, std::size_t size) {
-    if (used + size > kBufferSize) {
+    if (used + size > capacity) {
       flush();
-      if (size >= kBufferSize) {  // a run too long for the buffer goes out directly
+      if (size >= capacity) {  // a run too long for the buffer goes out directly
         write_all(data, size);
         return;
       }
     }
     std::memcpy(buffer.get() + used, data, size);
     used += size;
+  }
+
+  char* reserve(std::size_t size) {
+    if (capacity - used < size) {
+      flush();
+      if (capacity < size) {
+        buffer = std::make_unique<char[]>(size);
+        capacity = size;
+      }
+    }
+    return buffer.get() + used;
   }
 };
 
@@ -245,6 +257,10 @@ void ListFileWriter::write(std::string_view text) {
     left -= run + 1;
   }
 }
+
+char* ListFileWriter::reserve(std::size_t size) { return impl_->reserve(size); }
+
+void ListFileWriter::advance(std::size_t used) { impl_->used += used; }
 
 bool ListFileWriter::failed() const { return !impl_ || impl_->failed; }
 

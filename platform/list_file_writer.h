@@ -1,9 +1,11 @@
 #pragma once
-// Writes a text file that callers download: every line feed becomes CR LF, and the new
-// file replaces the old one only when it is complete. It is written beside the old one
+// Writes a text file that callers download: every line feed of write() becomes CR LF
+// (reserve() takes text that has its CR LF already), and the new file replaces the old
+// one only when it is complete. It is written beside the old one
 // (an unnamed temporary where the file system allows it, so that even a killed process
 // leaves nothing behind) and put in place by an atomic rename on commit(). Until then,
 // and when anything fails, the previous file stays untouched and no temporary remains.
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +33,18 @@ class ListFileWriter {
 
   /// Appends text; each "\n" is written as "\r\n". Buffered; errors are remembered.
   void write(std::string_view text);
+
+  /// The second way in, for text already in the file's own form: room for `size` bytes
+  /// at the end of the output, into which the caller formats directly; the bytes are
+  /// written as they are, with no line-end conversion, so the caller puts CR LF itself.
+  /// advance() then takes the first `used` of them (at most `size`); the room is valid
+  /// until then, and nothing else may be called in between. The file blocks of a list
+  /// are made this way, so that each is formatted once, in place, instead of being
+  /// built elsewhere, searched for line feeds and copied. Room larger than the buffer
+  /// grows it (only for a text of unusual length). After a failure the room is still
+  /// there; what is placed in it is dropped.
+  char* reserve(std::size_t size);
+  void advance(std::size_t used);
   /// True once a write has failed (the file cannot be committed then).
   bool failed() const;
   /// Flushes, syncs and renames the new file into place. False on any failure, in

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -87,6 +88,56 @@ TEST_P(ListFileWriterTest, LineFeedsBecomeCrLf) {
     ASSERT_TRUE(writer->commit()) << c.name;
     EXPECT_TRUE(read_file(list_path()) == c.expected) << c.name;
     EXPECT_EQ(entries_of(dir_.path()), std::set<std::string>{"LIST.TXT"}) << c.name;
+  }
+}
+
+// Text placed through reserve() is written as it is, in order with write()'s text.
+TEST_P(ListFileWriterTest, ReservedTextIsWrittenAsItIs) {
+  struct Piece {
+    bool reserved;      // through reserve() and advance(), else through write()
+    std::string text;
+    std::size_t extra;  // room reserved beyond the text and left unused
+  };
+  struct Case {
+    std::string name;
+    std::vector<Piece> pieces;
+    std::string expected;
+  };
+  const std::string long_run(600 * 1024, 'r');  // more room than the writer's buffer
+  std::vector<Piece> many_blocks;
+  std::string many_blocks_expected;
+  for (int i = 0; i < 30000; ++i) {  // several buffers full, each block whole in one
+    const std::string block = "block " + std::to_string(i) + "\r\n";
+    many_blocks.push_back({true, block, 7});
+    many_blocks.push_back({false, "-\n", 0});
+    many_blocks_expected += block + "-\r\n";
+  }
+  const std::vector<Case> cases = {
+      {"line feeds and CR stay as they are", {{true, "A\nB\r\n", 0}}, "A\nB\r\n"},
+      {"mixed with write", {{false, "W\n", 0}, {true, "R\r\n", 3}, {false, "X\n", 0}}, "W\r\nR\r\nX\r\n"},
+      {"nothing used", {{true, "", 100}, {false, "Z", 0}}, "Z"},
+      {"room beyond the buffer",
+       {{false, "A\n", 0}, {true, long_run, 10}, {true, "\n", 0}, {false, "B\n", 0}},
+       "A\r\n" + long_run + "\nB\r\n"},
+      {"many blocks over several buffers", many_blocks, many_blocks_expected},
+  };
+  for (const Case& c : cases) {
+    auto writer = create(list_path());
+    ASSERT_TRUE(writer) << c.name;
+    for (const Piece& piece : c.pieces) {
+      if (!piece.reserved) {
+        writer->write(piece.text);
+        continue;
+      }
+      char* room = writer->reserve(piece.text.size() + piece.extra);
+      ASSERT_NE(room, nullptr) << c.name;
+      std::memset(room, '?', piece.text.size() + piece.extra);  // all of it is usable
+      std::memcpy(room, piece.text.data(), piece.text.size());
+      writer->advance(piece.text.size());
+    }
+    EXPECT_FALSE(writer->failed()) << c.name;
+    ASSERT_TRUE(writer->commit()) << c.name;
+    EXPECT_TRUE(read_file(list_path()) == c.expected) << c.name;
   }
 }
 
@@ -206,8 +257,17 @@ TEST_P(ListFileWriterTest, FailedWriteKeepsTheOldList) {
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
       auto writer = create(list_path());
       if (!writer) return 4;
+      // Every other line through reserve(), which must keep giving room after a failure.
       const std::string line(99, 'y');
-      for (std::size_t done = 0; done < c.bytes; done += 100) writer->write(line + "\n");
+      for (std::size_t done = 0; done < c.bytes; done += 100) {
+        if (done % 200 == 0) {
+          writer->write(line + "\n");
+        } else {
+          char* room = writer->reserve(100);
+          std::memcpy(room, (line + "\n").data(), 100);
+          writer->advance(100);
+        }
+      }
       if (writer->failed() != c.fails_before_commit) return 5;
       if (writer->commit()) return 6;
       return writer->failed() ? 0 : 7;
