@@ -10,6 +10,7 @@
 //     name added again, in whatever case, keeps its number. Callers index their own
 //     tables by these numbers.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,7 +20,7 @@ class CaseFoldedNames {
  public:
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
-  /// Room for `names` names without growing.
+  /// Room for `names` names before the table grows.
   void reserve(std::size_t names);
   /// The number of `name`, and whether it is new (it then gets number size() - 1).
   std::pair<std::size_t, bool> insert(std::string_view name);
@@ -36,14 +37,17 @@ class CaseFoldedNames {
   struct Name {
     std::size_t offset = 0;  ///< in folded_
     std::size_t length = 0;
-    std::size_t hash = 0;
   };
-  std::size_t slot_of(std::string_view name, std::size_t hash) const;
+  /// Open addressing with linear probing; at most half of the slots are taken.
+  struct Slot {
+    std::uint32_t taken = 0;  ///< 0 for a free slot, else the name's number + 1 (a set of
+                              ///< 2^32 names would not fit in memory)
+    std::uint32_t tag = 0;    ///< the high half of the name's hash, to pass over others quickly
+  };
+  std::size_t slot_of(std::string_view name, std::uint64_t hash) const;
   void grow(std::size_t slots);
 
   std::string folded_;
   std::vector<Name> names_;
-  /// Open addressing with linear probing: 0 for a free slot, else a name's number + 1.
-  /// At most half of the slots are taken.
-  std::vector<std::size_t> slots_;
+  std::vector<Slot> slots_;
 };

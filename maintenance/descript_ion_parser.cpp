@@ -17,7 +17,8 @@ namespace {
 constexpr char kEndOfDescription = '\x04';
 }
 
-void read_descript_ion(std::string_view bytes, const DescriptionEntrySink& sink) {
+void read_descript_ion(std::string_view bytes, const CaseFoldedNames* directory_names,
+                       const DescriptionEntrySink& sink) {
   TextLines lines(bytes);
   DescriptionBuilder description;
   int number = 0;
@@ -31,12 +32,14 @@ void read_descript_ion(std::string_view bytes, const DescriptionEntrySink& sink)
     while (start < text.size() && is_blank_or_tab(text[start])) ++start;
     description.clear();
     description.add_line(text.substr(start));
-    sink(DescriptionEntryView{lead->name, description.text(), std::nullopt, number});
+    const std::size_t name_number =
+        directory_names != nullptr ? directory_names->find(lead->name) : CaseFoldedNames::npos;
+    sink(DescriptionEntryView{lead->name, description.text(), std::nullopt, number, name_number});
   }
 }
 
 std::vector<DescriptionEntry> parse_descript_ion(std::string_view bytes) {
   std::vector<DescriptionEntry> entries;
-  read_descript_ion(bytes, collect_into(entries));
+  read_descript_ion(bytes, nullptr, collect_into(entries));
   return entries;
 }

@@ -1,11 +1,14 @@
 #pragma once
 // One file as a description file (FILES.BBS, DESCRIPT.ION) describes it.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "maintenance/case_folded_names.h"
 
 struct DescriptionEntry {
   std::string name;         ///< as the description file writes it, quotes removed
@@ -21,6 +24,9 @@ struct DescriptionEntryView {
   std::string_view description;
   std::optional<std::int64_t> downloads;
   int line = 0;
+  /// When the reader was given the names of the directory's files: the number of this
+  /// name among them; else, or when it is none of them, CaseFoldedNames::npos.
+  std::size_t name_number = CaseFoldedNames::npos;
 };
 
 /// Takes the entries of a description file one by one, in file order.

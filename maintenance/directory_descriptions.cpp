@@ -56,7 +56,7 @@ Result<DirectoryDescriptions> read_directory_descriptions(const DirectoryListing
     if (!bytes.ok()) return bytes.failure();
     read_files_bbs(bytes.value(), &result.names, [&](const DescriptionEntryView& entry) {
       if (is_description_file_name(entry.name)) return;
-      const std::size_t number = result.names.find(entry.name);
+      const std::size_t number = entry.name_number;
       if (number == CaseFoldedNames::npos) {
         const char* what = other_names.contains(entry.name) ? "not a regular file" : "no such file";
         result.unmatched.push_back(path + ":" + std::to_string(entry.line) + ": " + std::string(entry.name) + ": " +
@@ -76,9 +76,9 @@ Result<DirectoryDescriptions> read_directory_descriptions(const DirectoryListing
     Result<std::string> bytes = read_whole_file(path_in(listing.path, file->name));
     if (!bytes.ok()) return bytes.failure();
     std::vector<bool> seen(result.names.size(), false);
-    read_descript_ion(bytes.value(), [&](const DescriptionEntryView& entry) {
+    read_descript_ion(bytes.value(), &result.names, [&](const DescriptionEntryView& entry) {
       if (is_description_file_name(entry.name)) return;
-      const std::size_t number = result.names.find(entry.name);
+      const std::size_t number = entry.name_number;
       if (number == CaseFoldedNames::npos || seen[number]) return;
       seen[number] = true;
       NameDescription& described = result.described[number];

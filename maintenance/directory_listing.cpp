@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -32,8 +33,13 @@ std::string reason(int error) { return std::strerror(error); }
 
 std::string path_in(const std::string& directory, const std::string& name) {
   if (directory.empty()) return name;
-  if (directory.back() == '/') return directory + name;
-  return directory + "/" + name;
+  const bool slash = directory.back() != '/';
+  std::string path;
+  path.reserve(directory.size() + (slash ? 1 : 0) + name.size());
+  path += directory;
+  if (slash) path += '/';
+  path += name;
+  return path;
 }
 
 Result<DirectoryListing> list_directory(const std::string& path) {
@@ -52,9 +58,9 @@ Result<DirectoryListing> list_directory(const std::string& path) {
   listing.path = path;
   errno = 0;
   while (const dirent* item = readdir(dir.get())) {
-    const std::string name = item->d_name;
+    const std::string_view name = item->d_name;
     if (name == "." || name == "..") continue;
-    DirectoryEntry entry;
+    DirectoryEntry& entry = listing.entries.emplace_back();
     entry.name = name;
     struct stat file {};
     if (fstatat(dir_fd, item->d_name, &file, 0) == 0) {
@@ -62,7 +68,6 @@ Result<DirectoryListing> list_directory(const std::string& path) {
       entry.size = static_cast<std::int64_t>(file.st_size);
       entry.modified = static_cast<std::int64_t>(file.st_mtim.tv_sec);
     }
-    listing.entries.push_back(std::move(entry));
     errno = 0;
   }
   if (errno != 0) return Failure{path + ": cannot be read: " + reason(errno)};
@@ -73,16 +78,22 @@ Result<std::string> read_whole_file(const std::string& path) {
   const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.fd < 0) return Failure{path + ": cannot be read: " + reason(errno)};
   const int fd = file.fd;
-  std::string content;
-  char block[65536];
+  // Read into a string of the file's size, growing it should the file have grown.
+  struct stat info {};
+  const std::size_t expected =
+      fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0;
+  std::string content(expected + 1, '\0');
+  std::size_t filled = 0;
   for (;;) {
-    const ssize_t got = read(fd, block, sizeof block);
+    if (filled == content.size()) content.resize(2 * content.size());
+    const ssize_t got = read(fd, content.data() + filled, content.size() - filled);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
       return Failure{path + ": cannot be read: " + reason(errno)};
     }
-    content.append(block, static_cast<std::size_t>(got));
+    filled += static_cast<std::size_t>(got);
   }
+  content.resize(filled);
   return content;
 }

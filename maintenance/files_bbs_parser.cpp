@@ -249,7 +249,11 @@ class FilesBbsReader {
   void start_entry(std::string_view line, int number) {
     std::optional<LeadingName> lead = leading_name(line);
     if (!lead) return;
-    if (!lead->quoted) widen_to_known_name(line, *lead);
+    name_number_ = CaseFoldedNames::npos;
+    if (directory_names_ != nullptr) {
+      name_number_ = directory_names_->find(lead->name);
+      if (name_number_ == CaseFoldedNames::npos && !lead->quoted) name_number_ = widen_to_known_name(line, *lead);
+    }
     // The line may live in a buffer of the line reader that the next line reuses.
     name_.assign(lead->name);
     line_ = number;
@@ -273,26 +277,28 @@ class FilesBbsReader {
     open_ = true;
   }
 
-  void widen_to_known_name(std::string_view line, LeadingName& lead) const {
-    if (directory_names_ == nullptr || directory_names_->contains(lead.name)) return;
+  /// For an unquoted name that is none of the directory's: the name with the words
+  /// after it that is one, and its number; npos when there is none.
+  std::size_t widen_to_known_name(std::string_view line, LeadingName& lead) const {
     std::size_t end = lead.end;
     for (int blanks = 0; blanks < kLongestNameBlanks; ++blanks) {
-      if (end + 1 >= line.size() || line[end] != ' ' || is_blank_or_tab(line[end + 1])) return;
+      if (end + 1 >= line.size() || line[end] != ' ' || is_blank_or_tab(line[end + 1])) break;
       std::size_t next = end + 1;
       while (next < line.size() && !is_blank_or_tab(line[next])) ++next;
       const std::string_view candidate = line.substr(0, next);
-      if (directory_names_->contains(candidate)) {
+      if (const std::size_t number = directory_names_->find(candidate); number != CaseFoldedNames::npos) {
         lead.name = candidate;
         lead.end = next;
-        return;
+        return number;
       }
       end = next;
     }
+    return CaseFoldedNames::npos;
   }
 
   void close_entry() {
     if (!open_) return;
-    sink_(DescriptionEntryView{name_, description_.text(), downloads_, line_});
+    sink_(DescriptionEntryView{name_, description_.text(), downloads_, line_, name_number_});
     description_.clear();
     column_.reset();
     open_ = false;
@@ -305,6 +311,7 @@ class FilesBbsReader {
   std::string name_;
   int line_ = 0;
   std::optional<std::int64_t> downloads_;
+  std::size_t name_number_ = CaseFoldedNames::npos;
   DescriptionBuilder description_;
   std::optional<std::size_t> column_;
 };

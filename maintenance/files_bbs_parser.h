@@ -10,7 +10,7 @@
 /// Reads a FILES.BBS, handing each entry to `sink` as soon as it is complete, in file
 /// order. `directory_names`, when given, are the names of the files beside it; they let
 /// an unquoted name with a blank in it ("ADD2PATH BAT") be told from a name followed by
-/// its description.
+/// its description, and each entry comes with the number of its name among them.
 void read_files_bbs(std::string_view bytes, const CaseFoldedNames* directory_names, const DescriptionEntrySink& sink);
 
 /// The entries of a FILES.BBS in file order, as read_files_bbs reads them.

@@ -1,3 +1,5 @@
+#include <iterator>
+
 #include "maintenance/command_support.h"
 #include "maintenance/commands.h"
 #include "maintenance/file_base.h"
@@ -21,7 +23,12 @@ int run_import(const CommandLine& line, Console& console) {
   for (std::size_t i = 2; i < line.operands.size(); ++i) {
     Result<std::vector<ImportFile>> gathered = gather_directory(line.operands[i], console, counts);
     if (!gathered.ok()) return fail(console, gathered.error() + "; nothing imported");
-    for (ImportFile& file : gathered.value()) files.push_back(std::move(file));
+    if (files.empty()) {
+      files = std::move(gathered.value());
+    } else {
+      files.insert(files.end(), std::make_move_iterator(gathered.value().begin()),
+                   std::make_move_iterator(gathered.value().end()));
+    }
   }
 
   StoreSettings settings;
