@@ -15,18 +15,21 @@
 //  - A text without any word gives the empty text. The result is never cut.
 //
 // It runs in two passes, both at the speed of copying: the words joined by single
-// blanks first (eight bytes at a time where nothing is to be changed), then the breaks,
-// found with a search for the blank that ends the word reaching each threshold and
-// opened in place from the back. The list writer has the result written straight into
-// its output with CR LF for the line feed of a break; the thresholds do not change.
+// blanks first (sixteen bytes at a time where nothing is to be changed, with the SSE2
+// instructions that every x86-64 processor has; byte by byte elsewhere), then the
+// breaks, found with a search for the blank that ends the word reaching each threshold
+// and opened in place from the back. The list writer has the result written straight
+// into its output with CR LF for the line feed of a break; the thresholds stay.
 #include "lists/reflow_description.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -35,15 +38,6 @@ constexpr std::size_t kBreakIndent = 13;
 constexpr std::size_t kBreakLength = 1 + kBreakIndent;
 constexpr int kLastThreshold = 9;
 constexpr std::size_t kThresholdStep = 60;
-
-constexpr std::uint64_t kLowBits = 0x0101010101010101ull;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-
-/// The high bit of every byte of `bytes` that equals `value`, and no other bit.
-std::uint64_t bytes_equal_to(std::uint64_t bytes, unsigned char value) {
-  const std::uint64_t x = bytes ^ (kLowBits * value);
-  return ~(((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
-}
 
 /// Appends `c` as the word joining of the rule does; `previous_blank` says whether the
 /// last byte taken was a separator (true at the start, so leading blanks vanish).
@@ -62,24 +56,27 @@ std::size_t join_words(std::string_view text, char* out) {
   std::size_t i = 0;
   std::size_t length = 0;
   bool previous_blank = true;
-  if constexpr (std::endian::native == std::endian::little) {
-    // Eight bytes without a blank after a separator are copied as they are, with
-    // their line feeds turned into blanks.
-    for (; i + 8 <= size; i += 8) {
-      std::uint64_t bytes = 0;
-      std::memcpy(&bytes, in + i, 8);
-      bytes ^= (bytes_equal_to(bytes, '\n') >> 7) * static_cast<unsigned char>('\n' ^ ' ');
-      const std::uint64_t blanks = bytes_equal_to(bytes, ' ');
-      const std::uint64_t after_blank = (blanks << 8) | (previous_blank ? 0x80u : 0u);
-      if ((blanks & after_blank) == 0) {
-        std::memcpy(out + length, &bytes, 8);
-        length += 8;
-        previous_blank = (blanks >> 63) != 0;
-      } else {
-        for (std::size_t j = i; j < i + 8; ++j) join_byte(in[j], out, length, previous_blank);
-      }
+#if defined(__SSE2__)
+  // Sixteen bytes without a blank after a separator (the usual case: words and single
+  // blanks) are copied as they are, with their line feeds turned into blanks; any other
+  // sixteen go byte by byte. Bit k of `blanks` stands for byte k.
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  const __m128i blank = _mm_set1_epi8(' ');
+  const __m128i feed_to_blank = _mm_set1_epi8('\n' ^ ' ');
+  for (; i + 16 <= size; i += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    bytes = _mm_xor_si128(bytes, _mm_and_si128(_mm_cmpeq_epi8(bytes, line_feed), feed_to_blank));
+    const auto blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blank)));
+    const unsigned after_blank = (blanks << 1) | (previous_blank ? 1u : 0u);
+    if ((blanks & after_blank) == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + length), bytes);
+      length += 16;
+      previous_blank = (blanks >> 15) != 0;
+    } else {
+      for (std::size_t j = i; j < i + 16; ++j) join_byte(in[j], out, length, previous_blank);
     }
   }
+#endif
   for (; i < size; ++i) join_byte(in[i], out, length, previous_blank);
   if (length > 0 && out[length - 1] == ' ') --length;
   return length;
