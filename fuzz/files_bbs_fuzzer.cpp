@@ -6,10 +6,15 @@
 // stored form (normalise_description gives them back unchanged), no Ctrl-Z or NUL
 // anywhere; and the writer's promise that a FILES.BBS written from the entries reads
 // back to the same names and descriptions (and counters), with and without counters.
+// The case-folding name table that the reader uses is compared with a plain map: every
+// word of the input goes into it, and each entry's name number must be the table's.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
@@ -57,6 +62,30 @@ void check_round_trip(const std::vector<DescriptionEntry>& entries, bool with_co
   }
 }
 
+std::string folded(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+/// Inserts `name` into both tables and checks that they agree.
+void insert_name(CaseFoldedNames& names, std::map<std::string, std::size_t>& model, std::string_view name) {
+  const auto [it, is_new] = model.emplace(folded(name), model.size());
+  const auto [number, inserted] = names.insert(name);
+  FUZZ_CHECK(inserted == is_new);
+  FUZZ_CHECK(number == it->second);
+  FUZZ_CHECK(names.size() == model.size());
+  FUZZ_CHECK_TEXT(names.folded(number), it->first);
+}
+
+void check_names(const CaseFoldedNames& names, const std::map<std::string, std::size_t>& model,
+                 std::string_view name) {
+  const auto it = model.find(folded(name));
+  FUZZ_CHECK(names.find(name) == (it == model.end() ? CaseFoldedNames::npos : it->second));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -66,16 +95,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_entries(plain);
 
   CaseFoldedNames names;
+  std::map<std::string, std::size_t> model;
   for (const DescriptionEntry& entry : plain) {
-    names.add(entry.name);
+    insert_name(names, model, entry.name);
     const std::string_view description = entry.description;
     const std::size_t word_end = description.find_first_of(" \t\n");
-    names.add(entry.name + " " + std::string(description.substr(0, word_end)));
+    insert_name(names, model, entry.name + " " + std::string(description.substr(0, word_end)));
   }
-  const std::vector<DescriptionEntry> with_names = parse_files_bbs(bytes, &names);
+  // Every word of the input too, so that the table grows and its probing is exercised.
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    const std::size_t end = std::min(bytes.find_first_of(" \t\r\n", start), bytes.size());
+    if (end > start) insert_name(names, model, bytes.substr(start, end - start));
+    start = end + 1;
+  }
+  for (const DescriptionEntry& entry : plain) check_names(names, model, entry.name);
+
+  std::vector<DescriptionEntry> with_names;
+  read_files_bbs(bytes, &names, [&](const DescriptionEntryView& entry) {
+    FUZZ_CHECK(entry.name_number == names.find(entry.name));
+    with_names.push_back(DescriptionEntry{std::string(entry.name), std::string(entry.description),
+                                          entry.downloads, entry.line});
+  });
   check_entries(with_names);
 
-  for (const auto* entries : {&plain, &with_names}) {
+  for (const std::vector<DescriptionEntry>* entries : {&plain, &std::as_const(with_names)}) {
     check_round_trip(*entries, false);
     check_round_trip(*entries, true);
   }
