@@ -33,14 +33,14 @@ namespace {
 constexpr int kBusyTimeoutMs = 5000;
 
 // Cut-off 0 yields every file, whatever its `uploaded` holds. The (area, id) index
-// gives both the area's rows and their order.
+// gives both the area's rows and their order. Every row has the area asked for, so
+// the area is not a column: FSYSGETFILEAREA answers with the listing's own.
 constexpr const char* kListingSql =
-    "SELECT area, name, size, file_date, uploader, downloads, listable, description "
+    "SELECT name, size, file_date, uploader, downloads, listable, description "
     "FROM files WHERE area = ?1 AND (?2 = 0 OR uploaded > ?2) ORDER BY id";
 
 // Columns of kListingSql.
 enum Column : int {
-  kAreaColumn,
   kNameColumn,
   kSizeColumn,
   kFileDateColumn,
@@ -64,6 +64,7 @@ struct OpenBase {
   Database database;   // declared before `listing`, so it is closed after it
   Statement listing;
   Position position = Position::none;
+  std::int32_t area = -1;  // of the listing, and so of the file on which it stands
   std::string uploader;  // FSYSGETUPLOADER's result when the caller gives no buffer
 };
 
@@ -200,6 +201,7 @@ int FSYSLISTFIRST(FileBaseHandle handle, std::int32_t area, std::int32_t /*what*
   sqlite3_stmt* listing = base->listing.get();
   sqlite3_reset(listing);
   base->position = Position::none;
+  base->area = area;
   if (sqlite3_bind_int64(listing, 1, area) != SQLITE_OK ||
       sqlite3_bind_int64(listing, 2, static_cast<std::int64_t>(cutoff)) != SQLITE_OK) {
     base->position = Position::failed;
@@ -224,8 +226,8 @@ int FSYSLISTNEXT(FileBaseHandle handle) {
 }
 
 std::int32_t FSYSGETFILEAREA(FileBaseHandle handle) {
-  sqlite3_stmt* row = current_row(handle);
-  return row != nullptr ? clamp_to_int32(sqlite3_column_int64(row, kAreaColumn)) : -1;
+  const OpenBase* base = library().find(handle);
+  return base != nullptr && base->position == Position::on_file ? base->area : -1;
 }
 
 std::int32_t FSYSGETLISTABLE(FileBaseHandle handle) {
