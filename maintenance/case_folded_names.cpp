@@ -1,5 +1,7 @@
 #include "maintenance/case_folded_names.h"
 
+#include <cstring>
+
 namespace {
 
 char fold_byte(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -37,8 +39,14 @@ bool equal_to_folded(std::string_view name, std::string_view stored) {
 
 }  // namespace
 
+std::string_view CaseFoldedNames::record_at(std::size_t record) const {
+  std::size_t length = 0;
+  std::memcpy(&length, folded_.data() + record, sizeof length);
+  return std::string_view(folded_).substr(record + sizeof length, length);
+}
+
 void CaseFoldedNames::reserve(std::size_t names) {
-  names_.reserve(names);
+  records_.reserve(names);
   std::size_t slots = 16;
   while (slots < 2 * names) slots *= 2;
   if (slots > slots_.size()) grow(slots);
@@ -50,42 +58,41 @@ std::size_t CaseFoldedNames::slot_of(std::string_view name, std::uint64_t hash) 
   for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask) {
     const Slot& at = slots_[slot];
     if (at.taken == 0) return slot;
-    if (at.tag == tag && equal_to_folded(name, folded(at.taken - 1))) return slot;
+    if (at.tag == tag && equal_to_folded(name, record_at(at.record))) return slot;
   }
 }
 
 void CaseFoldedNames::grow(std::size_t slots) {
   slots_.assign(slots, Slot{});
   const std::size_t mask = slots - 1;
-  for (std::size_t number = 0; number < names_.size(); ++number) {
+  for (std::size_t number = 0; number < records_.size(); ++number) {
     // A folded name hashes as the name did.
     const std::uint64_t hash = folded_hash(folded(number));
     std::size_t slot = static_cast<std::size_t>(hash) & mask;
     while (slots_[slot].taken != 0) slot = (slot + 1) & mask;
-    slots_[slot] = Slot{static_cast<std::uint32_t>(number + 1), tag_of(hash)};
+    slots_[slot] = Slot{static_cast<std::uint32_t>(number + 1), tag_of(hash), records_[number]};
   }
 }
 
 std::pair<std::size_t, bool> CaseFoldedNames::insert(std::string_view name) {
-  if (2 * (names_.size() + 1) > slots_.size()) grow(slots_.empty() ? 16 : 2 * slots_.size());
+  if (2 * (records_.size() + 1) > slots_.size()) grow(slots_.empty() ? 16 : 2 * slots_.size());
   const std::uint64_t hash = folded_hash(name);
   const std::size_t slot = slot_of(name, hash);
   if (slots_[slot].taken != 0) return {slots_[slot].taken - 1, false};
-  const std::size_t offset = folded_.size();
-  folded_.resize(offset + name.size());
-  for (std::size_t i = 0; i < name.size(); ++i) folded_[offset + i] = fold_byte(name[i]);
-  names_.push_back(Name{offset, name.size()});
-  slots_[slot] = Slot{static_cast<std::uint32_t>(names_.size()), tag_of(hash)};
-  return {names_.size() - 1, true};
+
+  const std::size_t record = folded_.size();
+  const std::size_t length = name.size();
+  folded_.resize(record + sizeof length + length);
+  std::memcpy(folded_.data() + record, &length, sizeof length);
+  char* bytes = folded_.data() + record + sizeof length;
+  for (std::size_t i = 0; i < length; ++i) bytes[i] = fold_byte(name[i]);
+  records_.push_back(record);
+  slots_[slot] = Slot{static_cast<std::uint32_t>(records_.size()), tag_of(hash), record};
+  return {records_.size() - 1, true};
 }
 
 std::size_t CaseFoldedNames::find(std::string_view name) const {
-  if (names_.empty()) return npos;
+  if (records_.empty()) return npos;
   const Slot& at = slots_[slot_of(name, folded_hash(name))];
   return at.taken == 0 ? npos : at.taken - 1;
-}
-
-std::string_view CaseFoldedNames::folded(std::size_t number) const {
-  const Name& name = names_[number];
-  return std::string_view(folded_).substr(name.offset, name.length);
 }

@@ -9,6 +9,10 @@
 //   - Names are numbered 0, 1, 2, ... in the order in which they are first added; a
 //     name added again, in whatever case, keeps its number. Callers index their own
 //     tables by these numbers.
+//   - A look-up reads one slot of the table and, when the slot's hash tag matches, the
+//     name's length and bytes, which lie side by side: the sets of a large directory
+//     do not fit in a processor cache, and every other place read would be one more
+//     wait for memory.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,25 +33,25 @@ class CaseFoldedNames {
   std::size_t find(std::string_view name) const;
   bool contains(std::string_view name) const { return find(name) != npos; }
   /// Name number `number` upper-cased; valid until the next insert.
-  std::string_view folded(std::size_t number) const;
-  std::size_t size() const { return names_.size(); }
-  bool empty() const { return names_.empty(); }
+  std::string_view folded(std::size_t number) const { return record_at(records_[number]); }
+  std::size_t size() const { return records_.size(); }
+  bool empty() const { return records_.empty(); }
 
  private:
-  struct Name {
-    std::size_t offset = 0;  ///< in folded_
-    std::size_t length = 0;
-  };
   /// Open addressing with linear probing; at most half of the slots are taken.
   struct Slot {
-    std::uint32_t taken = 0;  ///< 0 for a free slot, else the name's number + 1 (a set of
-                              ///< 2^32 names would not fit in memory)
-    std::uint32_t tag = 0;    ///< the high half of the name's hash, to pass over others quickly
+    std::uint32_t taken = 0;  ///< 0 for a free slot, else the name's number + 1 (2^32
+                              ///< names would not fit in memory)
+    std::uint32_t tag = 0;    ///< the high half of the name's hash
+    std::size_t record = 0;   ///< where the name lies in folded_
   };
+  std::string_view record_at(std::size_t record) const;
   std::size_t slot_of(std::string_view name, std::uint64_t hash) const;
   void grow(std::size_t slots);
 
+  /// Each name as its length (a std::size_t, unaligned) followed by its folded bytes.
   std::string folded_;
-  std::vector<Name> names_;
+  /// By number: where the name lies in folded_.
+  std::vector<std::size_t> records_;
   std::vector<Slot> slots_;
 };

@@ -1,11 +1,7 @@
 #include "maintenance/description_text.h"
 
-#include <algorithm>
-
-namespace {
-constexpr char kCarriageReturn = '\r';
-constexpr char kEndOfFile = '\x1a';
-}  // namespace
+#include "maintenance/byte_text.h"
+#include "maintenance/text_lines.h"
 
 void DescriptionBuilder::clear() {
   text_.clear();
@@ -15,23 +11,16 @@ void DescriptionBuilder::clear() {
 
 void DescriptionBuilder::add_line(std::string_view line) {
   if (ended_) return;
-  if (const std::size_t end = std::min(line.find('\0'), line.find(kEndOfFile)); end != std::string_view::npos) {
-    line = line.substr(0, end);
+  if (const std::size_t nul = line.find('\0'); nul != std::string_view::npos) {
+    line = line.substr(0, nul);
     ended_ = true;
   }
-  // Empty lines at the start are dropped: text_ stays empty until a line holds text.
-  const bool started = !text_.empty();
-  if (started) text_.push_back('\n');
-  const std::size_t begin = text_.size();
-  for (std::size_t cr = line.find(kCarriageReturn); cr != std::string_view::npos; cr = line.find(kCarriageReturn)) {
-    text_.append(line.substr(0, cr));
-    line.remove_prefix(cr + 1);
-  }
+  line = trim_trailing_blanks(line);
+  // Empty lines at the start are dropped; text() leaves out those at the end.
+  if (kept_ == 0 && line.empty()) return;
+  if (kept_ > 0) text_.push_back('\n');
   text_.append(line);
-  std::size_t end = text_.size();
-  while (end > begin && text_[end - 1] == ' ') --end;
-  text_.resize(end);
-  if (end > begin) kept_ = end;
+  if (!line.empty()) kept_ = text_.size();
 }
 
 std::string DescriptionBuilder::take() {
@@ -42,12 +31,10 @@ std::string DescriptionBuilder::take() {
 }
 
 std::string normalise_description(std::string_view text) {
+  text = text.substr(0, text.find('\0'));
   DescriptionBuilder builder;
   builder.reserve(text.size());
-  for (std::size_t feed = text.find('\n'); feed != std::string_view::npos; feed = text.find('\n')) {
-    builder.add_line(text.substr(0, feed));
-    text.remove_prefix(feed + 1);
-  }
-  builder.add_line(text);
+  TextLines lines(text);
+  for (std::string_view line; lines.next(line);) builder.add_line(line);
   return builder.take();
 }

@@ -13,15 +13,15 @@
 
 std::string normalise_description(std::string_view text);
 
-/// Builds a description in that form from its lines, given one at a time, as the
-/// readers of description files find them; the lines of a text given whole give
-/// normalise_description's result. Its buffer is kept from one description to the next.
+/// Builds a description in that form from its lines, given one at a time as a text
+/// file's lines (text_lines.h) hold them: without line feeds, carriage returns and
+/// Ctrl-Z. Its buffer is kept from one description to the next.
 class DescriptionBuilder {
  public:
   void reserve(std::size_t bytes) { text_.reserve(bytes); }
   /// Starts a new description.
   void clear();
-  /// Adds one line, without its line feed.
+  /// Adds one line; after a NUL byte, nothing more counts.
   void add_line(std::string_view line);
   /// The description so far; valid until the next change.
   std::string_view text() const { return std::string_view(text_).substr(0, kept_); }
@@ -31,5 +31,5 @@ class DescriptionBuilder {
  private:
   std::string text_;      ///< the lines added; empty lines at its end not yet dropped
   std::size_t kept_ = 0;  ///< the length of text_ up to the end of its last non-empty line
-  bool ended_ = false;    ///< a NUL or Ctrl-Z was seen: no more lines count
+  bool ended_ = false;    ///< a NUL was seen: no more lines count
 };

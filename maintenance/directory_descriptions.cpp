@@ -35,7 +35,7 @@ void number_names(const DirectoryListing& listing, DirectoryDescriptions& result
       result.name_of_entry.push_back(CaseFoldedNames::npos);
     }
   }
-  result.described.resize(result.names.size());
+  result.description_of_name.assign(result.names.size(), CaseFoldedNames::npos);
 }
 
 }  // namespace
@@ -54,6 +54,7 @@ Result<DirectoryDescriptions> read_directory_descriptions(const DirectoryListing
     const std::string path = path_in(listing.path, file->name);
     Result<std::string> bytes = read_whole_file(path);
     if (!bytes.ok()) return bytes.failure();
+    result.descriptions.reserve(result.names.size());
     read_files_bbs(bytes.value(), &result.names, [&](const DescriptionEntryView& entry) {
       if (is_description_file_name(entry.name)) return;
       const std::size_t number = entry.name_number;
@@ -63,13 +64,12 @@ Result<DirectoryDescriptions> read_directory_descriptions(const DirectoryListing
                                    what + ", skipped");
         return;
       }
-      NameDescription& described = result.described[number];
-      if (described.in_files_bbs) return;
-      described.in_files_bbs = true;
-      described.description = entry.description;
-      described.downloads = entry.downloads;
-      result.files_bbs_order.push_back(number);
+      std::size_t& described = result.description_of_name[number];
+      if (described != CaseFoldedNames::npos) return;
+      described = result.descriptions.size();
+      result.descriptions.push_back(NameDescription{number, std::string(entry.description), entry.downloads});
     });
+    result.from_files_bbs = result.descriptions.size();
   }
 
   if (const DirectoryEntry* file = find_ignoring_case(listing, kDescriptIon)) {
@@ -81,8 +81,13 @@ Result<DirectoryDescriptions> read_directory_descriptions(const DirectoryListing
       const std::size_t number = entry.name_number;
       if (number == CaseFoldedNames::npos || seen[number]) return;
       seen[number] = true;
-      NameDescription& described = result.described[number];
-      if (described.description.empty()) described.description = entry.description;
+      std::size_t& described = result.description_of_name[number];
+      if (described == CaseFoldedNames::npos) {
+        described = result.descriptions.size();
+        result.descriptions.push_back(NameDescription{number, std::string(entry.description), std::nullopt});
+      } else if (result.descriptions[described].description.empty()) {
+        result.descriptions[described].description = entry.description;
+      }
     });
   }
   return result;

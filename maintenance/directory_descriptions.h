@@ -24,11 +24,11 @@
 /// FILES.BBS, DESCRIPT.ION and FILE_ID.DIZ describe files; they are not files of an area.
 bool is_description_file_name(std::string_view name);
 
-/// What the description files say of one name.
+/// The description of one name, as the description files give it.
 struct NameDescription {
-  bool in_files_bbs = false;  ///< FILES.BBS has an entry for it
+  std::size_t name = 0;  ///< the name's number
   std::string description;
-  std::optional<std::int64_t> downloads;
+  std::optional<std::int64_t> downloads;  ///< from a download counter in FILES.BBS
 };
 
 struct DirectoryDescriptions {
@@ -37,10 +37,12 @@ struct DirectoryDescriptions {
   /// For each entry of the listing, the number of its name in `names`;
   /// CaseFoldedNames::npos for an entry that is no regular file.
   std::vector<std::size_t> name_of_entry;
-  /// By name number.
-  std::vector<NameDescription> described;
-  /// The numbers of the names that FILES.BBS describes, in its order.
-  std::vector<std::size_t> files_bbs_order;
+  /// First the descriptions of the names that FILES.BBS describes, in its order
+  /// (`from_files_bbs` of them), then those of names that only DESCRIPT.ION describes.
+  std::vector<NameDescription> descriptions;
+  std::size_t from_files_bbs = 0;
+  /// For each name, the index of its description in `descriptions`; npos for none.
+  std::vector<std::size_t> description_of_name;
   /// FILES.BBS entries that name no regular file of the directory: one line each.
   std::vector<std::string> unmatched;
 };

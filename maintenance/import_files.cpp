@@ -54,42 +54,61 @@ ImportFile file_of(const DirectoryListing& listing, const DirectoryEntry& entry)
   return file;
 }
 
-/// The entries (by index) that an import of the directory takes, in its order: first the
-/// files that FILES.BBS describes, in its order, and of several whose names differ
-/// only in case the first in byte order; then all the others in name order ignoring
-/// case, byte order breaking ties.
-std::vector<std::size_t> import_order(const DirectoryListing& listing, const DirectoryDescriptions& descriptions) {
+/// One file that an import of a directory takes.
+struct Candidate {
+  std::size_t entry;        ///< in the listing
+  std::size_t description;  ///< in DirectoryDescriptions::descriptions; npos for none
+  bool shares_description;  ///< other files of the import have the same name ignoring case
+};
+
+/// The files that an import of the directory takes, in its order: first the files that
+/// FILES.BBS describes, in its order, and of several whose names differ only in case
+/// the first in byte order; then all the others in name order ignoring case, byte
+/// order breaking ties.
+std::vector<Candidate> import_order(const DirectoryListing& listing, const DirectoryDescriptions& descriptions) {
   constexpr std::size_t kNone = CaseFoldedNames::npos;
   const std::vector<DirectoryEntry>& entries = listing.entries;
-  std::vector<std::size_t> first_of_name(descriptions.files_bbs_order.empty() ? 0 : descriptions.names.size(), kNone);
+  // For each name: how many files have it, and the first of them in byte order.
+  struct NameFiles {
+    std::size_t first = kNone;
+    std::size_t count = 0;
+  };
+  std::vector<NameFiles> files_of_name(descriptions.names.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::size_t name = descriptions.name_of_entry[i];
+    if (name == kNone || is_description_file_name(entries[i].name)) continue;
+    NameFiles& files = files_of_name[name];
+    ++files.count;
+    if (files.first == kNone || entries[i].name < entries[files.first].name) files.first = i;
+  }
+
+  std::vector<Candidate> order;
+  order.reserve(entries.size());
+  for (std::size_t d = 0; d < descriptions.from_files_bbs; ++d) {
+    const NameFiles& files = files_of_name[descriptions.descriptions[d].name];
+    order.push_back(Candidate{files.first, d, files.count > 1});
+  }
   struct Other {
     std::string_view key;  ///< the name upper-cased
     std::size_t entry;
+    std::size_t name;
   };
   std::vector<Other> others;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::size_t name = descriptions.name_of_entry[i];
-    if (name == kNone || is_description_file_name(entries[i].name)) continue;
-    std::size_t other = i;
-    if (descriptions.described[name].in_files_bbs) {
-      std::size_t& first = first_of_name[name];
-      if (first == kNone) {
-        first = i;
-        continue;
-      }
-      if (entries[i].name < entries[first].name) std::swap(first, other);
-    }
-    others.push_back(Other{descriptions.names.folded(name), other});
+    if (name == kNone || files_of_name[name].count == 0) continue;
+    const std::size_t description = descriptions.description_of_name[name];
+    if (description < descriptions.from_files_bbs && files_of_name[name].first == i) continue;
+    others.push_back(Other{descriptions.names.folded(name), i, name});
   }
   std::sort(others.begin(), others.end(), [&entries](const Other& a, const Other& b) {
     const int by_key = a.key.compare(b.key);
     return by_key != 0 ? by_key < 0 : entries[a.entry].name < entries[b.entry].name;
   });
-
-  std::vector<std::size_t> order;
-  order.reserve(descriptions.files_bbs_order.size() + others.size());
-  for (const std::size_t name : descriptions.files_bbs_order) order.push_back(first_of_name[name]);
-  for (const Other& other : others) order.push_back(other.entry);
+  for (const Other& other : others) {
+    order.push_back(
+        Candidate{other.entry, descriptions.description_of_name[other.name], files_of_name[other.name].count > 1});
+  }
   return order;
 }
 
@@ -113,23 +132,20 @@ Result<std::vector<ImportFile>> gather_directory(const std::string& directory, C
     ++counts.skipped;
   }
 
-  const std::vector<std::size_t> order = import_order(listing.value(), descriptions);
-  // Files whose names differ only in case share a description: the last of them to be
-  // described takes it, the others copy it.
-  std::vector<std::size_t> files_of_name(descriptions.names.size(), 0);
-  for (const std::size_t i : order) ++files_of_name[descriptions.name_of_entry[i]];
-
   std::vector<ImportFile> files;
+  const std::vector<Candidate> order = import_order(listing.value(), descriptions);
   files.reserve(order.size());
-  for (const std::size_t i : order) {
-    const std::size_t name = descriptions.name_of_entry[i];
-    NameDescription& described = descriptions.described[name];
-    ImportFile file = file_of(listing.value(), listing.value().entries[i]);
-    file.downloads = described.downloads;
-    if (--files_of_name[name] == 0) {
-      file.description = std::move(described.description);
-    } else {
-      file.description = described.description;
+  for (const Candidate& candidate : order) {
+    ImportFile file = file_of(listing.value(), listing.value().entries[candidate.entry]);
+    if (candidate.description != CaseFoldedNames::npos) {
+      NameDescription& described = descriptions.descriptions[candidate.description];
+      file.downloads = described.downloads;
+      // Files whose names differ only in case share one description: it is copied.
+      if (candidate.shares_description) {
+        file.description = described.description;
+      } else {
+        file.description = std::move(described.description);
+      }
     }
     if (has_control_byte(file.name())) {
       console.warning(printable(file.path) + ": name holds control characters, skipped");
@@ -168,10 +184,13 @@ Result<ImportFile> gather_file(const std::string& path, Console& console, bool f
   if (find_description) {
     Result<DirectoryDescriptions> read = read_directory_descriptions(listing.value());
     if (!read.ok()) return read.failure();
+    const DirectoryDescriptions& descriptions = read.value();
     const auto index = static_cast<std::size_t>(entry - listing.value().entries.begin());
-    NameDescription& described = read.value().described[read.value().name_of_entry[index]];
-    file.description = std::move(described.description);
-    file.downloads = described.downloads;
+    const std::size_t described = descriptions.description_of_name[descriptions.name_of_entry[index]];
+    if (described != CaseFoldedNames::npos) {
+      file.description = descriptions.descriptions[described].description;
+      file.downloads = descriptions.descriptions[described].downloads;
+    }
   }
   warn_about_long_name(file, console);
   if (find_description && file.description.empty()) {
