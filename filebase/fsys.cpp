@@ -19,6 +19,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,9 @@ struct OpenBase {
   Statement listing;
   Position position = Position::none;
   std::int32_t area = -1;  // of the listing, and so of the file on which it stands
+  // The size of the current file once read: the list writer asks for it three times
+  // per file, and each column read is a round through SQLite's API.
+  std::optional<std::int64_t> size;
   std::string uploader;  // FSYSGETUPLOADER's result when the caller gives no buffer
 };
 
@@ -141,6 +145,7 @@ int copy_text(sqlite3_stmt* row, int column, char* buffer, int buffer_size) {
 int step(OpenBase& base) {
   sqlite3_stmt* listing = base.listing.get();
   const int result = sqlite3_step(listing);
+  base.size.reset();
   if (result == SQLITE_ROW) {
     base.position = Position::on_file;
     return 0;
@@ -236,8 +241,10 @@ std::int32_t FSYSGETLISTABLE(FileBaseHandle handle) {
 }
 
 std::int64_t FSYSGETFILESIZE(FileBaseHandle handle) {
-  sqlite3_stmt* row = current_row(handle);
-  return row != nullptr ? sqlite3_column_int64(row, kSizeColumn) : 0;
+  OpenBase* base = library().find(handle);
+  if (base == nullptr || base->position != Position::on_file) return 0;
+  if (!base->size) base->size = sqlite3_column_int64(base->listing.get(), kSizeColumn);
+  return *base->size;
 }
 
 int FSYSGETFILENAME(FileBaseHandle handle, char* buffer) {
