@@ -104,10 +104,12 @@ class Library {
   FileBaseHandle last_handle_ = 0;
 };
 
-Library& library() {
-  static Library instance;
-  return instance;
-}
+// The table is initialised before the program runs (constinit) rather than on first
+// use: a function-local one costs a check of its guard on every call, and a list
+// makes about ten calls per file.
+constinit Library the_library;
+
+Library& library() { return the_library; }
 
 /// The listing statement of `handle` when it stands on a file, else null.
 sqlite3_stmt* current_row(FileBaseHandle handle) {
