@@ -138,7 +138,9 @@ int copy_text(sqlite3_stmt* row, int column, char* buffer, int buffer_size) {
   std::string_view text = row != nullptr ? column_bytes(row, column) : std::string_view{};
   text = text.substr(0, static_cast<std::size_t>(buffer_size - 1));
   text = text.substr(0, text.find('\0'));
-  if (!text.empty()) std::memcpy(buffer, text.data(), text.size());
+  // memmove rather than memcpy: knowing the three buffer sizes, GCC expands a memcpy
+  // into `rep movsq`, whose start-up costs more than copying a short text.
+  if (!text.empty()) std::memmove(buffer, text.data(), text.size());
   buffer[text.size()] = '\0';
   return static_cast<int>(text.size());
 }
