@@ -1,14 +1,22 @@
 #include "maintenance/directory_listing.h"
+// A directory is listed in two steps: its names first, then the status of each entry.
+// The status costs the kernel a look-up of the name for every entry, and for a large
+// directory that is most of the listing, so that step is shared among a few threads,
+// each taking its own part of the entries.
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -28,6 +36,40 @@ struct FileDescriptor {
 };
 
 std::string reason(int error) { return std::strerror(error); }
+
+// Entries that are worth one more thread, and the most threads.
+constexpr std::size_t kEntriesPerThread = 8192;
+constexpr std::size_t kMostThreads = 4;
+
+/// The status of each entry, looked up by name in the directory `dir_fd`. An entry whose
+/// status cannot be had (removed meanwhile, say) stays no regular file.
+void read_status(int dir_fd, std::span<DirectoryEntry> entries) {
+  for (DirectoryEntry& entry : entries) {
+    struct stat file {};
+    if (fstatat(dir_fd, entry.name.c_str(), &file, 0) != 0) continue;
+    entry.regular = S_ISREG(file.st_mode);
+    entry.size = static_cast<std::int64_t>(file.st_size);
+    entry.modified = static_cast<std::int64_t>(file.st_mtim.tv_sec);
+  }
+}
+
+void read_statuses(int dir_fd, std::vector<DirectoryEntry>& entries) {
+  const std::size_t threads = std::clamp<std::size_t>(entries.size() / kEntriesPerThread, 1, kMostThreads);
+  const std::size_t share = (entries.size() + threads - 1) / threads;
+  const auto part = [&](std::size_t t) {
+    const std::size_t begin = std::min(entries.size(), t * share);
+    return std::span<DirectoryEntry>(entries).subspan(begin, std::min(share, entries.size() - begin));
+  };
+  std::vector<std::jthread> helpers;
+  for (std::size_t t = 1; t < threads; ++t) {
+    try {
+      helpers.emplace_back(read_status, dir_fd, part(t));
+    } catch (const std::system_error&) {
+      read_status(dir_fd, part(t));  // no thread to be had: this one does that part too
+    }
+  }
+  read_status(dir_fd, part(0));
+}  // the helpers are joined here
 
 }  // namespace
 
@@ -60,17 +102,11 @@ Result<DirectoryListing> list_directory(const std::string& path) {
   while (const dirent* item = readdir(dir.get())) {
     const std::string_view name = item->d_name;
     if (name == "." || name == "..") continue;
-    DirectoryEntry& entry = listing.entries.emplace_back();
-    entry.name = name;
-    struct stat file {};
-    if (fstatat(dir_fd, item->d_name, &file, 0) == 0) {
-      entry.regular = S_ISREG(file.st_mode);
-      entry.size = static_cast<std::int64_t>(file.st_size);
-      entry.modified = static_cast<std::int64_t>(file.st_mtim.tv_sec);
-    }
+    listing.entries.emplace_back().name = name;
     errno = 0;
   }
   if (errno != 0) return Failure{path + ": cannot be read: " + reason(errno)};
+  read_statuses(dir_fd, listing.entries);
   return listing;
 }
 
