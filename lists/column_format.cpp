@@ -38,8 +38,3 @@ void append_zero_padded(std::string& out, std::int64_t value, std::size_t width)
   if (digits.size() < width) out.append(width - digits.size(), '0');
   out.append(digits);
 }
-
-void append_decimal(std::string& out, std::int64_t value) {
-  DigitBuffer buffer;
-  out.append(to_decimal(value, buffer));
-}

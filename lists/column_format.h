@@ -15,6 +15,3 @@ void append_right_aligned(std::string& out, std::int64_t value, std::size_t widt
 
 /// "%0Nd": the decimal `value` with leading zeros up to `width` digits.
 void append_zero_padded(std::string& out, std::int64_t value, std::size_t width);
-
-/// "%d": the decimal `value`.
-void append_decimal(std::string& out, std::int64_t value);
