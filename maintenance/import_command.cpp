@@ -37,7 +37,7 @@ int run_import(const CommandLine& line, Console& console) {
   settings.uploaded = uploaded.value();
   Result<std::unique_ptr<WriteTransaction>> transaction = WriteTransaction::begin(base.value());
   if (!transaction.ok()) return fail(console, transaction.error() + "; nothing imported");
-  if (Status stored = store_files(base.value(), settings, files, console, counts); !stored.ok()) {
+  if (Status stored = store_files(base.value(), settings, std::move(files), console, counts); !stored.ok()) {
     return fail(console, stored.error() + "; nothing imported");
   }
   if (Status committed = transaction.value()->commit(); !committed.ok()) {

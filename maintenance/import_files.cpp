@@ -199,8 +199,8 @@ Result<ImportFile> gather_file(const std::string& path, Console& console, bool f
   return file;
 }
 
-Status store_files(FileBase& base, const StoreSettings& settings, const std::vector<ImportFile>& files,
-                   Console& console, ImportCounts& counts) {
+Status store_files(FileBase& base, const StoreSettings& settings, std::vector<ImportFile> files, Console& console,
+                   ImportCounts& counts) {
   Result<std::vector<NamedFile>> present = base.names_in_area(settings.area);
   if (!present.ok()) return present.failure();
   // The area's files by name ignoring case; of several such, the first in id order.
@@ -212,8 +212,7 @@ Status store_files(FileBase& base, const StoreSettings& settings, const std::vec
     if (present_names.insert(named.name).second) ids.push_back(named.id);
   }
 
-  // New files go to the base a batch at a time; the rows of a batch are reused, so
-  // that their strings keep their room from one batch to the next.
+  // New files go to the base a batch at a time; the rows of a batch are reused.
   std::vector<FileRow> batch(kRowsPerBatch);
   std::size_t batched = 0;
   const auto insert_batch = [&]() -> Status {
@@ -227,7 +226,7 @@ Status store_files(FileBase& base, const StoreSettings& settings, const std::vec
   CaseFoldedNames stored;
   stored.reserve(files.size());
   std::size_t done = 0;
-  for (const ImportFile& file : files) {
+  for (ImportFile& file : files) {
     console.progress("storing files:", ++done);
     if (!stored.insert(file.name()).second) {
       console.warning(file.path + ": same name as another file of this import (ignoring case), skipped");
@@ -237,7 +236,7 @@ Status store_files(FileBase& base, const StoreSettings& settings, const std::vec
     const std::string& file_date = dates.of(file.modified);
     if (const std::size_t existing = present_names.find(file.name()); existing != CaseFoldedNames::npos) {
       FileRenewal renewal{std::string(file.name()), file.size, file_date, settings.uploader, std::nullopt};
-      if (!file.description.empty()) renewal.description = file.description;
+      if (!file.description.empty()) renewal.description = std::move(file.description);
       if (Status renewed = base.renew(ids[existing], renewal); !renewed.ok()) return renewed;
       if (settings.renewed_listable) {
         FileChanges listing;
@@ -256,7 +255,7 @@ Status store_files(FileBase& base, const StoreSettings& settings, const std::vec
     row.uploader = settings.uploader;
     row.downloads = std::min(file.downloads.value_or(0), kMostDownloads);
     row.listable = settings.listable;
-    row.description = file.description;
+    row.description = std::move(file.description);
     if (batched == batch.size()) {
       if (Status inserted = insert_batch(); !inserted.ok()) return inserted;
     }

@@ -55,6 +55,7 @@ struct StoreSettings {
 };
 
 /// Stores `files` in their order, inside the caller's transaction. A second file of the
-/// same name (ignoring case) is a warning and skipped.
-Status store_files(FileBase& base, const StoreSettings& settings, const std::vector<ImportFile>& files,
-                   Console& console, ImportCounts& counts);
+/// same name (ignoring case) is a warning and skipped. The descriptions are moved into
+/// the rows as they are stored, so that their memory serves the base's pages.
+Status store_files(FileBase& base, const StoreSettings& settings, std::vector<ImportFile> files, Console& console,
+                   ImportCounts& counts);
