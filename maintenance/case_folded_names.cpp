@@ -96,3 +96,8 @@ std::size_t CaseFoldedNames::find(std::string_view name) const {
   const Slot& at = slots_[slot_of(name, folded_hash(name))];
   return at.taken == 0 ? npos : at.taken - 1;
 }
+
+void CaseFoldedNames::prefetch(std::string_view name) const {
+  if (slots_.empty()) return;
+  __builtin_prefetch(&slots_[static_cast<std::size_t>(folded_hash(name)) & (slots_.size() - 1)]);
+}

@@ -32,6 +32,10 @@ class CaseFoldedNames {
   /// The number of the name equal to `name` ignoring case; npos when there is none.
   std::size_t find(std::string_view name) const;
   bool contains(std::string_view name) const { return find(name) != npos; }
+  /// Starts reading the slot of `name` from memory, for a look-up or insertion a few
+  /// names later: a loop over many names asks for the one some steps ahead, and
+  /// finds its slot at hand when it gets there.
+  void prefetch(std::string_view name) const;
   /// Name number `number` upper-cased; valid until the next insert.
   std::string_view folded(std::size_t number) const { return record_at(records_[number]); }
   std::size_t size() const { return records_.size(); }

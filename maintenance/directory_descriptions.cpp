@@ -9,6 +9,8 @@ namespace {
 constexpr std::string_view kFilesBbs = "FILES.BBS";
 constexpr std::string_view kDescriptIon = "DESCRIPT.ION";
 constexpr std::string_view kFileIdDiz = "FILE_ID.DIZ";
+// How many names ahead the numbering asks for their slots (CaseFoldedNames::prefetch).
+constexpr std::size_t kLookAhead = 8;
 
 /// The regular file of that name ignoring case: the one written exactly so if there is
 /// one, else the first in byte order.
@@ -27,7 +29,10 @@ const DirectoryEntry* find_ignoring_case(const DirectoryListing& listing, std::s
 void number_names(const DirectoryListing& listing, DirectoryDescriptions& result, CaseFoldedNames& other_names) {
   result.names.reserve(listing.entries.size());
   result.name_of_entry.reserve(listing.entries.size());
-  for (const DirectoryEntry& entry : listing.entries) {
+  const std::vector<DirectoryEntry>& entries = listing.entries;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const DirectoryEntry& entry = entries[i];
+    if (i + kLookAhead < entries.size()) result.names.prefetch(entries[i + kLookAhead].name);
     if (entry.regular) {
       result.name_of_entry.push_back(result.names.insert(entry.name).first);
     } else {

@@ -216,11 +216,11 @@ class FilesBbsReader {
       : directory_names_(directory_names), sink_(sink) {}
 
   void read_line(std::string_view line, int number) {
-    if (line.find_first_not_of(" \t") == std::string_view::npos) {
+    const Indent indent = leading_indent(line);
+    if (indent.bytes == line.size()) {  // empty or blank
       close_entry();
       return;
     }
-    const Indent indent = leading_indent(line);
     const char first = line[indent.bytes];
     if (open_ && continues(indent, first, line)) return;
     close_entry();

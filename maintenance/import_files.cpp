@@ -18,6 +18,8 @@ constexpr std::size_t kLongestListedName = 35;
 constexpr std::int64_t kMostDownloads = 2147483647;
 // New rows stored by one call of FileBase::insert.
 constexpr std::size_t kRowsPerBatch = 16 * FileBase::kRowsPerInsert;
+// How many files ahead the storing asks for their names' slots (CaseFoldedNames::prefetch).
+constexpr std::size_t kLookAhead = 8;
 
 bool has_control_byte(std::string_view name) {
   return std::any_of(name.begin(), name.end(),
@@ -203,14 +205,18 @@ Status store_files(FileBase& base, const StoreSettings& settings, std::vector<Im
                    ImportCounts& counts) {
   Result<std::vector<NamedFile>> present = base.names_in_area(settings.area);
   if (!present.ok()) return present.failure();
-  // The area's files by name ignoring case; of several such, the first in id order.
-  CaseFoldedNames present_names;
+  // The names of the area's files and then of the files stored by this import, ignoring
+  // case. The numbers below `in_area` are the area's files (of several of one name,
+  // the first in id order); `ids` and `renewed` tell their ids and whether this import
+  // has renewed them already.
+  CaseFoldedNames names;
   std::vector<std::int64_t> ids;
-  present_names.reserve(present.value().size());
-  ids.reserve(present.value().size());
+  names.reserve(present.value().size() + files.size());
   for (const NamedFile& named : present.value()) {
-    if (present_names.insert(named.name).second) ids.push_back(named.id);
+    if (names.insert(named.name).second) ids.push_back(named.id);
   }
+  const std::size_t in_area = names.size();
+  std::vector<bool> renewed(in_area, false);
 
   // New files go to the base a batch at a time; the rows of a batch are reused.
   std::vector<FileRow> batch(kRowsPerBatch);
@@ -223,25 +229,26 @@ Status store_files(FileBase& base, const StoreSettings& settings, std::vector<Im
   };
 
   LocalDates dates;
-  CaseFoldedNames stored;
-  stored.reserve(files.size());
-  std::size_t done = 0;
-  for (ImportFile& file : files) {
-    console.progress("storing files:", ++done);
-    if (!stored.insert(file.name()).second) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    ImportFile& file = files[i];
+    console.progress("storing files:", i + 1);
+    if (i + kLookAhead < files.size()) names.prefetch(files[i + kLookAhead].name());
+    const auto [number, is_new] = names.insert(file.name());
+    if (!is_new && (number >= in_area || renewed[number])) {
       console.warning(file.path + ": same name as another file of this import (ignoring case), skipped");
       ++counts.skipped;
       continue;
     }
     const std::string& file_date = dates.of(file.modified);
-    if (const std::size_t existing = present_names.find(file.name()); existing != CaseFoldedNames::npos) {
+    if (!is_new) {
+      renewed[number] = true;
       FileRenewal renewal{std::string(file.name()), file.size, file_date, settings.uploader, std::nullopt};
       if (!file.description.empty()) renewal.description = std::move(file.description);
-      if (Status renewed = base.renew(ids[existing], renewal); !renewed.ok()) return renewed;
+      if (Status renewed_file = base.renew(ids[number], renewal); !renewed_file.ok()) return renewed_file;
       if (settings.renewed_listable) {
         FileChanges listing;
         listing.listable = settings.renewed_listable;
-        if (Status changed = base.change(ids[existing], listing); !changed.ok()) return changed;
+        if (Status changed = base.change(ids[number], listing); !changed.ok()) return changed;
       }
       ++counts.updated;
       continue;
