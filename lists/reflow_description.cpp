@@ -48,7 +48,28 @@ void join_byte(char c, char* out, std::size_t& length, bool& previous_blank) {
   previous_blank = blank;
 }
 
-/// The words of `text` joined by single blanks into `out` (room for text.size()
+#if defined(__SSE2__)
+/// Takes the first `count` (1 to 16) of the sixteen bytes at `in` as they are, with
+/// their line feeds turned into blanks, when none of them is a blank after a separator
+/// (the usual case: words and single blanks); false, taking nothing, otherwise. All
+/// sixteen bytes are stored at out + length.
+inline bool join_sixteen(const char* in, unsigned count, char* out, std::size_t& length, bool& previous_blank) {
+  __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  const __m128i line_feeds = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'));
+  bytes = _mm_xor_si128(bytes, _mm_and_si128(line_feeds, _mm_set1_epi8('\n' ^ ' ')));
+  // Bit k stands for byte k.
+  const unsigned taken = (1u << count) - 1;
+  const auto blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))) & taken;
+  const unsigned after_blank = (blanks << 1) | (previous_blank ? 1u : 0u);
+  if ((blanks & after_blank) != 0) return false;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + length), bytes);
+  length += count;
+  previous_blank = ((blanks >> (count - 1)) & 1u) != 0;
+  return true;
+}
+#endif
+
+/// The words of `text` joined by single blanks into `out` (room for text.size() + 15
 /// bytes): line feeds as blanks, runs of blanks as one, no blank at either end.
 std::size_t join_words(std::string_view text, char* out) {
   const char* in = text.data();
@@ -57,29 +78,31 @@ std::size_t join_words(std::string_view text, char* out) {
   std::size_t length = 0;
   bool previous_blank = true;
 #if defined(__SSE2__)
-  // Sixteen bytes without a blank after a separator (the usual case: words and single
-  // blanks) are copied as they are, with their line feeds turned into blanks; any other
-  // sixteen go byte by byte. Bit k of `blanks` stands for byte k.
-  const __m128i line_feed = _mm_set1_epi8('\n');
-  const __m128i blank = _mm_set1_epi8(' ');
-  const __m128i feed_to_blank = _mm_set1_epi8('\n' ^ ' ');
+  // Sixteen bytes at a time, byte by byte where a run of blanks is to be cut. The last
+  // bytes go through a copy padded with a letter, so that short texts and the ends of
+  // long ones take the same path.
   for (; i + 16 <= size; i += 16) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-    bytes = _mm_xor_si128(bytes, _mm_and_si128(_mm_cmpeq_epi8(bytes, line_feed), feed_to_blank));
-    const auto blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blank)));
-    const unsigned after_blank = (blanks << 1) | (previous_blank ? 1u : 0u);
-    if ((blanks & after_blank) == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + length), bytes);
-      length += 16;
-      previous_blank = (blanks >> 15) != 0;
-    } else {
+    if (!join_sixteen(in + i, 16, out, length, previous_blank)) {
       for (std::size_t j = i; j < i + 16; ++j) join_byte(in[j], out, length, previous_blank);
     }
+  }
+  if (i < size) {
+    char padded[16];
+    std::memset(padded, 'x', sizeof padded);
+    std::memcpy(padded, in + i, size - i);
+    if (join_sixteen(padded, static_cast<unsigned>(size - i), out, length, previous_blank)) i = size;
   }
 #endif
   for (; i < size; ++i) join_byte(in[i], out, length, previous_blank);
   if (length > 0 && out[length - 1] == ' ') --length;
   return length;
+}
+
+/// The offset of the first blank at or after `from`, or the end. A plain loop: the
+/// words it crosses are short, shorter than a call of the library's search costs.
+std::size_t blank_from(std::string_view words, std::size_t from) {
+  while (from < words.size() && words[from] != ' ') ++from;
+  return from;
 }
 
 }  // namespace
@@ -98,8 +121,8 @@ std::size_t reflow_description_to(std::string_view description, std::string_view
   // first) that brings the result, breaks before it included, to the threshold of the
   // break counter. The same word end can take several breaks in a row.
   const std::string_view words(out, joined);
-  const std::size_t first_word_end = words.find(' ');
-  if (first_word_end == std::string_view::npos) return joined;  // one word or none: no break
+  const std::size_t first_word_end = blank_from(words, 0);
+  if (first_word_end == words.size()) return joined;  // one word or none: no break
   std::array<std::size_t, kLastThreshold> break_at{};
   std::size_t breaks = 0;
   std::size_t search_from = first_word_end + 1;
@@ -107,7 +130,7 @@ std::size_t reflow_description_to(std::string_view description, std::string_view
     const std::size_t threshold = kThresholdStep * counter - kBreakLength * breaks;
     const std::size_t from = std::max(search_from, threshold);
     if (from > words.size()) break;
-    const std::size_t word_end = std::min(words.find(' ', from), words.size());
+    const std::size_t word_end = blank_from(words, from);
     break_at[breaks++] = word_end;
     search_from = word_end;
   }
@@ -120,7 +143,7 @@ std::size_t reflow_description_to(std::string_view description, std::string_view
     const std::size_t shift = break_size * (i + 1);
     std::memmove(out + at + shift, out + at, tail - at);
     char* const gap = out + at + shift - break_size;
-    std::memcpy(gap, line_end.data(), line_end.size());
+    for (std::size_t k = 0; k < line_end.size(); ++k) gap[k] = line_end[k];  // a byte or two
     std::memset(gap + line_end.size(), ' ', kBreakIndent);
     tail = at;
   }
