@@ -2,12 +2,15 @@
 // and checked for the shape of its result: line feeds only in break texts (a line feed
 // and 13 blanks), at most nine of them, and apart from them words joined by single
 // blanks with none at either end. reflow_description_into must give the same result
-// into a string that still holds an earlier one.
+// into a string that still holds an earlier one, and reflow_description_to the same
+// with its line end in the breaks, within reflow_capacity bytes of a buffer of exactly
+// that size (so that the sanitizer sees any byte written past it).
 //
 // Input layout: the description up to the first NUL byte (a description from the file
 // base never holds one), the NODESC text after it.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,5 +92,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string reused = "an earlier result that is longer than many descriptions are";
   reflow_description_into(description, no_desc, reused);
   FUZZ_CHECK_TEXT(reused, result);
+
+  for (const std::string_view line_end : {std::string_view("\r\n"), std::string_view("\n")}) {
+    std::string expected;
+    for (const char c : result) {
+      if (c == '\n') {
+        expected += line_end;
+      } else {
+        expected.push_back(c);
+      }
+    }
+    const std::size_t capacity = reflow_capacity(description, no_desc, line_end);
+    const std::unique_ptr<char[]> buffer(new char[capacity]);
+    const std::size_t written = reflow_description_to(description, no_desc, line_end, buffer.get());
+    FUZZ_CHECK(written <= capacity);
+    FUZZ_CHECK_TEXT(std::string_view(buffer.get(), written), expected);
+  }
   return 0;
 }
