@@ -1,10 +1,10 @@
 #pragma once
 // Writes a text file that callers download: every line feed of write() becomes CR LF
 // (reserve() takes text that has its CR LF already), and the new file replaces the old
-// one only when it is complete. It is written beside the old one
-// (an unnamed temporary where the file system allows it, so that even a killed process
-// leaves nothing behind) and put in place by an atomic rename on commit(). Until then,
-// and when anything fails, the previous file stays untouched and no temporary remains.
+// one only when it is complete. It is written beside the old one (an unnamed temporary
+// where the file system allows it, so that even a killed process leaves nothing
+// behind) and put in place by an atomic rename on commit(). Until then, and when
+// anything fails, the previous file stays untouched and no temporary remains.
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -45,6 +45,7 @@ class ListFileWriter {
   /// there; what is placed in it is dropped.
   char* reserve(std::size_t size);
   void advance(std::size_t used);
+
   /// True once a write has failed (the file cannot be committed then).
   bool failed() const;
   /// Flushes, syncs and renames the new file into place. False on any failure, in
