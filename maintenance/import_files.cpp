@@ -8,6 +8,7 @@
 #include "maintenance/case_folded_names.h"
 #include "maintenance/directory_descriptions.h"
 #include "maintenance/directory_listing.h"
+#include "maintenance/import_order.h"
 #include "maintenance/local_date.h"
 
 namespace {
@@ -56,64 +57,6 @@ ImportFile file_of(const DirectoryListing& listing, const DirectoryEntry& entry)
   return file;
 }
 
-/// One file that an import of a directory takes.
-struct Candidate {
-  std::size_t entry;        ///< in the listing
-  std::size_t description;  ///< in DirectoryDescriptions::descriptions; npos for none
-  bool shares_description;  ///< other files of the import have the same name ignoring case
-};
-
-/// The files that an import of the directory takes, in its order: first the files that
-/// FILES.BBS describes, in its order, and of several whose names differ only in case
-/// the first in byte order; then all the others in name order ignoring case, byte
-/// order breaking ties.
-std::vector<Candidate> import_order(const DirectoryListing& listing, const DirectoryDescriptions& descriptions) {
-  constexpr std::size_t kNone = CaseFoldedNames::npos;
-  const std::vector<DirectoryEntry>& entries = listing.entries;
-  // For each name: how many files have it, and the first of them in byte order.
-  struct NameFiles {
-    std::size_t first = kNone;
-    std::size_t count = 0;
-  };
-  std::vector<NameFiles> files_of_name(descriptions.names.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::size_t name = descriptions.name_of_entry[i];
-    if (name == kNone || is_description_file_name(entries[i].name)) continue;
-    NameFiles& files = files_of_name[name];
-    ++files.count;
-    if (files.first == kNone || entries[i].name < entries[files.first].name) files.first = i;
-  }
-
-  std::vector<Candidate> order;
-  order.reserve(entries.size());
-  for (std::size_t d = 0; d < descriptions.from_files_bbs; ++d) {
-    const NameFiles& files = files_of_name[descriptions.descriptions[d].name];
-    order.push_back(Candidate{files.first, d, files.count > 1});
-  }
-  struct Other {
-    std::string_view key;  ///< the name upper-cased
-    std::size_t entry;
-    std::size_t name;
-  };
-  std::vector<Other> others;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::size_t name = descriptions.name_of_entry[i];
-    if (name == kNone || files_of_name[name].count == 0) continue;
-    const std::size_t description = descriptions.description_of_name[name];
-    if (description < descriptions.from_files_bbs && files_of_name[name].first == i) continue;
-    others.push_back(Other{descriptions.names.folded(name), i, name});
-  }
-  std::sort(others.begin(), others.end(), [&entries](const Other& a, const Other& b) {
-    const int by_key = a.key.compare(b.key);
-    return by_key != 0 ? by_key < 0 : entries[a.entry].name < entries[b.entry].name;
-  });
-  for (const Other& other : others) {
-    order.push_back(
-        Candidate{other.entry, descriptions.description_of_name[other.name], files_of_name[other.name].count > 1});
-  }
-  return order;
-}
-
 void warn_about_long_name(const ImportFile& file, Console& console) {
   if (file.name().size() > kLongestListedName) {
     console.warning(file.path + ": name longer than 35 bytes; the lists show it cut");
@@ -135,9 +78,9 @@ Result<std::vector<ImportFile>> gather_directory(const std::string& directory, C
   }
 
   std::vector<ImportFile> files;
-  const std::vector<Candidate> order = import_order(listing.value(), descriptions);
+  const std::vector<ImportCandidate> order = import_order(listing.value(), descriptions);
   files.reserve(order.size());
-  for (const Candidate& candidate : order) {
+  for (const ImportCandidate& candidate : order) {
     ImportFile file = file_of(listing.value(), listing.value().entries[candidate.entry]);
     if (candidate.description != CaseFoldedNames::npos) {
       NameDescription& described = descriptions.descriptions[candidate.description];

@@ -10,6 +10,7 @@
 #include "maintenance/description_text.h"
 #include "maintenance/files_bbs_parser.h"
 #include "maintenance/files_bbs_writer.h"
+#include "maintenance/text_lines.h"
 
 namespace {
 
@@ -122,6 +123,28 @@ TEST(FilesBbsParser, LineEndsDoNotChangeTheResult) {
     EXPECT_EQ(a[i].name, b[i].name);
     EXPECT_EQ(a[i].description, b[i].description);
     EXPECT_EQ(a[i].line, b[i].line);
+  }
+}
+
+TEST(TextLines, ReadsLinesInTextMode) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"", {}},
+      {"one", {"one"}},
+      {"one\ntwo\n", {"one", "two"}},
+      {"one\r\ntwo\r\n", {"one", "two"}},
+      {"\n\n", {"", ""}},
+      {"a\rb\r\r\nc", {"ab", "c"}},       // every carriage return goes
+      {"\r\n\r\r\n", {"", ""}},
+      {"last\n\r", {"last"}},                // nor a last piece of carriage returns only
+      {"end\x1a\nafter\n", {"end"}},       // Ctrl-Z ends the text
+      {"\x1a", {}},
+      {std::string("nul\0kept\n", 9), {std::string("nul\0kept", 8)}},
+  };
+  for (const auto& [text, expected] : cases) {
+    std::vector<std::string> got;
+    TextLines lines(text);
+    for (std::string_view line; lines.next(line);) got.emplace_back(line);
+    EXPECT_EQ(got, expected) << testing::PrintToString(text);
   }
 }
 

@@ -390,6 +390,32 @@ TEST_F(FilebaseTest, NamesThatCannotStandInAnArea) {
   EXPECT_EQ(rows[1].name, "fine.txt");
 }
 
+TEST_F(FilebaseTest, FilesWhoseNamesDifferOnlyInCase) {
+  init();
+  // Neither .zip is an archive: the one that is skipped must not be opened for its
+  // FILE_ID.DIZ either, which would fail the import.
+  const std::string area = make_area("area", {
+                                                 {"tool.zip", "not an archive"},
+                                                 {"TOOL.ZIP", "not an archive either"},
+                                                 {"Readme.txt", "r"},
+                                                 {"README.TXT", "R"},
+                                                 {"FILES.BBS", "Tool.Zip [ 7] The tool\r\n"},
+                                             });
+  const ProgramRun run = run_filebase({"import", base(), "1", area});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "area 1: 2 added, 0 updated, 2 skipped\n");
+  EXPECT_EQ(line_count(run.err), 2u) << run.err;
+  EXPECT_NE(run.err.find("/tool.zip: same name as another file of this import"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("/Readme.txt: same name as another file of this import"), std::string::npos) << run.err;
+  // Of the names FILES.BBS describes, the first in byte order takes the entry.
+  const std::vector<FileRow> rows = read_rows(database());
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].name, "TOOL.ZIP");
+  EXPECT_EQ(rows[0].description, "The tool");
+  EXPECT_EQ(rows[0].downloads, 7);
+  EXPECT_EQ(rows[1].name, "README.TXT");
+}
+
 // --- the real description files ------------------------------------------------------
 
 /// A directory with an empty file for each name, and `bytes` as FILES.BBS (or DESCRIPT.ION).
