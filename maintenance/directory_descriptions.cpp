@@ -1,8 +1,11 @@
 #include "maintenance/directory_descriptions.h"
 
+#include <algorithm>
+
 #include "maintenance/byte_text.h"
 #include "maintenance/descript_ion_parser.h"
 #include "maintenance/files_bbs_parser.h"
+#include "maintenance/parallel_work.h"
 
 namespace {
 
@@ -11,6 +14,46 @@ constexpr std::string_view kDescriptIon = "DESCRIPT.ION";
 constexpr std::string_view kFileIdDiz = "FILE_ID.DIZ";
 // How many names ahead the numbering asks for their slots (CaseFoldedNames::prefetch).
 constexpr std::size_t kLookAhead = 8;
+// A FILES.BBS is read in parts by several threads, one part per MiB, four at most.
+constexpr std::size_t kBytesPerPart = std::size_t{1} << 20;
+constexpr std::size_t kMostParts = 4;
+
+/// A FILES.BBS entry as a part's reader keeps it until the entries are matched in order.
+struct ReadEntry {
+  std::size_t name_number;
+  int line;  ///< in its part
+  std::optional<std::int64_t> downloads;
+  std::string description;     ///< of an entry that names a regular file
+  std::string unmatched_name;  ///< of one that does not
+};
+
+struct ReadPart {
+  std::vector<ReadEntry> entries;
+  int lines = 0;
+};
+
+/// The entries of a FILES.BBS, read in parts, each part by a thread of its own.
+std::vector<ReadPart> read_files_bbs_in_parts(std::string_view bytes, const CaseFoldedNames& names) {
+  const std::vector<std::string_view> parts =
+      cut_files_bbs(bytes, std::clamp<std::size_t>(bytes.size() / kBytesPerPart, 1, kMostParts));
+  std::vector<ReadPart> read(parts.size());
+  run_in_parallel(parts.size(), [&](std::size_t part) {
+    ReadPart& into = read[part];
+    into.lines = read_files_bbs(parts[part], &names, [&into](const DescriptionEntryView& entry) {
+      if (is_description_file_name(entry.name)) return;
+      ReadEntry& kept = into.entries.emplace_back();
+      kept.name_number = entry.name_number;
+      kept.line = entry.line;
+      kept.downloads = entry.downloads;
+      if (entry.name_number == CaseFoldedNames::npos) {
+        kept.unmatched_name = entry.name;
+      } else {
+        kept.description = entry.description;
+      }
+    });
+  });
+  return read;
+}
 
 /// The regular file of that name ignoring case: the one written exactly so if there is
 /// one, else the first in byte order.
@@ -60,20 +103,23 @@ Result<DirectoryDescriptions> read_directory_descriptions(const DirectoryListing
     Result<std::string> bytes = read_whole_file(path);
     if (!bytes.ok()) return bytes.failure();
     result.descriptions.reserve(result.names.size());
-    read_files_bbs(bytes.value(), &result.names, [&](const DescriptionEntryView& entry) {
-      if (is_description_file_name(entry.name)) return;
-      const std::size_t number = entry.name_number;
-      if (number == CaseFoldedNames::npos) {
-        const char* what = other_names.contains(entry.name) ? "not a regular file" : "no such file";
-        result.unmatched.push_back(path + ":" + std::to_string(entry.line) + ": " + std::string(entry.name) + ": " +
-                                   what + ", skipped");
-        return;
+    int lines_before = 0;  // the lines of the parts before
+    for (ReadPart& part : read_files_bbs_in_parts(bytes.value(), result.names)) {
+      for (ReadEntry& entry : part.entries) {
+        const std::size_t number = entry.name_number;
+        if (number == CaseFoldedNames::npos) {
+          const char* what = other_names.contains(entry.unmatched_name) ? "not a regular file" : "no such file";
+          result.unmatched.push_back(path + ":" + std::to_string(lines_before + entry.line) + ": " +
+                                     entry.unmatched_name + ": " + what + ", skipped");
+          continue;
+        }
+        std::size_t& described = result.description_of_name[number];
+        if (described != CaseFoldedNames::npos) continue;
+        described = result.descriptions.size();
+        result.descriptions.push_back(NameDescription{number, std::move(entry.description), entry.downloads});
       }
-      std::size_t& described = result.description_of_name[number];
-      if (described != CaseFoldedNames::npos) return;
-      described = result.descriptions.size();
-      result.descriptions.push_back(NameDescription{number, std::string(entry.description), entry.downloads});
-    });
+      lines_before += part.lines;
+    }
     result.from_files_bbs = result.descriptions.size();
   }
 

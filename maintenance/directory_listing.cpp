@@ -15,8 +15,8 @@
 #include <memory>
 #include <span>
 #include <string_view>
-#include <system_error>
-#include <thread>
+
+#include "maintenance/parallel_work.h"
 
 namespace {
 
@@ -56,20 +56,11 @@ void read_status(int dir_fd, std::span<DirectoryEntry> entries) {
 void read_statuses(int dir_fd, std::vector<DirectoryEntry>& entries) {
   const std::size_t threads = std::clamp<std::size_t>(entries.size() / kEntriesPerThread, 1, kMostThreads);
   const std::size_t share = (entries.size() + threads - 1) / threads;
-  const auto part = [&](std::size_t t) {
-    const std::size_t begin = std::min(entries.size(), t * share);
-    return std::span<DirectoryEntry>(entries).subspan(begin, std::min(share, entries.size() - begin));
-  };
-  std::vector<std::jthread> helpers;
-  for (std::size_t t = 1; t < threads; ++t) {
-    try {
-      helpers.emplace_back(read_status, dir_fd, part(t));
-    } catch (const std::system_error&) {
-      read_status(dir_fd, part(t));  // no thread to be had: this one does that part too
-    }
-  }
-  read_status(dir_fd, part(0));
-}  // the helpers are joined here
+  run_in_parallel(threads, [&](std::size_t part) {
+    const std::size_t begin = std::min(entries.size(), part * share);
+    read_status(dir_fd, std::span<DirectoryEntry>(entries).subspan(begin, std::min(share, entries.size() - begin)));
+  });
+}
 
 }  // namespace
 

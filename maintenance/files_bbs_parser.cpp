@@ -30,7 +30,14 @@
 //   of dashes between entries); a marker line with no entry open.
 // Descriptions come out normalised (description_text.h): trailing blanks dropped, no
 // empty lines at the start or the end.
+//
+// Reading in parts: a line whose first byte is none of blank, tab, '+', '|' and
+// carriage return ends the open entry, whatever came before it, and leaves nothing of
+// the lines before it in force: it is a comment (an empty line, '-', '='), or it starts
+// an entry afresh. A part of the file that starts with such a line is read by a reader
+// of its own to the entries that the whole file's reader finds there.
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -318,12 +325,38 @@ class FilesBbsReader {
 
 }  // namespace
 
-void read_files_bbs(std::string_view bytes, const CaseFoldedNames* directory_names, const DescriptionEntrySink& sink) {
+int read_files_bbs(std::string_view bytes, const CaseFoldedNames* directory_names, const DescriptionEntrySink& sink) {
   FilesBbsReader reader(directory_names, sink);
   TextLines lines(bytes);
   int number = 0;
   for (std::string_view line; lines.next(line);) reader.read_line(line, ++number);
   reader.finish();
+  return number;
+}
+
+std::vector<std::string_view> cut_files_bbs(std::string_view bytes, std::size_t parts) {
+  const auto ends_what_came_before = [](char first) {
+    return first != ' ' && first != '\t' && first != '+' && first != '|' && first != '\r';
+  };
+  bytes = text_before_end_of_file(bytes);
+  std::vector<std::string_view> cut;
+  std::size_t begin = 0;
+  for (std::size_t part = 1; part < parts; ++part) {
+    // The next part starts at the first such line after this part's share of the bytes.
+    std::size_t next = std::string_view::npos;
+    for (std::size_t feed = bytes.find('\n', std::max(begin, bytes.size() / parts * part));
+         feed != std::string_view::npos && feed + 1 < bytes.size(); feed = bytes.find('\n', feed + 1)) {
+      if (ends_what_came_before(bytes[feed + 1])) {
+        next = feed + 1;
+        break;
+      }
+    }
+    if (next == std::string_view::npos) break;
+    cut.push_back(bytes.substr(begin, next - begin));
+    begin = next;
+  }
+  cut.push_back(bytes.substr(begin));
+  return cut;
 }
 
 std::vector<DescriptionEntry> parse_files_bbs(std::string_view bytes, const CaseFoldedNames* directory_names) {

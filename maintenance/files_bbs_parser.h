@@ -11,7 +11,14 @@
 /// order. `directory_names`, when given, are the names of the files beside it; they let
 /// an unquoted name with a blank in it ("ADD2PATH BAT") be told from a name followed by
 /// its description, and each entry comes with the number of its name among them.
-void read_files_bbs(std::string_view bytes, const CaseFoldedNames* directory_names, const DescriptionEntrySink& sink);
+/// Returns the number of lines read.
+int read_files_bbs(std::string_view bytes, const CaseFoldedNames* directory_names, const DescriptionEntrySink& sink);
+
+/// A FILES.BBS cut into at most `parts` parts, each of whole lines, that read_files_bbs
+/// reads one apart from the other to the entries of the whole: those of each part in
+/// their order, with line numbers counted from the part's start. Nothing after a Ctrl-Z
+/// is in any part.
+std::vector<std::string_view> cut_files_bbs(std::string_view bytes, std::size_t parts);
 
 /// The entries of a FILES.BBS in file order, as read_files_bbs reads them.
 std::vector<DescriptionEntry> parse_files_bbs(std::string_view bytes,

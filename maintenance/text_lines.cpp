@@ -5,7 +5,9 @@ constexpr char kCarriageReturn = '\r';
 constexpr char kEndOfFile = '\x1a';
 }  // namespace
 
-TextLines::TextLines(std::string_view bytes) : rest_(bytes.substr(0, bytes.find(kEndOfFile))) {}
+std::string_view text_before_end_of_file(std::string_view bytes) { return bytes.substr(0, bytes.find(kEndOfFile)); }
+
+TextLines::TextLines(std::string_view bytes) : rest_(text_before_end_of_file(bytes)) {}
 
 bool TextLines::next(std::string_view& line) {
   if (rest_.empty()) return false;

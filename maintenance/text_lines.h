@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+/// The part of `bytes` that is text: all before the first Ctrl-Z.
+std::string_view text_before_end_of_file(std::string_view bytes);
+
 class TextLines {
  public:
   explicit TextLines(std::string_view bytes);

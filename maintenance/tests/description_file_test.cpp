@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,62 @@ TEST(FilesBbsParser, ReadsTheConventionsFoundInRealFiles) {
        {{"ADD2PATH", "BAT ADD TO PATH"}}},
   };
   for (const Case& c : cases) expect_entries(c, parse_bbs(c));
+}
+
+/// The entries of `bytes` read in parts (cut_files_bbs), renumbered as lines of the whole.
+std::vector<DescriptionEntry> read_in_parts(std::string_view bytes, std::size_t parts, const CaseFoldedNames* names) {
+  std::vector<DescriptionEntry> entries;
+  std::string joined;
+  int lines_before = 0;
+  for (const std::string_view part : cut_files_bbs(bytes, parts)) {
+    joined += part;
+    const std::size_t first = entries.size();
+    const int lines = read_files_bbs(part, names, collect_into(entries));
+    for (std::size_t i = first; i < entries.size(); ++i) entries[i].line += lines_before;
+    lines_before += lines;
+  }
+  EXPECT_EQ(joined, text_before_end_of_file(bytes)) << "the parts are the text";
+  return entries;
+}
+
+void expect_same_entries(const std::vector<DescriptionEntry>& got, const std::vector<DescriptionEntry>& expected) {
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].name, expected[i].name) << "entry " << i;
+    EXPECT_EQ(got[i].description, expected[i].description) << "entry " << i;
+    EXPECT_EQ(got[i].downloads, expected[i].downloads) << "entry " << i;
+    EXPECT_EQ(got[i].line, expected[i].line) << "entry " << i;
+  }
+}
+
+TEST(FilesBbsParser, PartsReadApartGiveTheEntriesOfTheWhole) {
+  // Lines of every kind, mixed at random into texts that are cut into 2 to 9 parts.
+  const std::vector<std::string> lines = {
+      "A.ZIP Plain entry", "B.ZIP     [  3] Counter, padded", "C.ZIP  1100365  08-23-94  Size and date",
+      "\"D E.TXT\" Quoted name", "ADD2PATH BAT Name with a blank", "E.ZIP", "+plus continuation",
+      "|pipe continuation", "          indented continuation", "      less indented", "   + marker after blanks",
+      "\tTabbed", "", "   ", "-------- ruler", "=====", "\"\" empty quotes", "\rF.ZIP carriage return first",
+      "G.ZIP with\rinner return", "+", "H.ZIP \x04 odd bytes \xb0\xb1",
+  };
+  CaseFoldedNames names;
+  for (const char* name : {"A.ZIP", "D E.TXT", "ADD2PATH BAT", "F.ZIP"}) names.add(name);
+  std::mt19937 random(7);
+  for (int text = 0; text < 200; ++text) {
+    std::string bytes;
+    const std::size_t count = random() % 40;
+    for (std::size_t i = 0; i < count; ++i) {
+      bytes += lines[random() % lines.size()];
+      bytes += random() % 2 == 0 ? "\r\n" : "\n";
+    }
+    if (random() % 4 == 0) bytes.insert(random() % (bytes.size() + 1), "\x1a");
+    if (random() % 4 == 0 && !bytes.empty()) bytes.pop_back();
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    const CaseFoldedNames* const directories[] = {nullptr, &names};
+    for (const CaseFoldedNames* given : directories) {
+      const std::vector<DescriptionEntry> whole = parse_files_bbs(bytes, given);
+      for (std::size_t parts = 2; parts <= 9; ++parts) expect_same_entries(read_in_parts(bytes, parts, given), whole);
+    }
+  }
 }
 
 TEST(FilesBbsParser, LineEndsDoNotChangeTheResult) {

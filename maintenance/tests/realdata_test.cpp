@@ -120,6 +120,41 @@ TEST(RealFiles, EachGivesTheEntriesAPersonReads) {
   }
 }
 
+TEST(RealFiles, ReadInPartsEveryListGivesTheEntriesOfTheWhole) {
+  CaseFoldedNames catalogue;
+  for (const std::string& name : bfds_1998_names()) catalogue.add(name);
+  int lists = 0;
+  // Every real file, whatever it holds, read as a FILES.BBS.
+  for (const std::string directory :
+       {"files-bbs", "files-bbs/bfds-1998", "area-bfds", "file-lists", "00-index", "descript-ion", "file-id-diz"}) {
+    for (const auto& item : std::filesystem::directory_iterator(realdata_path(directory))) {
+      if (!item.is_regular_file()) continue;
+      SCOPED_TRACE(item.path().string());
+      ++lists;
+      const std::string bytes = read_bytes(item.path().string());
+      const std::vector<DescriptionEntry> whole = parse_files_bbs(bytes, &catalogue);
+      for (std::size_t parts : {2u, 3u, 7u, 50u}) {
+        std::vector<DescriptionEntry> entries;
+        int lines_before = 0;
+        for (const std::string_view part : cut_files_bbs(bytes, parts)) {
+          const std::size_t first = entries.size();
+          const int lines = read_files_bbs(part, &catalogue, collect_into(entries));
+          for (std::size_t i = first; i < entries.size(); ++i) entries[i].line += lines_before;
+          lines_before += lines;
+        }
+        ASSERT_EQ(entries.size(), whole.size()) << parts << " parts";
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+          ASSERT_EQ(entries[i].name, whole[i].name) << parts << " parts";
+          ASSERT_EQ(entries[i].description, whole[i].description) << whole[i].name;
+          ASSERT_EQ(entries[i].downloads, whole[i].downloads) << whole[i].name;
+          ASSERT_EQ(entries[i].line, whole[i].line) << whole[i].name;
+        }
+      }
+    }
+  }
+  EXPECT_GE(lists, 60);
+}
+
 TEST(RealFiles, EveryEntryOfTheDateTimeSizeConventionHasItsDescription) {
   const auto entries = parse_files_bbs(read_bytes(realdata_path("files-bbs/bfds-2010-excerpt.bbs")));
   ASSERT_EQ(entries.size(), 300u);
