@@ -13,9 +13,16 @@
 // A list of a big base runs to hundreds of megabytes, and commit() must have all of it
 // on disk before the rename. So that the final fsync() does not wait for all of it at
 // once, the disk writes of every further kWritebackChunk bytes are started while the
-// list is still being written (sync_file_range without waiting).
+// list is still being written (sync_file_range without waiting), and an fdatasync runs
+// in the background (aio_fsync, one at a time): the disk's own cache, which only a
+// sync flushes, is then emptied while the list is still being made, instead of all at
+// once in the final fsync (on a virtual disk that flush took 0.2 to 0.4 seconds for a
+// 300 MB list). The final fsync stays and covers everything, so the list is on disk
+// before the rename exactly as before. A background sync that fails fails the writer:
+// it has taken the error, which the final fsync would no longer report.
 #include "platform/list_file_writer.h"
 
+#include <aio.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -129,11 +136,16 @@ struct ListFileWriter::Impl {
   std::uint64_t writeback = 0;  // of those, the ones whose disk writes have been started
   bool failed = false;
   bool finished = false;        // committed, or given up
+  // The background fdatasync, while one is under way. On the heap: the C library's
+  // aiocb ends in a zero-length array, which standard C++ does not allow as a member.
+  std::unique_ptr<aiocb> background_sync = std::make_unique<aiocb>();
+  bool background_sync_pending = false;
 
   ~Impl() { discard(); }
 
   /// Removes every trace of the new file; the target is not touched.
   void discard() {
+    collect_background_sync(true);  // it uses the descriptor
     if (fd >= 0) {
       close(fd);
       fd = -1;
@@ -181,7 +193,32 @@ struct ListFileWriter::Impl {
       sync_file_range(fd, static_cast<off_t>(writeback), static_cast<off_t>(written - writeback),
                       SYNC_FILE_RANGE_WRITE);
       writeback = written;
+      start_background_sync();
     }
+  }
+
+  /// Asks for an fdatasync in the background unless one is still under way. Where it
+  /// cannot be started, the final fsync does all the work.
+  void start_background_sync() {
+    collect_background_sync(false);
+    if (background_sync_pending || failed) return;
+    *background_sync = aiocb{};
+    background_sync->aio_fildes = fd;
+    background_sync->aio_sigevent.sigev_notify = SIGEV_NONE;
+    background_sync_pending = aio_fsync(O_DSYNC, background_sync.get()) == 0;
+  }
+
+  /// Takes the result of the background sync once it has ended (`wait`: waits for it).
+  void collect_background_sync(bool wait) {
+    if (!background_sync_pending) return;
+    int state = 0;
+    while ((state = aio_error(background_sync.get())) == EINPROGRESS) {
+      if (!wait) return;
+      const aiocb* const requests[] = {background_sync.get()};
+      aio_suspend(requests, 1, nullptr);  // also returns on a signal: asked again
+    }
+    background_sync_pending = false;
+    if (aio_return(background_sync.get()) != 0 || state != 0) failed = true;
   }
 
   void flush() {
@@ -268,6 +305,7 @@ bool ListFileWriter::commit() {
   if (!impl_ || impl_->finished) return false;
   Impl& w = *impl_;
   if (!w.failed) w.flush();
+  w.collect_background_sync(true);
   bool ok = !w.failed;
   ok = ok && fsync(w.fd) == 0;
 

@@ -204,6 +204,36 @@ TEST_P(ListFileWriterTest, WithoutCommitNothingChanges) {
   expect_old_list_alone();
 }
 
+// A list of many megabytes is synced in the background while it is written: the
+// syncs under way when it is committed or given up are waited for.
+TEST_P(ListFileWriterTest, BigListsAreWholeWhenCommittedAndGoneWhenNot) {
+  const std::string line = std::string(1023, 'b') + "\n";
+  constexpr int kLines = 40 * 1024;  // 40 MiB: several background syncs
+  make_old_list();
+  {
+    auto writer = create(list_path());
+    ASSERT_TRUE(writer);
+    for (int i = 0; i < kLines; ++i) writer->write(line);
+  }  // given up with a sync probably under way
+  expect_old_list_alone();
+
+  auto writer = create(list_path());
+  ASSERT_TRUE(writer);
+  for (int i = 0; i < kLines; ++i) writer->write(line);
+  EXPECT_FALSE(writer->failed());
+  ASSERT_TRUE(writer->commit());
+  const std::string text = read_file(list_path());
+  ASSERT_EQ(text.size(), static_cast<std::size_t>(kLines) * (line.size() + 1));
+  const std::string line_crlf = line.substr(0, line.size() - 1) + "\r\n";
+  for (std::size_t at = 0; at < text.size(); at += line_crlf.size()) {
+    if (text.compare(at, line_crlf.size(), line_crlf) != 0) {
+      ADD_FAILURE() << "line at byte " << at << " differs";
+      break;
+    }
+  }
+  EXPECT_EQ(entries_of(dir_.path()), std::set<std::string>{"LIST.TXT"});
+}
+
 TEST_P(ListFileWriterTest, PathsThatNameNoNewFileAreRefused) {
   make_old_list();
   dir_.make_dir("Lists");
