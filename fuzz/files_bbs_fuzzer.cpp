@@ -6,6 +6,8 @@
 // stored form (normalise_description gives them back unchanged), no Ctrl-Z or NUL
 // anywhere; and the writer's promise that a FILES.BBS written from the entries reads
 // back to the same names and descriptions (and counters), with and without counters.
+// A FILES.BBS cut into parts (as a large one is read by several threads) must read, part
+// by part, to the entries of the whole, line numbers included.
 // The case-folding name table that the reader uses is compared with a plain map: every
 // word of the input goes into it, and each entry's name number must be the table's.
 #include <algorithm>
@@ -86,6 +88,33 @@ void check_names(const CaseFoldedNames& names, const std::map<std::string, std::
   FUZZ_CHECK(names.find(name) == (it == model.end() ? CaseFoldedNames::npos : it->second));
 }
 
+/// Reads the parts of `bytes` one by one and compares what they give with `whole`.
+void check_parts(std::string_view bytes, std::size_t parts, const std::vector<DescriptionEntry>& whole) {
+  const std::vector<std::string_view> pieces = cut_files_bbs(bytes, parts);
+  FUZZ_CHECK(pieces.size() <= parts);
+  std::vector<DescriptionEntry> joined;
+  int lines_before = 0;
+  const char* next = bytes.data();
+  for (const std::string_view piece : pieces) {
+    // Whole lines of the text, in order, none twice.
+    FUZZ_CHECK(piece.data() >= next && piece.data() + piece.size() <= bytes.data() + bytes.size());
+    FUZZ_CHECK(piece.data() == bytes.data() || piece.data()[-1] == '\n');
+    FUZZ_CHECK(piece.find('\x1a') == std::string_view::npos);
+    next = piece.data() + piece.size();
+    lines_before += read_files_bbs(piece, nullptr, [&](const DescriptionEntryView& entry) {
+      joined.push_back(DescriptionEntry{std::string(entry.name), std::string(entry.description), entry.downloads,
+                                        entry.line + lines_before});
+    });
+  }
+  FUZZ_CHECK(joined.size() == whole.size());
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    FUZZ_CHECK_TEXT(joined[i].name, whole[i].name);
+    FUZZ_CHECK_TEXT(joined[i].description, whole[i].description);
+    FUZZ_CHECK(joined[i].downloads == whole[i].downloads);
+    FUZZ_CHECK(joined[i].line == whole[i].line);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -93,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::vector<DescriptionEntry> plain = parse_files_bbs(bytes);
   check_entries(plain);
+  for (const std::size_t parts : {2u, 3u, 7u}) check_parts(bytes, parts, plain);
 
   CaseFoldedNames names;
   std::map<std::string, std::size_t> model;
