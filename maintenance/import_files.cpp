@@ -1,9 +1,9 @@
 #include "maintenance/import_files.h"
 
 #include <algorithm>
-#include <span>
 
 #include "maintenance/archive_description.h"
+#include "maintenance/batch_inserter.h"
 #include "maintenance/byte_text.h"
 #include "maintenance/case_folded_names.h"
 #include "maintenance/directory_descriptions.h"
@@ -161,16 +161,8 @@ Status store_files(FileBase& base, const StoreSettings& settings, std::vector<Im
   const std::size_t in_area = names.size();
   std::vector<bool> renewed(in_area, false);
 
-  // New files go to the base a batch at a time; the rows of a batch are reused.
-  std::vector<FileRow> batch(kRowsPerBatch);
-  std::size_t batched = 0;
-  const auto insert_batch = [&]() -> Status {
-    if (Status inserted = base.insert(std::span<const FileRow>(batch).first(batched)); !inserted.ok()) return inserted;
-    counts.added += batched;
-    batched = 0;
-    return success();
-  };
-
+  // New files go to the base a batch at a time, stored while the next one is filled.
+  BatchInserter inserter(base, kRowsPerBatch);
   LocalDates dates;
   for (std::size_t i = 0; i < files.size(); ++i) {
     ImportFile& file = files[i];
@@ -184,6 +176,7 @@ Status store_files(FileBase& base, const StoreSettings& settings, std::vector<Im
     }
     const std::string& file_date = dates.of(file.modified);
     if (!is_new) {
+      if (Status stored = inserter.pause(); !stored.ok()) return stored;
       renewed[number] = true;
       FileRenewal renewal{std::string(file.name()), file.size, file_date, settings.uploader, std::nullopt};
       if (!file.description.empty()) renewal.description = std::move(file.description);
@@ -196,7 +189,7 @@ Status store_files(FileBase& base, const StoreSettings& settings, std::vector<Im
       ++counts.updated;
       continue;
     }
-    FileRow& row = batch[batched++];
+    FileRow& row = inserter.next_row();
     row.area = settings.area;
     row.name.assign(file.name());
     row.size = file.size;
@@ -206,9 +199,9 @@ Status store_files(FileBase& base, const StoreSettings& settings, std::vector<Im
     row.downloads = std::min(file.downloads.value_or(0), kMostDownloads);
     row.listable = settings.listable;
     row.description = std::move(file.description);
-    if (batched == batch.size()) {
-      if (Status inserted = insert_batch(); !inserted.ok()) return inserted;
-    }
+    if (Status handed = inserter.row_filled(); !handed.ok()) return handed;
   }
-  return insert_batch();
+  if (Status stored = inserter.finish(); !stored.ok()) return stored;
+  counts.added += inserter.stored();
+  return success();
 }
