@@ -4,8 +4,9 @@
 //   - The regular files are numbered by name ignoring ASCII case (CaseFoldedNames):
 //     files whose names differ only in case share one number. The description files
 //     are found whatever the case of their own names.
-//   - Each entry is attached to the number of its name as the reader hands it over;
-//     in each description file the first entry of a name counts.
+//   - Each entry is matched to the number of its name, in file order; in each
+//     description file the first entry of a name counts. A large FILES.BBS is read in
+//     parts by several threads (cut_files_bbs), and their entries matched afterwards.
 //   - A name's description is its FILES.BBS entry's; when that is missing or empty,
 //     its DESCRIPT.ION entry's. The download counter comes from FILES.BBS only.
 //   - Entries that name a description file are no files of the area and are passed

@@ -342,7 +342,8 @@ std::vector<std::string_view> cut_files_bbs(std::string_view bytes, std::size_t 
   std::vector<std::string_view> cut;
   std::size_t begin = 0;
   for (std::size_t part = 1; part < parts; ++part) {
-    // The next part starts at the first such line after this part's share of the bytes.
+    // The next part starts at the first line after this part's share of the bytes that
+    // ends what came before it (see the rules at the top).
     std::size_t next = std::string_view::npos;
     for (std::size_t feed = bytes.find('\n', std::max(begin, bytes.size() / parts * part));
          feed != std::string_view::npos && feed + 1 < bytes.size(); feed = bytes.find('\n', feed + 1)) {

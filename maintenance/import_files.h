@@ -19,7 +19,7 @@
 
 /// One file as the file system and its description files give it.
 struct ImportFile {
-  std::string path;  ///< the directory as it was given and the name: for messages
+  std::string path;  ///< the directory as it was given and the name: for messages and reading
   std::size_t name_start = 0;  ///< the name is `path` from here on
   std::int64_t size = 0;
   std::int64_t modified = 0;  ///< seconds since 1970-01-01 UTC
