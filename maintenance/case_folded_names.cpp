@@ -1,29 +1,40 @@
 #include "maintenance/case_folded_names.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 char fold_byte(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-/// A hash of the folded bytes: they are gathered eight to a word, and each word is
-/// mixed in with a multiplication.
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+
+/// Eight bytes folded at once: each byte from 'a' to 'z' loses its 0x20 bit. Every byte
+/// is kept below 0x80 for the comparisons, so that no sum carries into the next byte.
+std::uint64_t fold_word(std::uint64_t word) {
+  const std::uint64_t low = word & (0x7f * kEveryByte);
+  const std::uint64_t from_a = low + (0x80 - 'a') * kEveryByte;     // 0x80 bit set from 'a' on
+  const std::uint64_t past_z = low + (0x80 - 'z' - 1) * kEveryByte;  // and from past 'z' on
+  const std::uint64_t letters = (from_a ^ past_z) & ~word & (0x80 * kEveryByte);
+  return word ^ (letters >> 2);
+}
+
+/// The next up to eight bytes of `text` from `at`, as a word (the missing ones zero).
+std::uint64_t word_at(std::string_view text, std::size_t at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, text.data() + at, std::min<std::size_t>(8, text.size() - at));
+  return word;
+}
+
+/// A hash of the folded bytes, a word of eight at a time.
 std::uint64_t folded_hash(std::string_view name) {
   constexpr std::uint64_t kMultiplier = 0x9e3779b97f4a7c15ull;
   std::uint64_t hash = name.size() * kMultiplier;
-  std::uint64_t word = 0;
-  int bytes = 0;
-  for (const char c : name) {
-    word = (word << 8) | static_cast<unsigned char>(fold_byte(c));
-    if (++bytes == 8) {
-      hash = (hash ^ word) * kMultiplier;
-      hash ^= hash >> 29;
-      word = 0;
-      bytes = 0;
-    }
+  for (std::size_t at = 0; at < name.size(); at += 8) {
+    hash = (hash ^ fold_word(word_at(name, at))) * kMultiplier;
+    hash ^= hash >> 29;
   }
-  hash = (hash ^ word) * kMultiplier;
-  return hash ^ (hash >> 32);
+  return hash;
 }
 
 std::uint32_t tag_of(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
@@ -31,8 +42,8 @@ std::uint32_t tag_of(std::uint64_t hash) { return static_cast<std::uint32_t>(has
 /// `stored` is folded already; `name` is as it was asked for.
 bool equal_to_folded(std::string_view name, std::string_view stored) {
   if (name.size() != stored.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (fold_byte(name[i]) != stored[i]) return false;
+  for (std::size_t at = 0; at < name.size(); at += 8) {
+    if (fold_word(word_at(name, at)) != word_at(stored, at)) return false;
   }
   return true;
 }

@@ -22,13 +22,16 @@ TEST(CaseFoldedNames, NumbersNamesIgnoringAsciiCaseOnly) {
       {"file_id.diz ", 1, true},  // a trailing blank is part of the name
       {"\xe9t\xe9.txt", 2, true}, {"\xc9T\xc9.TXT", 3, true},  // only a-z have a case
       {"", 4, true},             {"[]^_`{", 5, true},          // bytes around the letters stay
+      {"eightch.", 6, true},     {"EIGHTCH.", 6, false},       // whole words of eight bytes
+      {"a-name-of-sixteen", 7, true}, {"A-NAME-OF-SIXTEEN", 7, false},
+      {"a-name-of-sixteeN", 7, false}, {"a-name-of-sixteem", 8, true},
   };
   for (const Step& step : steps) {
     const auto [number, is_new] = names.insert(step.name);
     EXPECT_EQ(number, step.number) << step.name;
     EXPECT_EQ(is_new, step.is_new) << step.name;
   }
-  EXPECT_EQ(names.size(), 6u);
+  EXPECT_EQ(names.size(), 9u);
   EXPECT_EQ(names.folded(0), "FILE_ID.DIZ");
   EXPECT_EQ(names.folded(2), "\xe9T\xe9.TXT");
   EXPECT_EQ(names.folded(5), "[]^_`{");
