@@ -284,8 +284,8 @@ class FilesBbsReader {
     open_ = true;
   }
 
-  /// For an unquoted name that is none of the directory's: the name with the words
-  /// after it that is one, and its number; npos when there is none.
+  /// An unquoted name that is none of the directory's names: when it makes one with
+  /// the words after it, `lead` widened to that name, and its number; else npos.
   std::size_t widen_to_known_name(std::string_view line, LeadingName& lead) const {
     std::size_t end = lead.end;
     for (int blanks = 0; blanks < kLongestNameBlanks; ++blanks) {
