@@ -62,7 +62,9 @@ std::optional<TextReader> TextReader::open(std::string_view path) {
   auto impl = std::make_unique<Impl>();
   impl->fd = fd;
   struct stat info {};
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
+  // Only regular files and FIFOs are text files: a directory cannot be read, and a
+  // device such as /dev/zero would never end.
+  if (fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode))) return std::nullopt;
   const int flags = fcntl(fd, F_GETFL);
   if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return std::nullopt;
   return TextReader(std::move(impl));

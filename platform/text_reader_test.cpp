@@ -104,6 +104,10 @@ TEST(TextReader, RefusesWhatCannotBeRead) {
   // A NUL byte cannot be handed to the host; the part before it must not be opened.
   dir.make_file("a", "x");
   EXPECT_FALSE(TextReader::open(dir.str("a") + std::string("\0b", 2)));
+  // Devices are no text files: /dev/zero would never end.
+  EXPECT_FALSE(TextReader::open("/dev/zero"));
+  EXPECT_FALSE(TextReader::open("\\DEV\\ZERO"));
+  EXPECT_FALSE(TextReader::open("/dev/null"));
 }
 
 TEST(TextReader, FifoWithoutWriterDoesNotHang) {
