@@ -13,25 +13,9 @@ std::string_view trim_trailing_blanks(std::string_view text) {
   return text;
 }
 
-std::string ascii_upper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = upper(c);
-  return result;
-}
-
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
-}
-
-bool less_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  const auto folded = [](char c) { return static_cast<unsigned char>(upper(c)); };
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    if (folded(a[i]) != folded(b[i])) return folded(a[i]) < folded(b[i]);
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
-  return a < b;
 }
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }

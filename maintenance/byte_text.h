@@ -8,14 +8,8 @@
 /// The text without its trailing blanks (byte 32).
 std::string_view trim_trailing_blanks(std::string_view text);
 
-/// `text` with the letters a-z made upper case; every other byte unchanged.
-std::string ascii_upper(std::string_view text);
-
 /// Equal ignoring the case of the ASCII letters.
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
-
-/// Ordering that ignores ASCII case, with byte order breaking ties.
-bool less_ignoring_ascii_case(std::string_view a, std::string_view b);
 
 bool is_ascii_digit(char c);
 
