@@ -1,5 +1,5 @@
 #pragma once
-// Work shared among threads: parts 0 to n - 1 of one task, each run by a thread of its
+// Work shared among threads: pieces 0 to n - 1 of one task, each run by a thread of its
 // own except part 0, which the calling thread runs. The parts must touch nothing that
 // another part writes. A part for which no thread can be had is run by the calling
 // thread too, so the work gets done either way.
