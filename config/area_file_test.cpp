@@ -188,7 +188,7 @@ TEST(ReadAreaFile, RecordsStartWithoutCounts) {
   ASSERT_EQ(read_area_file(file.path(), areas, console), StepOutcome::ok);
   ASSERT_EQ(areas.size(), 1u);
   EXPECT_EQ(areas[0].file_count, 0);
-  EXPECT_EQ(areas[0].byte_total, 0);
+  EXPECT_EQ(areas[0].byte_total.decimal(), "0");
 }
 
 /// A console that writes into a fixed buffer: a stream that has to grow would itself

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "filebase/byte_total.h"
+
 /// Longest area name and description (fields of 256 and 55 bytes with terminator).
 inline constexpr std::size_t kMaxAreaNameLength = 255;
 inline constexpr std::size_t kMaxAreaDescriptionLength = 54;
@@ -13,7 +15,7 @@ struct AreaRecord {
   std::string description;   // DESC, in the case of the file
   std::int32_t number = 0;   // NUMBER: the area's number in the file base
   std::int32_t listed = 1;   // 1: takes part in the lists (FLAGS bit 512 clear)
-  std::int64_t byte_total = 0;  // bytes listed in this area by the latest list
+  ByteTotal byte_total;         // bytes listed in this area by the latest list
   std::int32_t file_count = 0;  // files listed in this area by the latest list
 };
 

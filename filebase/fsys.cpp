@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "filebase/byte_total.h"
 #include "filebase/date_packing.h"
 #include "filebase/schema.h"
 #include "filebase/sqlite_handles.h"
@@ -250,7 +251,7 @@ std::int32_t FSYSGETLISTABLE(FileBaseHandle handle) {
 std::int64_t FSYSGETFILESIZE(FileBaseHandle handle) {
   OpenBase* base = library().find(handle);
   if (base == nullptr || base->position != Position::on_file) return 0;
-  if (!base->size) base->size = sqlite3_column_int64(base->listing.get(), kSizeColumn);
+  if (!base->size) base->size = size_or_zero(sqlite3_column_int64(base->listing.get(), kSizeColumn));
   return *base->size;
 }
 

@@ -41,6 +41,7 @@ int FSYSLISTNEXT(FileBaseHandle handle);
 std::int32_t FSYSGETFILEAREA(FileBaseHandle handle);
 /// The `listable` column of the current file: exactly 1 means list it.
 std::int32_t FSYSGETLISTABLE(FileBaseHandle handle);
+/// The size in bytes; a size below 0 in the base is not a size and gives 0.
 std::int64_t FSYSGETFILESIZE(FileBaseHandle handle);
 /// Fills `buffer` (kFileNameBufferSize bytes) with the name. Result: its length, the
 /// bytes before the terminating zero (the board's callers ignore it; the list writer

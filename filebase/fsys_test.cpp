@@ -262,6 +262,7 @@ TEST(FsysGetters, ReadTheFileOnWhichTheListingStands) {
                                .file_date = "1995-7-3",
                                .listable = 0},
                               {.id = 3, .area = 4, .name = "ODD.TXT", .size = 2'147'483'648, .listable = 2},
+                              {.id = 4, .area = 4, .name = "MINUS.TXT", .size = -5},
                           });
   FsysFileBase base;
   ASSERT_EQ(base.open(base_directory(dir.path())), 0);
@@ -291,6 +292,8 @@ TEST(FsysGetters, ReadTheFileOnWhichTheListingStands) {
   ASSERT_EQ(base.list_next(), 0);
   EXPECT_EQ(base.listable(), 2);  // only exactly 1 lists a file; the value is passed on
   EXPECT_EQ(base.file_size(), 2'147'483'648);
+  ASSERT_EQ(base.list_next(), 0);
+  EXPECT_EQ(base.file_size(), 0);  // a size below 0 is not a size
   EXPECT_EQ(base.list_next(), kFsysNoMoreFiles);
   EXPECT_EQ(base.file_area(), -1);
 

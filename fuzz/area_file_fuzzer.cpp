@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK_TEXT(areas[i].description, expected.areas[i].description);
     FUZZ_CHECK(areas[i].number == expected.areas[i].number);
     FUZZ_CHECK(areas[i].listed == expected.areas[i].listed);
-    FUZZ_CHECK(areas[i].file_count == 0 && areas[i].byte_total == 0);
+    FUZZ_CHECK(areas[i].file_count == 0 && areas[i].byte_total == ByteTotal());
     FUZZ_CHECK(areas[i].name.size() <= kMaxAreaNameLength);
     FUZZ_CHECK(areas[i].description.size() <= kMaxAreaDescriptionLength);
   }

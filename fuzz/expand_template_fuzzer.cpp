@@ -39,8 +39,7 @@ std::string left(std::string_view text, std::size_t width) {
   return out;
 }
 
-std::string right(std::int64_t value, std::size_t width) {
-  const std::string digits = std::to_string(value);
+std::string right(const std::string& digits, std::size_t width) {
   return digits.size() < width ? std::string(width - digits.size(), ' ') + digits : digits;
 }
 
@@ -55,11 +54,11 @@ std::string model(std::string_view text, const ListState& state) {
     if (i + 1 == text.size()) break;
     const char letter = text[++i];
     switch (letter) {
-      case 'A': case 'a': out += area ? right(area->number, 5) : std::string(5, ' '); break;
+      case 'A': case 'a': out += area ? right(std::to_string(area->number), 5) : std::string(5, ' '); break;
       case 'B': case 'b': out += left(area ? area->name : "", 25); break;
       case 'C': case 'c': out += left(area ? area->description : "", 56); break;
-      case 'D': case 'd': out += right(state.totals.area_files, 9); break;
-      case 'E': case 'e': out += right(state.totals.area_bytes, 9); break;
+      case 'D': case 'd': out += right(std::to_string(state.totals.area_files), 9); break;
+      case 'E': case 'e': out += right(state.totals.area_bytes.decimal(), 9); break;
       default: out.push_back(letter); break;
     }
   }
@@ -80,14 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     area.name = "UTILS";
     area.description = "Utilities and tools";
     state.totals.area_files = 3;
-    state.totals.area_bytes = 700;
+    state.totals.area_bytes = ByteTotal(700);
     state.current_area = &area;
   } else {
     std::string_view rest = input.substr(nul + 1);
     const bool has_area = (take_number(rest, 1) & 1u) != 0;
     area.number = static_cast<std::int32_t>(static_cast<std::uint32_t>(take_number(rest, 4)));
     state.totals.area_files = static_cast<std::int32_t>(static_cast<std::uint32_t>(take_number(rest, 4)));
-    state.totals.area_bytes = static_cast<std::int64_t>(take_number(rest, 8));
+    state.totals.area_bytes = ByteTotal(take_number(rest, 8));
     const std::size_t split = rest.find('\0');
     area.name = std::string(rest.substr(0, split));
     if (split != std::string_view::npos) area.description = std::string(rest.substr(split + 1));

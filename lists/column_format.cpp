@@ -27,6 +27,12 @@ void append_right_aligned(std::string& out, std::int64_t value, std::size_t widt
   out.append(digits);
 }
 
+void append_right_aligned(std::string& out, const ByteTotal& value, std::size_t width) {
+  const std::string digits = value.decimal();
+  if (digits.size() < width) out.append(width - digits.size(), ' ');
+  out.append(digits);
+}
+
 void append_zero_padded(std::string& out, std::int64_t value, std::size_t width) {
   DigitBuffer buffer;
   std::string_view digits = to_decimal(value, buffer);

@@ -26,7 +26,7 @@ class ExpandTemplate : public testing::Test {
     area_.number = 12;
     state_.current_area = &area_;
     state_.totals.area_files = 3;
-    state_.totals.area_bytes = 700;
+    state_.totals.area_bytes = ByteTotal(700);
   }
 
   void expect_all(const std::vector<TemplateCase>& cases) const {
@@ -64,12 +64,13 @@ TEST_F(ExpandTemplate, LongValuesAreInsertedWhole) {
   area_.number = 1234567;
   area_.name = "A_VERY_LONG_AREA_NAME_OF_THIRTY_CHARS";
   state_.totals.area_files = 1234567890;
-  state_.totals.area_bytes = 5'000'000'000;  // beyond 32 bits
+  state_.totals.area_bytes = ByteTotal();
+  for (int i = 0; i < 4; ++i) state_.totals.area_bytes.add(5'000'000'000'000'000'000);  // beyond 64 bits
   expect_all({
       {"number wider than 5", "{A}", "1234567}"},
       {"name longer than 25", "{B|", "A_VERY_LONG_AREA_NAME_OF_THIRTY_CHARS|"},
       {"ten-digit count", "{D", "1234567890"},
-      {"bytes beyond 32 bits", "{E", "5000000000"},
+      {"bytes beyond 64 bits", "{E", "20000000000000000000"},
   });
 }
 

@@ -123,7 +123,7 @@ void append_rule(std::string& out) {
   out += '\n';
 }
 
-void append_summary_row(std::string& out, std::string_view label, std::int64_t files, std::int64_t bytes) {
+void append_summary_row(std::string& out, std::string_view label, std::int64_t files, const ByteTotal& bytes) {
   append_left_aligned(out, label, kLabelWidth);
   out += " - ";
   append_right_aligned(out, files, kRowCountWidth);

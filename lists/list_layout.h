@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "filebase/byte_total.h"
+
 /// The values of one file block, as the file base gives them.
 struct FileBlockValues {
   std::string_view name;
@@ -36,7 +38,7 @@ void append_summary_heading(std::string& out);
 void append_rule(std::string& out);
 
 /// One row of the summary table: label, file count and byte total.
-void append_summary_row(std::string& out, std::string_view label, std::int64_t files, std::int64_t bytes);
+void append_summary_row(std::string& out, std::string_view label, std::int64_t files, const ByteTotal& bytes);
 
 /// The line that names the program, after two line ends.
 void append_trailer(std::string& out);

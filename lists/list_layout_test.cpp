@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr std::int64_t kHuge = 5'000'000'000'000'000'000;
+
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
 std::string crlf_lines(int n) {
@@ -116,18 +118,21 @@ TEST(ListLayout, SummaryTable) {
   struct Row {
     std::string label;
     std::int64_t files;
-    std::int64_t bytes;
+    std::vector<std::int64_t> sizes;  // of the files that the total counts
     std::string expected;
   };
   const std::vector<Row> rows = {
-      {"Utilities for DOS", 3, 700, "Utilities for DOS" + blanks(39) + " -    3 -       700\n"},
-      {"Sum", 0, 0, "Sum" + blanks(53) + " -    0 -         0\n"},
-      {"Wide", 12345, 9'876'543'210, "Wide" + blanks(52) + " - 12345 - 9876543210\n"},
-      {std::string(60, 'L'), 1, 1, std::string(60, 'L') + " -    1 -         1\n"},
+      {"Utilities for DOS", 3, {700}, "Utilities for DOS" + blanks(39) + " -    3 -       700\n"},
+      {"Sum", 0, {}, "Sum" + blanks(53) + " -    0 -         0\n"},
+      {"Wide", 12345, {9'876'543'210}, "Wide" + blanks(52) + " - 12345 - 9876543210\n"},
+      {std::string(60, 'L'), 1, {1}, std::string(60, 'L') + " -    1 -         1\n"},
+      {"Beyond 64 bits", 4, {kHuge, kHuge, kHuge, kHuge}, "Beyond 64 bits" + blanks(42) + " -    4 - 20000000000000000000\n"},
   };
   for (const Row& row : rows) {
     out.clear();
-    append_summary_row(out, row.label, row.files, row.bytes);
+    ByteTotal bytes;
+    for (const std::int64_t size : row.sizes) bytes.add(size);
+    append_summary_row(out, row.label, row.files, bytes);
     EXPECT_EQ(out, row.expected) << row.label;
   }
 

@@ -4,12 +4,13 @@
 #include <cstdint>
 
 #include "config/area_list.h"
+#include "filebase/byte_total.h"
 
 struct ListTotals {
   std::int32_t area_files = 0;   // files listed so far in the area being walked
-  std::int64_t area_bytes = 0;   // their bytes
+  ByteTotal area_bytes;          // their bytes
   std::int32_t list_files = 0;   // files listed so far in this list
-  std::int64_t grand_bytes = 0;  // their bytes
+  ByteTotal grand_bytes;         // their bytes
 };
 
 /// Lives for the whole run: counters carry over from one list to the next as the

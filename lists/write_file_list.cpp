@@ -69,8 +69,8 @@ WalkResult list_area_files(int position, const AreaRecord& area, ListContext& co
     if (base.listable() == 1) {
       ++totals.area_files;
       ++totals.list_files;
-      totals.area_bytes += base.file_size();
-      totals.grand_bytes += base.file_size();
+      totals.area_bytes.add(base.file_size());
+      totals.grand_bytes.add(base.file_size());
       // Views into the base's own buffers, valid until list_next.
       const std::string_view name = base.file_name();
       const std::uint32_t packed_date = base.file_date();
@@ -105,7 +105,7 @@ WalkResult walk_areas(std::uint32_t cutoff, ListContext& context, platform::List
   for (AreaRecord& area : context.areas) {
     state.current_area = &area;
     state.totals.area_files = 0;
-    state.totals.area_bytes = 0;
+    state.totals.area_bytes = ByteTotal();
     if (area.listed != 1) continue;
 
     const int position = context.file_base.list_first(area.number, cutoff);
@@ -152,7 +152,7 @@ StepOutcome write_file_list(const std::string& list_path, std::uint32_t cutoff, 
   console.flush();  // operators see which list is under way
 
   state.totals.list_files = 0;
-  state.totals.grand_bytes = 0;
+  state.totals.grand_bytes = ByteTotal();
 
   // The clock and TZ of the host unless the caller supplies its own.
   const std::int64_t now = context.now ? context.now() : platform::current_unix_time();

@@ -96,7 +96,7 @@ TEST_F(WriteFileList, BothListsOfARun) {
             area("EMPTY", "Nothing here yet", 3, 1),           area("WITHDRAWN", "Withdrawn uploads", 4, 1),
             area("GAMES", "Games and demos", 6, 1),            area("ARCHIVE", "Old archive", 7, 1)};
   areas_[1].file_count = 77;  // an unlisted area's counts are never written
-  areas_[1].byte_total = 7777;
+  areas_[1].byte_total = ByteTotal(7777);
 
   constexpr std::uint32_t kOld = 1000;
   constexpr std::uint32_t kNew = 5000;
@@ -128,7 +128,7 @@ TEST_F(WriteFileList, BothListsOfARun) {
   EXPECT_EQ(write(all_files, 0, 804794709), StepOutcome::ok);
   EXPECT_EQ(read_file(all_files), expected_list("both_lists_all.expected"));
   EXPECT_EQ(areas_[0].file_count, 5);
-  EXPECT_EQ(areas_[0].byte_total, 5'000'124'256);
+  EXPECT_EQ(areas_[0].byte_total.decimal(), "5000124256");
 
   EXPECT_EQ(write(new_files, 3000, 819874770, "MST7MDT"), StepOutcome::ok);
   EXPECT_EQ(read_file(new_files), expected_list("both_lists_new.expected"));
@@ -137,16 +137,16 @@ TEST_F(WriteFileList, BothListsOfARun) {
   EXPECT_EQ(console_.str(), "get Filesdata for " + all_files + "\nget Filesdata for " + new_files + "\n");
   struct Counts {
     std::int32_t files;
-    std::int64_t bytes;
+    std::string bytes;
   };
-  const std::vector<Counts> counts = {{2, 5'000'000'099}, {77, 7777}, {0, 0}, {0, 0}, {1, 45000}, {0, 0}};
+  const std::vector<Counts> counts = {{2, "5000000099"}, {77, "7777"}, {0, "0"}, {0, "0"}, {1, "45000"}, {0, "0"}};
   for (std::size_t i = 0; i < areas_.size(); ++i) {
     EXPECT_EQ(areas_[i].file_count, counts[i].files) << areas_[i].name;
-    EXPECT_EQ(areas_[i].byte_total, counts[i].bytes) << areas_[i].name;
+    EXPECT_EQ(areas_[i].byte_total.decimal(), counts[i].bytes) << areas_[i].name;
   }
   EXPECT_EQ(state_.current_area, nullptr);
   EXPECT_EQ(state_.totals.list_files, 3);
-  EXPECT_EQ(state_.totals.grand_bytes, 5'000'045'099);
+  EXPECT_EQ(state_.totals.grand_bytes.decimal(), "5000045099");
 }
 
 // No file listed: heading, two rules and a zero total. The header's A, B and C name the
@@ -156,9 +156,9 @@ TEST_F(WriteFileList, ListWithoutFiles) {
   settings_.footer = template_file("footer", "[{A] [{B] [{C] {D {E\n");
   areas_ = {area("HIDDEN", "Not for callers", 42, 0)};
   state_.totals.area_files = 5;
-  state_.totals.area_bytes = 99;
+  state_.totals.area_bytes = ByteTotal(99);
   state_.totals.list_files = 5;
-  state_.totals.grand_bytes = 99;
+  state_.totals.grand_bytes = ByteTotal(99);
   base_.files = {{42, "SECRET.ZIP", 0, 1, "", 0, 1, "", 1}};
 
   const std::string path = dir_.file("EMPTY.LST");
@@ -205,7 +205,7 @@ TEST_F(WriteFileList, LibraryCallOrder) {
   };
   EXPECT_EQ(base_.calls, expected);
   EXPECT_EQ(areas_[0].file_count, 1);
-  EXPECT_EQ(areas_[0].byte_total, 10);
+  EXPECT_EQ(areas_[0].byte_total.decimal(), "10");
 }
 
 TEST_F(WriteFileList, MissingTemplateLeavesItsSectionOut) {

@@ -1,0 +1,1 @@
+{D files, {E bytes in this area
