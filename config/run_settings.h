@@ -25,4 +25,8 @@ struct RunSettings {
   std::string area_footer;     // AREAFOOTER template
   std::string no_desc;         // NODESC: shown for a file without description
   std::int32_t new_days = 0;   // NEWDAYS
+  std::string web_files;       // WEBFILES: directory of the web pages; empty: none
+  std::string web_header;      // WEBHEADER template (HTML): the top of every page
+  std::string web_footer;      // WEBFOOTER template (HTML): the bottom of every page
+  std::string web_code_page;   // WEBCODEPAGE: the code page of the board's texts
 };

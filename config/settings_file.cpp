@@ -28,6 +28,10 @@ enum class SettingsKeyword : std::uint8_t {
   header,
   footer,
   new_days,
+  web_files,
+  web_header,
+  web_footer,
+  web_code_page,
 };
 
 constexpr std::string_view keyword_text(SettingsKeyword keyword) {
@@ -36,7 +40,8 @@ constexpr std::string_view keyword_text(SettingsKeyword keyword) {
 static_assert(keyword_text(SettingsKeyword::files_base) == "FILESBASE");
 static_assert(keyword_text(SettingsKeyword::no_desc) == "NODESC");
 static_assert(keyword_text(SettingsKeyword::new_days) == "NEWDAYS");
-static_assert(static_cast<std::size_t>(SettingsKeyword::new_days) + 1 == kSettingsKeywords.size());
+static_assert(keyword_text(SettingsKeyword::web_files) == "WEBFILES");
+static_assert(static_cast<std::size_t>(SettingsKeyword::web_code_page) + 1 == kSettingsKeywords.size());
 
 // A value word holds at most read size - 1 characters; with the backslash that
 // FILESBASE may get it still fits a path field.
@@ -60,6 +65,10 @@ std::string* path_field(RunSettings& settings, SettingsKeyword keyword) {
     case SettingsKeyword::area_footer: return &settings.area_footer;
     case SettingsKeyword::header: return &settings.header;
     case SettingsKeyword::footer: return &settings.footer;
+    case SettingsKeyword::web_files: return &settings.web_files;
+    case SettingsKeyword::web_header: return &settings.web_header;
+    case SettingsKeyword::web_footer: return &settings.web_footer;
+    case SettingsKeyword::web_code_page: return &settings.web_code_page;
     case SettingsKeyword::no_desc:
     case SettingsKeyword::new_days: return nullptr;
   }

@@ -11,10 +11,12 @@
 /// The settings file is read with this read size: at most 79 characters a read.
 inline constexpr std::size_t kSettingsReadSize = 80;
 
-/// The keywords of the settings file; a keyword's index is its position.
-inline constexpr std::array<std::string_view, 11> kSettingsKeywords = {
+/// The keywords of the settings file; a keyword's index is its position. The web
+/// site's keywords come after the board's own.
+inline constexpr std::array<std::string_view, 15> kSettingsKeywords = {
     "FILESBASE", "FILESCONFIG", "ALLFILES", "NEWFILES", "INFFILES", "AREAHEADER",
     "AREAFOOTER", "NODESC", "HEADER", "FOOTER", "NEWDAYS",
+    "WEBFILES", "WEBHEADER", "WEBFOOTER", "WEBCODEPAGE",
 };
 
 /// Reads the settings file at `path` into `settings`, printing its progress and error

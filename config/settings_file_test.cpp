@@ -28,7 +28,8 @@ std::string describe(const RunSettings& s) {
       << "\nnew_files=" << s.new_files << "\ninf_files=" << s.inf_files << "\nheader=" << s.header
       << "\nfooter=" << s.footer << "\narea_header=" << s.area_header
       << "\narea_footer=" << s.area_footer << "\nno_desc=" << s.no_desc
-      << "\nnew_days=" << s.new_days << "\n";
+      << "\nnew_days=" << s.new_days << "\nweb_files=" << s.web_files << "\nweb_header=" << s.web_header
+      << "\nweb_footer=" << s.web_footer << "\nweb_code_page=" << s.web_code_page << "\n";
   return out.str();
 }
 
@@ -87,6 +88,17 @@ TEST(ReadSettingsFile, FillsTheSettings) {
                    s.header = "HEAD.TPL";
                    s.footer = "FOOT.TPL";
                    s.new_days = 14;
+                 }),
+       std::string(kStart) + "\n"},
+      {"the web site's keywords",
+       "FILESBASE b\nWEBFILES /srv/www/files\nWEBHEADER top.html\nWEBFOOTER bottom.html\n"
+       "WebCodePage utf-8\n",
+       with_base("B\\",
+                 [](RunSettings& s) {
+                   s.web_files = "/SRV/WWW/FILES";
+                   s.web_header = "TOP.HTML";
+                   s.web_footer = "BOTTOM.HTML";
+                   s.web_code_page = "UTF-8";
                  }),
        std::string(kStart) + "\n"},
       {"keywords in any case", "filesBase x:\\\nNewDays 3\nnodesc Nichts da\n",

@@ -59,6 +59,10 @@ Expected model(std::string_view bytes, const RunSettings& start) {
       case 8: s.header = value; break;
       case 9: s.footer = value; break;
       case 10: s.new_days = fuzz::model_number(value); break;
+      case 11: s.web_files = value; break;
+      case 12: s.web_header = value; break;
+      case 13: s.web_footer = value; break;
+      case 14: s.web_code_page = value; break;
       default: break;
     }
   }
@@ -85,6 +89,10 @@ void check_same(const RunSettings& actual, const RunSettings& expected) {
   FUZZ_CHECK_TEXT(actual.area_footer, expected.area_footer);
   FUZZ_CHECK_TEXT(actual.no_desc, expected.no_desc);
   FUZZ_CHECK(actual.new_days == expected.new_days);
+  FUZZ_CHECK_TEXT(actual.web_files, expected.web_files);
+  FUZZ_CHECK_TEXT(actual.web_header, expected.web_header);
+  FUZZ_CHECK_TEXT(actual.web_footer, expected.web_footer);
+  FUZZ_CHECK_TEXT(actual.web_code_page, expected.web_code_page);
 }
 
 }  // namespace
@@ -105,7 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The data model's widths hold whatever the file holds.
   for (const std::string* field : {&settings.files_base, &settings.area_file_path, &settings.all_files,
                                    &settings.new_files, &settings.inf_files, &settings.header,
-                                   &settings.footer, &settings.area_header, &settings.area_footer}) {
+                                   &settings.footer, &settings.area_header, &settings.area_footer,
+                                   &settings.web_files, &settings.web_header, &settings.web_footer,
+                                   &settings.web_code_page}) {
     FUZZ_CHECK(field->size() <= kMaxPathLength);
   }
   FUZZ_CHECK(settings.no_desc.size() <= kMaxNoDescLength);
