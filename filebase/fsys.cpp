@@ -7,10 +7,13 @@
 // up and are never given out twice, so a handle that was closed (or dropped by
 // FSYSDEINIT) stays invalid and every call on it is harmless. Calls come from one thread.
 //
-// A writer in another process may hold the database: every access waits for it up to
-// kBusyTimeoutMs before it fails. A listing holds a read transaction while it stands on
-// a file; it ends when the listing passes its last file or fails (the statement is
-// then reset at once), so a finished area keeps no lock while the caller writes.
+// An open base reads one moment of the database: FSYSOPEN begins a read transaction
+// and FSYSCLOSE ends it, so every listing on the handle sees the base as it was when
+// it was opened, whatever other programs commit meanwhile. In a base with a rollback
+// journal (the kind `filebase` makes) that transaction holds a shared lock from open
+// to close, so a writer's commit waits for the close; in a WAL base writers go on and
+// the handle keeps reading its own snapshot. Opening waits up to kBusyTimeoutMs for a
+// writer that holds the database, and fails after that.
 #include "filebase/fsys.h"
 
 #include <sqlite3.h>
@@ -66,7 +69,8 @@ enum class Position {
 
 struct OpenBase {
   FileBaseHandle handle = 0;
-  Database database;   // declared before `listing`, so it is closed after it
+  Database database;   // declared before `listing`, so it is closed after it; closing
+                       // it ends the read transaction
   Statement listing;
   Position position = Position::none;
   std::int32_t area = -1;  // of the listing, and so of the file on which it stands
@@ -167,6 +171,21 @@ int step(OpenBase& base) {
   return kFsysReadError;
 }
 
+/// Begins the read transaction that the base keeps until it is closed. BEGIN alone
+/// takes no lock: the first read does, here a read of the database header, so the
+/// moment is fixed now and not at the first listing.
+int begin_read(OpenBase& base) {
+  sqlite3* database = base.database.get();
+  int result = sqlite3_exec(database, "BEGIN", nullptr, nullptr, nullptr);
+  if (result != SQLITE_OK) return result;
+  sqlite3_stmt* version = nullptr;
+  result = sqlite3_prepare_v2(database, "PRAGMA data_version", -1, &version, nullptr);
+  const Statement owned(version);
+  if (result != SQLITE_OK) return result;
+  result = sqlite3_step(version);
+  return result == SQLITE_ROW ? SQLITE_OK : result;
+}
+
 }  // namespace
 
 int FSYSINIT() { return sqlite3_initialize() == SQLITE_OK ? 0 : 1; }
@@ -200,6 +219,9 @@ int FSYSOPEN(const char* directory, FileBaseHandle* handle, int /*mode*/) {
   base->listing.reset(listing);
   if (result != SQLITE_OK) return result;
   if (listing == nullptr) return SQLITE_ERROR;
+
+  result = begin_read(*base);
+  if (result != SQLITE_OK) return result;
 
   *handle = library().add(std::move(base));
   return 0;

@@ -591,12 +591,14 @@ TEST(FsysLifecycle, DeinitClosesEveryBaseAndHandlesAreNotReused) {
   FSYSDEINIT();
 }
 
-/// A writer in a child process that adds the file WRITER.ZIP to area 1 inside an
-/// exclusive transaction. The child is forked before the test opens the base (a
-/// connection must not cross a fork) and waits for hold().
+/// A writer in a child process that adds the file WRITER.ZIP to area 1 in one
+/// transaction: an exclusive one that holds the base from the start, or an immediate
+/// one, which other readers may still read until it commits. The child is forked
+/// before the test opens the base (a connection must not cross a fork) and waits for
+/// hold().
 class LockingWriter {
  public:
-  enum class Release { by_itself, on_request };
+  enum class Release { by_itself, on_request, at_once };
 
   LockingWriter(const fs::path& database, Release release) {
     if (pipe(to_child_) != 0 || pipe(to_parent_) != 0) throw std::runtime_error("pipe failed");
@@ -618,7 +620,9 @@ class LockingWriter {
   LockingWriter(const LockingWriter&) = delete;
   LockingWriter& operator=(const LockingWriter&) = delete;
 
-  /// Returns once the child holds the database exclusively.
+  /// Returns once the child has begun its transaction and inserted its row: an
+  /// exclusive one (by_itself, on_request) holds the database from then on; at_once
+  /// then commits, waiting for readers as long as they read.
   bool hold() {
     char c = 'G';
     return write(to_child_[1], &c, 1) == 1 && read(to_parent_[0], &c, 1) == 1 && c == 'L';
@@ -643,7 +647,7 @@ class LockingWriter {
     if (read(to_child_[0], &c, 1) != 1) return 2;
     try {
       Database db = open_for_writing(database);
-      execute(db.get(), "BEGIN EXCLUSIVE");
+      execute(db.get(), release == Release::at_once ? "BEGIN IMMEDIATE" : "BEGIN EXCLUSIVE");
       execute(db.get(),
               "INSERT INTO files (id, area, name, size, file_date, uploaded) "
               "VALUES (100, 1, 'WRITER.ZIP', 1, '2024-01-01', 1)");
@@ -651,7 +655,7 @@ class LockingWriter {
       if (write(to_parent_[1], &c, 1) != 1) return 3;
       if (release == Release::by_itself) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      } else if (read(to_child_[0], &c, 1) != 1) {
+      } else if (release == Release::on_request && read(to_child_[0], &c, 1) != 1) {
         return 4;
       }
       execute(db.get(), "COMMIT");
@@ -666,46 +670,52 @@ class LockingWriter {
   pid_t child_ = -1;
 };
 
-TEST(FsysBusy, WaitsForAWriterThatHoldsTheBaseBriefly) {
+TEST(FsysBusy, OpeningWaitsForAWriterThatHoldsTheBaseBriefly) {
   TempDir dir;
   const fs::path file = create_base(dir.path(), {{.id = 1, .name = "EXISTING.ZIP"}});
-
-  {  // held while the base is opened: opening reads the schema and waits
-    LockingWriter writer(file, LockingWriter::Release::by_itself);
-    ASSERT_TRUE(writer.hold());
-    OpenBase base(base_directory(dir.path()));
-    ASSERT_EQ(base.result(), 0);
-    EXPECT_EQ(list_area(base.handle(), 1).names, (Names{"EXISTING.ZIP", "WRITER.ZIP"}));
-    EXPECT_EQ(writer.finish(), 0);
-  }
-  execute(open_for_writing(file).get(), "DELETE FROM files WHERE id = 100");
-
-  {  // held between opening and listing: the listing waits
-    LockingWriter writer(file, LockingWriter::Release::by_itself);
-    OpenBase base(base_directory(dir.path()));
-    ASSERT_EQ(base.result(), 0);
-    ASSERT_TRUE(writer.hold());
-    const Listing listing = list_area(base.handle(), 1);
-    EXPECT_EQ(listing.names, (Names{"EXISTING.ZIP", "WRITER.ZIP"}));
-    EXPECT_EQ(listing.end, kFsysNoMoreFiles);
-    EXPECT_EQ(writer.finish(), 0);
-  }
+  LockingWriter writer(file, LockingWriter::Release::by_itself);
+  ASSERT_TRUE(writer.hold());
+  OpenBase base(base_directory(dir.path()));
+  ASSERT_EQ(base.result(), 0);
+  EXPECT_EQ(list_area(base.handle(), 1).names, (Names{"EXISTING.ZIP", "WRITER.ZIP"}));
+  EXPECT_EQ(writer.finish(), 0);
 }
 
-TEST(FsysBusy, GivesAReadErrorWhenTheWriterHoldsOnBeyondTheWait) {
+// An open base reads the moment at which it was opened: a writer that commits
+// meanwhile waits until the base is closed, and every listing until then, also of an
+// area read again, leaves its change out.
+TEST(FsysBusy, AnOpenBaseKeepsItsMomentAndTheWriterWaitsForItsClose) {
+  TempDir dir;
+  const fs::path file = create_base(dir.path(), {{.id = 1, .name = "EXISTING.ZIP"}});
+  LockingWriter writer(file, LockingWriter::Release::at_once);
+  FileBaseHandle handle = 0;
+  ASSERT_EQ(FSYSOPEN(base_directory(dir.path()).c_str(), &handle, 0), 0);
+  ASSERT_TRUE(writer.hold());
+  for (int pass = 0; pass < 2; ++pass) {
+    const Listing listing = list_area(handle, 1);
+    EXPECT_EQ(listing.names, Names{"EXISTING.ZIP"}) << pass;
+    EXPECT_EQ(listing.end, kFsysNoMoreFiles);
+  }
+  ASSERT_EQ(FSYSCLOSE(handle), 0);
+  EXPECT_EQ(writer.finish(), 0) << "the writer commits once the base is closed";
+  OpenBase again(base_directory(dir.path()));
+  EXPECT_EQ(list_area(again.handle(), 1).names, (Names{"EXISTING.ZIP", "WRITER.ZIP"}));
+}
+
+TEST(FsysBusy, OpeningFailsWhenTheWriterHoldsOnBeyondTheWait) {
   TempDir dir;
   const fs::path file = create_base(dir.path(), {{.id = 1, .name = "EXISTING.ZIP"}});
   LockingWriter writer(file, LockingWriter::Release::on_request);
-  OpenBase base(base_directory(dir.path()));
-  ASSERT_EQ(base.result(), 0);
   ASSERT_TRUE(writer.hold());
-
-  EXPECT_EQ(FSYSLISTFIRST(base.handle(), 1, 12, 0, "A"), kFsysReadError);  // after the full wait
-  expect_no_current_file(base.handle(), "while the writer holds the base");
-  EXPECT_EQ(FSYSLISTNEXT(base.handle()), kFsysReadError);
-
+  {
+    OpenBase base(base_directory(dir.path()));  // after the full wait
+    EXPECT_NE(base.result(), 0);
+    EXPECT_EQ(base.handle(), 0u);
+  }
   writer.release();
   EXPECT_EQ(writer.finish(), 0);
+  OpenBase base(base_directory(dir.path()));
+  ASSERT_EQ(base.result(), 0);
   EXPECT_EQ(list_area(base.handle(), 1).names, (Names{"EXISTING.ZIP", "WRITER.ZIP"}));
 }
 
