@@ -11,6 +11,7 @@
 // the end of the file is dropped. Every other keyword, known or not, is ignored.
 #include "config/area_file.h"
 
+#include <array>
 #include <cstdint>
 #include <iterator>
 #include <new>
@@ -80,12 +81,41 @@ struct AreaParse {
   AreaList areas;
   AreaRecord pending;  // its defaults are the values before any line set them
   bool block_open = false;
+  // Where the pending values and the open block come from, for a report.
+  std::array<std::size_t, kAreaValueCount> value_line{};
+  std::size_t begin_line = 0;
+  AreaFileReport* report = nullptr;
+
+  void set_by(AreaValue value, const KeywordLine& line) {
+    value_line[static_cast<std::size_t>(value)] = line.line_number;
+  }
+  AreaBlockNote block(std::size_t end_line) const { return {begin_line, end_line, value_line}; }
 };
+
+/// The report's note of a line whose keyword was looked up as `index`.
+AreaLineNote note_line(const KeywordLine& line, int index) {
+  AreaLineNote note;
+  note.line = line;
+  note.keyword_index = index;
+  if (index < 0) return note;
+  const auto keyword = static_cast<AreaKeyword>(index);
+  if (keyword == AreaKeyword::name || keyword == AreaKeyword::number || keyword == AreaKeyword::flags) {
+    note.changed_nothing = !line.value_word;
+    note.unused_words = words_from(line.verbatim_text, 3);
+  }
+  if (keyword == AreaKeyword::name) {
+    note.cut = line.value_word && line.value_word->size() > kMaxAreaNameLength;
+  } else if (keyword == AreaKeyword::desc) {
+    note.cut = words_from(line.verbatim_text, 2).size() > kMaxAreaDescriptionLength;
+  }
+  return note;
+}
 
 enum class LineResult : std::uint8_t { go_on, nested_begin, stray_end };
 
 LineResult apply_line(const KeywordLine& line, AreaParse& parse) {
   const int index = lookup_keyword(line.keyword, kAreaKeywords);
+  if (parse.report != nullptr) parse.report->lines.push_back(note_line(line, index));
   if (index < 0) {
     return LineResult::go_on;
   }
@@ -95,24 +125,29 @@ LineResult apply_line(const KeywordLine& line, AreaParse& parse) {
         return LineResult::nested_begin;
       }
       parse.block_open = true;
+      parse.begin_line = line.line_number;
       break;
     case AreaKeyword::name:
       if (line.value_word) {
         parse.pending.name = cut(*line.value_word, kMaxAreaNameLength);
+        parse.set_by(AreaValue::name, line);
       }
       break;
     case AreaKeyword::number:
       if (line.value_word) {
         parse.pending.number = read_number(*line.value_word);
+        parse.set_by(AreaValue::number, line);
       }
       break;
     case AreaKeyword::desc:
       parse.pending.description = cut(words_from(line.verbatim_text, 2), kMaxAreaDescriptionLength);
+      parse.set_by(AreaValue::description, line);
       break;
     case AreaKeyword::flags:
       if (line.value_word) {
         const auto flags = static_cast<std::uint32_t>(read_number(*line.value_word));
         parse.pending.listed = (flags & kUnlistedFlag) != 0 ? 0 : 1;
+        parse.set_by(AreaValue::flags, line);
       }
       break;
     case AreaKeyword::area_end:
@@ -121,6 +156,7 @@ LineResult apply_line(const KeywordLine& line, AreaParse& parse) {
       }
       parse.areas.push_back(parse.pending);
       parse.block_open = false;
+      if (parse.report != nullptr) parse.report->blocks.push_back(parse.block(line.line_number));
       break;
     case AreaKeyword::age:
     case AreaKeyword::sec1:
@@ -144,7 +180,8 @@ LineResult apply_line(const KeywordLine& line, AreaParse& parse) {
   return LineResult::go_on;
 }
 
-StepOutcome parse_area_file(const std::string& path, AreaList& areas, std::ostream& console) {
+StepOutcome parse_area_file(const std::string& path, AreaList& areas, std::ostream& console,
+                            AreaFileReport* report) {
   console << kStartMessage;
   std::optional<platform::TextReader> file = platform::TextReader::open(path);
   if (!file) {
@@ -153,8 +190,15 @@ StepOutcome parse_area_file(const std::string& path, AreaList& areas, std::ostre
   }
 
   AreaParse parse;
+  parse.report = report;
+  if (report != nullptr) report->opened = true;
   while (std::optional<KeywordLine> line = read_keyword_line(*file, kAreaReadSize)) {
-    switch (apply_line(*line, parse)) {
+    const LineResult result = apply_line(*line, parse);
+    if (result != LineResult::go_on && report != nullptr) {
+      report->error_line = line->line_number;
+      report->areas = parse.areas;
+    }
+    switch (result) {
       case LineResult::go_on:
         break;
       case LineResult::nested_begin:
@@ -166,6 +210,10 @@ StepOutcome parse_area_file(const std::string& path, AreaList& areas, std::ostre
     }
   }
   file.reset();
+  if (report != nullptr) {
+    if (parse.block_open) report->blocks.push_back(parse.block(0));
+    report->areas = parse.areas;
+  }
 
   // A block still open here is dropped with its pending values. Reserving first means
   // the moves below cannot fail half-way.
@@ -178,11 +226,12 @@ StepOutcome parse_area_file(const std::string& path, AreaList& areas, std::ostre
 
 }  // namespace
 
-StepOutcome read_area_file(const std::string& path, AreaList& areas, std::ostream& console) {
+StepOutcome read_area_file(const std::string& path, AreaList& areas, std::ostream& console,
+                           AreaFileReport* report) {
   // The records are collected apart and appended only once the whole file is read, so
   // a failure leaves `areas` as it was.
   try {
-    return parse_area_file(path, areas, console);
+    return parse_area_file(path, areas, console, report);
   } catch (const std::bad_alloc&) {
     console << kOutOfMemoryMessage;
     return StepOutcome::fatal;

@@ -163,11 +163,87 @@ TEST(ReadAreaFile, BuildsTheAreaList) {
   };
   for (const Case& c : cases) {
     TempFile file(c.file);
+    // A caller that asks for a report gets the same reading and the same messages.
+    for (const bool with_report : {false, true}) {
+      AreaList areas;
+      std::ostringstream console;
+      AreaFileReport report;
+      EXPECT_EQ(read_area_file(file.path(), areas, console, with_report ? &report : nullptr), c.outcome) << c.what;
+      EXPECT_EQ(console.str(), c.console) << c.what;
+      EXPECT_EQ(describe(areas), describe(c.areas)) << c.what;
+    }
+  }
+}
+
+TEST(ReadAreaFile, ReportsLinesAndWhereEachBlockTookItsValues) {
+  TempFile file(
+      "NAME outside\n"                                           // 1
+      "AREABEGIN\n NAME Games and more\n NUMBER 7\n"              // 2-4
+      " DESC " + std::string(60, 'd') + "\n FLAGS 512\n\tNUMBER 8\nAREAEND\n"  // 5-8
+      "AREABEGIN\n NUMBER\n NUMBER 9\nAREAEND\n"                 // 9-12
+      "AREABEGIN\n NAME last\n");                                 // 13-14
+  AreaList areas;
+  std::ostringstream console;
+  AreaFileReport report;
+  ASSERT_EQ(read_area_file(file.path(), areas, console, &report), StepOutcome::ok);
+  EXPECT_TRUE(report.opened);
+  EXPECT_EQ(report.error_line, 0u);
+  EXPECT_EQ(describe(report.areas), describe(areas));
+
+  ASSERT_EQ(report.blocks.size(), 3u);
+  using Lines = std::array<std::size_t, kAreaValueCount>;  // name, number, description, flags
+  EXPECT_EQ(report.blocks[0].begin_line, 2u);
+  EXPECT_EQ(report.blocks[0].end_line, 8u);
+  EXPECT_EQ(report.blocks[0].value_line, (Lines{3, 4, 5, 6}));
+  EXPECT_EQ(report.blocks[1].begin_line, 9u);
+  EXPECT_EQ(report.blocks[1].value_line, (Lines{3, 11, 5, 6}));  // all but NUMBER inherited
+  EXPECT_EQ(report.blocks[2].begin_line, 13u);
+  EXPECT_EQ(report.blocks[2].end_line, 0u);  // left open
+  EXPECT_EQ(report.blocks[2].value_line, (Lines{14, 11, 5, 6}));
+
+  struct Expected {
+    std::size_t line_number;
+    int keyword_index;
+    bool changed_nothing;
+    std::string unused_words;
+    bool cut;
+  };
+  const std::vector<Expected> expected = {
+      {1, 1, false, "", false},  {2, 0, false, "", false}, {3, 1, false, "and more", false},
+      {4, 2, false, "", false},  {5, 4, false, "", true},  {6, 7, false, "", false},
+      {7, -1, false, "", false}, {8, 22, false, "", false}, {9, 0, false, "", false},
+      {10, 2, true, "", false},  {11, 2, false, "", false}, {12, 22, false, "", false},
+      {13, 0, false, "", false}, {14, 1, false, "", false},
+  };
+  ASSERT_EQ(report.lines.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const AreaLineNote& note = report.lines[i];
+    EXPECT_EQ(note.line.line_number, expected[i].line_number) << i;
+    EXPECT_EQ(note.keyword_index, expected[i].keyword_index) << i;
+    EXPECT_EQ(note.changed_nothing, expected[i].changed_nothing) << i;
+    EXPECT_EQ(note.unused_words, expected[i].unused_words) << i;
+    EXPECT_EQ(note.cut, expected[i].cut) << i;
+  }
+}
+
+TEST(ReadAreaFile, ReportsTheLineThatStoppedTheReading) {
+  struct Stop {
+    std::string file;
+    std::size_t error_line;
+    std::size_t areas;
+  };
+  for (const Stop& stop : std::vector<Stop>{
+           {"AREABEGIN\nAREAEND\nAREABEGIN\n\nAREABEGIN\n", 5, 1},
+           {"AREABEGIN\nAREAEND\nAREAEND\n", 3, 1},
+       }) {
+    TempFile file(stop.file);
     AreaList areas;
     std::ostringstream console;
-    EXPECT_EQ(read_area_file(file.path(), areas, console), c.outcome) << c.what;
-    EXPECT_EQ(console.str(), c.console) << c.what;
-    EXPECT_EQ(describe(areas), describe(c.areas)) << c.what;
+    AreaFileReport report;
+    EXPECT_EQ(read_area_file(file.path(), areas, console, &report), StepOutcome::fatal_release_library);
+    EXPECT_EQ(report.error_line, stop.error_line) << stop.file;
+    EXPECT_EQ(report.areas.size(), stop.areas) << stop.file;
+    EXPECT_TRUE(areas.empty());
   }
 }
 

@@ -79,6 +79,8 @@ std::optional<KeywordLine> read_keyword_line(platform::TextReader& file, std::si
   // A read size below 2 would allow no character a read; take one at least.
   const std::size_t max_chars = read_size > 1 ? read_size - 1 : 1;
   while (true) {
+    const std::size_t line_number = file.line_number();
+    const bool continued = !file.at_line_start();
     std::string text = read_piece(file, max_chars);
     if (text.empty()) {
       return std::nullopt;
@@ -90,6 +92,8 @@ std::optional<KeywordLine> read_keyword_line(platform::TextReader& file, std::si
       continue;
     }
     KeywordLine line;
+    line.line_number = line_number;
+    line.continued = continued;
     line.upper_text = upper_case(text);
     line.verbatim_text = std::move(text);
     const std::vector<std::string_view> words = split_words(line.upper_text);

@@ -15,6 +15,8 @@ struct KeywordLine {
   std::string verbatim_text;  // the same, in the case of the file
   std::string keyword;        // first word of upper_text
   std::optional<std::string> value_word;  // second word of upper_text, if any
+  std::size_t line_number = 0;  // the file's line on which the text begins, from 1
+  bool continued = false;       // the rest of a line that the read before cut at the read size
 };
 
 /// The next keyword line of `file`, or empty at the end of the file. A read takes at

@@ -87,6 +87,32 @@ TEST(ReadKeywordLine, AContinuationPieceOfBlanksIsSkipped) {
   EXPECT_EQ(read_all(line, 80), (std::vector<std::string>{long_line(79), "Z"}));
 }
 
+/// Where each keyword line of `bytes` begins: its line number, with "+" for the rest
+/// of a line that a read cut.
+std::vector<std::string> positions(const std::string& bytes, std::size_t read_size) {
+  platform::TextReader file = platform::TextReader::from_bytes(bytes);
+  std::vector<std::string> result;
+  while (std::optional<KeywordLine> line = read_keyword_line(file, read_size)) {
+    result.push_back(std::to_string(line->line_number) + (line->continued ? "+" : ""));
+  }
+  return result;
+}
+
+TEST(ReadKeywordLine, TellsTheLineOnWhichEachTextBegins) {
+  const std::string l79 = long_line(79);
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"A\nB\n", {"1", "2"}},
+      {"\n;comment\n   \nA\r\n\r\nB", {"4", "6"}},
+      {l79 + "\nZ\n", {"1", "2"}},            // the line feed alone is no rest
+      {l79 + "XY\nZ\n", {"1", "1+", "2"}},
+      {l79 + l79 + "X\nZ\n", {"1", "1+", "1+", "2"}},
+      {l79 + "     \nZ\n", {"1", "2"}},        // a rest of blanks is skipped
+  };
+  for (const auto& [bytes, expected] : cases) {
+    EXPECT_EQ(positions(bytes, 80), expected) << bytes;
+  }
+}
+
 struct FieldCase {
   std::string line;
   std::string upper_text;

@@ -102,25 +102,44 @@ bool apply_line(const KeywordLine& line, SettingsKeyword keyword, RunSettings& s
   return true;
 }
 
+/// The report's note of a line: what the line's keyword left unused or cut.
+SettingsLineNote note_line(KeywordLine line, int index, bool applied) {
+  SettingsLineNote note;
+  note.keyword_index = index;
+  note.applied = applied;
+  if (index >= 0 && static_cast<SettingsKeyword>(index) == SettingsKeyword::no_desc) {
+    note.cut = words_from(line.verbatim_text, 2).size() > kMaxNoDescLength;
+  } else if (index >= 0) {
+    note.unused_words = words_from(line.verbatim_text, 3);
+  }
+  note.line = std::move(line);
+  return note;
+}
+
 }  // namespace
 
-StepOutcome read_settings_file(const std::string& path, RunSettings& settings, std::ostream& console) {
+StepOutcome read_settings_file(const std::string& path, RunSettings& settings, std::ostream& console,
+                               SettingsReport* report) {
   console << kStartMessage;
   std::optional<platform::TextReader> file = platform::TextReader::open(path);
   if (!file) {
     console << kCannotOpenMessage << path << "\n";
     return StepOutcome::fatal_release_library;
   }
+  if (report != nullptr) report->opened = true;
 
   // Read into a copy: a file that fails the FILESBASE check leaves nothing behind.
   RunSettings result = settings;
   while (std::optional<KeywordLine> line = read_keyword_line(*file, kSettingsReadSize)) {
     const int index = lookup_keyword(line->keyword, kSettingsKeywords);
-    if (index < 0 || !apply_line(*line, static_cast<SettingsKeyword>(index), result)) {
+    const bool applied = index >= 0 && apply_line(*line, static_cast<SettingsKeyword>(index), result);
+    if (!applied) {
       console << kUnknownKeywordMessage;
     }
+    if (report != nullptr) report->lines.push_back(note_line(std::move(*line), index, applied));
   }
   file.reset();
+  if (report != nullptr) report->settings = result;
 
   if (result.files_base.empty()) {
     console << kNoFilesBaseMessage;

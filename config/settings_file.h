@@ -4,7 +4,9 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "config/keyword_line.h"
 #include "config/run_settings.h"
 #include "filebase/step_outcome.h"
 
@@ -19,6 +21,24 @@ inline constexpr std::array<std::string_view, 15> kSettingsKeywords = {
     "WEBFILES", "WEBHEADER", "WEBFOOTER", "WEBCODEPAGE",
 };
 
+/// One keyword line as read_settings_file took it.
+struct SettingsLineNote {
+  KeywordLine line;
+  int keyword_index = -1;    // in kSettingsKeywords; -1: not in the table
+  bool applied = false;      // false: the line changed nothing ("uknown keyword" printed)
+  std::string unused_words;  // the words after the value word, which the keyword ignores
+  bool cut = false;          // the text was longer than its setting holds and was cut
+};
+
+/// What read_settings_file met, for a caller that asks for it (the settings check).
+struct SettingsReport {
+  bool opened = false;
+  std::vector<SettingsLineNote> lines;  // every keyword line, in file order
+  RunSettings settings;                 // as the file left them, FILESBASE set or not
+};
+
 /// Reads the settings file at `path` into `settings`, printing its progress and error
-/// messages on `console`. ok only when the file was read and FILESBASE is set.
-StepOutcome read_settings_file(const std::string& path, RunSettings& settings, std::ostream& console);
+/// messages on `console`. ok only when the file was read and FILESBASE is set. With a
+/// `report`, also tells it what the reading met; nothing else changes then.
+StepOutcome read_settings_file(const std::string& path, RunSettings& settings, std::ostream& console,
+                               SettingsReport* report = nullptr);

@@ -191,20 +191,66 @@ TEST(ReadSettingsFile, FillsTheSettings) {
   };
   for (const Case& c : cases) {
     TempFile file(c.file);
-    RunSettings settings = driver_defaults();
-    std::ostringstream console;
-    EXPECT_EQ(read_settings_file(file.path(), settings, console), c.outcome) << c.what;
-    EXPECT_EQ(console.str(), c.console) << c.what;
-    EXPECT_EQ(describe(settings), describe(c.expected)) << c.what;
+    // A caller that asks for a report gets the same reading and the same messages.
+    for (const bool with_report : {false, true}) {
+      RunSettings settings = driver_defaults();
+      std::ostringstream console;
+      SettingsReport report;
+      EXPECT_EQ(read_settings_file(file.path(), settings, console, with_report ? &report : nullptr), c.outcome)
+          << c.what;
+      EXPECT_EQ(console.str(), c.console) << c.what;
+      EXPECT_EQ(describe(settings), describe(c.expected)) << c.what;
+    }
   }
+}
+
+TEST(ReadSettingsFile, ReportsWhatEachLineDid) {
+  const std::string long_nodesc(70, 'n');
+  TempFile file("; comment\nallfile lists\\all.txt\nALLFILES /srv/my lists/all.txt\nNEWDAYS\n"
+                "NODESC " + long_nodesc + "\n\nnewdays 14 days\n");
+  RunSettings settings = driver_defaults();
+  std::ostringstream console;
+  SettingsReport report;
+  EXPECT_EQ(read_settings_file(file.path(), settings, console, &report), StepOutcome::fatal);
+  EXPECT_TRUE(report.opened);
+  struct Expected {
+    std::size_t line_number;
+    int keyword_index;
+    bool applied;
+    std::string unused_words;
+    bool cut;
+  };
+  const std::vector<Expected> expected = {
+      {2, -1, false, "", false},
+      {3, 2, true, "lists/all.txt", false},
+      {4, 10, false, "", false},
+      {5, 7, true, "", true},
+      {7, 10, true, "days", false},
+  };
+  ASSERT_EQ(report.lines.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const SettingsLineNote& note = report.lines[i];
+    EXPECT_EQ(note.line.line_number, expected[i].line_number) << i;
+    EXPECT_EQ(note.keyword_index, expected[i].keyword_index) << i;
+    EXPECT_EQ(note.applied, expected[i].applied) << i;
+    EXPECT_EQ(note.unused_words, expected[i].unused_words) << i;
+    EXPECT_EQ(note.cut, expected[i].cut) << i;
+  }
+  // Without FILESBASE the settings stay as they were, but the report has what was read.
+  EXPECT_EQ(describe(settings), describe(driver_defaults()));
+  EXPECT_EQ(report.settings.all_files, "/SRV/MY");
+  EXPECT_EQ(report.settings.new_days, 14);
+  EXPECT_EQ(report.settings.no_desc, long_nodesc.substr(0, kMaxNoDescLength));
 }
 
 TEST(ReadSettingsFile, AMissingFileIsReportedWithItsPath) {
   const std::string path = (fs::path(testing::TempDir()) / "no_such_dir_zentrova" / "missing.prm").string();
   RunSettings settings = driver_defaults();
   std::ostringstream console;
-  EXPECT_EQ(read_settings_file(path, settings, console), StepOutcome::fatal_release_library);
+  SettingsReport report;
+  EXPECT_EQ(read_settings_file(path, settings, console, &report), StepOutcome::fatal_release_library);
   EXPECT_EQ(console.str(), std::string(kStart) + "can't open config-file : " + path + "\n");
+  EXPECT_FALSE(report.opened);
   EXPECT_EQ(describe(settings), describe(driver_defaults()));
 }
 

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "filebase/byte_total.h"
+#include "filebase/database_path.h"
 #include "filebase/date_packing.h"
 #include "filebase/schema.h"
 #include "filebase/sqlite_handles.h"
@@ -200,10 +201,7 @@ int FSYSOPEN(const char* directory, FileBaseHandle* handle, int /*mode*/) {
   *handle = 0;
   if (directory == nullptr) return SQLITE_MISUSE;
 
-  std::string path = directory;
-  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
-  path += kFileBaseDatabaseName;
-  const std::string host_path = platform::resolve_path(path);
+  const std::string host_path = database_host_path(directory);
 
   auto base = std::make_unique<OpenBase>();
   sqlite3* database = nullptr;

@@ -78,9 +78,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   areas[0].number = 7;
   const Expected expected = model(std::string_view(reinterpret_cast<const char*>(data), size), areas);
 
+  // Read with a report, which must change nothing of the reading.
   std::ostringstream console;
-  const StepOutcome outcome = read_area_file(path, areas, console);
+  AreaFileReport report;
+  const StepOutcome outcome = read_area_file(path, areas, console, &report);
   FUZZ_CHECK(outcome == expected.outcome);
+  if (outcome == StepOutcome::ok) {
+    FUZZ_CHECK(report.areas.size() + 1 == areas.size());
+    FUZZ_CHECK(report.blocks.size() >= report.areas.size());
+  }
   FUZZ_CHECK_TEXT(console.str(), expected.console);
   FUZZ_CHECK(areas.size() == expected.areas.size());
   for (std::size_t i = 0; i < areas.size(); ++i) {

@@ -105,11 +105,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.area_file_path = kDefaultAreaFilePath;
   const Expected expected = model(std::string_view(reinterpret_cast<const char*>(data), size), settings);
 
+  // Read with a report, which must change nothing of the reading.
   std::ostringstream console;
-  const StepOutcome outcome = read_settings_file(path, settings, console);
+  SettingsReport report;
+  const StepOutcome outcome = read_settings_file(path, settings, console, &report);
   FUZZ_CHECK(outcome == expected.outcome);
   FUZZ_CHECK_TEXT(console.str(), expected.console);
   check_same(settings, expected.settings);
+  if (outcome == StepOutcome::ok) check_same(report.settings, settings);
   // The data model's widths hold whatever the file holds.
   for (const std::string* field : {&settings.files_base, &settings.area_file_path, &settings.all_files,
                                    &settings.new_files, &settings.inf_files, &settings.header,

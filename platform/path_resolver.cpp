@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -35,9 +36,10 @@ bool has_exact_entry(const std::string& directory, const std::string& name) {
 }
 
 /// The first entry of `directory`, in byte order, whose name equals `name` ignoring
-/// ASCII case; empty when there is none or the directory cannot be read.
-std::optional<std::string> case_insensitive_entry(const std::string& directory,
-                                                  std::string_view name) {
+/// ASCII case; empty when there is none or the directory cannot be read. The other
+/// entries that matched go to `others` when it is not null.
+std::optional<std::string> case_insensitive_entry(const std::string& directory, std::string_view name,
+                                                  std::vector<std::string>* others) {
   DirHandle dir(opendir(directory.c_str()));
   if (!dir) return std::nullopt;
   std::optional<std::string> best;
@@ -45,14 +47,18 @@ std::optional<std::string> case_insensitive_entry(const std::string& directory,
     std::string_view candidate(entry->d_name);
     if (!equal_ignoring_ascii_case(candidate, name)) continue;
     // std::string compares bytes as unsigned values, which is byte order.
-    if (!best || candidate < std::string_view(*best)) best = std::string(candidate);
+    if (!best || candidate < std::string_view(*best)) {
+      if (best && others != nullptr) others->push_back(std::move(*best));
+      best = std::string(candidate);
+    } else if (others != nullptr) {
+      others->emplace_back(candidate);
+    }
   }
   return best;
 }
 
-}  // namespace
-
-std::string resolve_path(std::string_view path) {
+/// resolve_path, recording what it met in `trace` when that is not null.
+std::string resolve(std::string_view path, PathResolution* trace) {
   std::string result;
   result.reserve(path.size());
   // The directory against which the next component is matched, as a host path.
@@ -77,10 +83,19 @@ std::string resolve_path(std::string_view path) {
     // A name with a NUL byte can match no entry, and the host cannot look it up.
     if (matching && !special && component.find('\0') == std::string::npos) {
       if (!has_exact_entry(directory, component)) {
-        if (auto found = case_insensitive_entry(directory, component)) {
+        std::vector<std::string> others;
+        if (auto found = case_insensitive_entry(directory, component, trace != nullptr ? &others : nullptr)) {
           component = std::move(*found);
+          if (!others.empty()) {
+            std::sort(others.begin(), others.end());
+            trace->ambiguous.push_back({component, std::move(others)});
+          }
         } else {
           matching = false;  // this component and all after it stay as written
+          if (trace != nullptr) {
+            trace->unmatched_component = component;
+            trace->unmatched_directory = directory;
+          }
         }
       }
     } else if (!special) {
@@ -99,6 +114,16 @@ std::string resolve_path(std::string_view path) {
     pos = end + 1;
   }
   return result;
+}
+
+}  // namespace
+
+std::string resolve_path(std::string_view path) { return resolve(path, nullptr); }
+
+PathResolution resolve_path_traced(std::string_view path) {
+  PathResolution trace;
+  trace.host_path = resolve(path, &trace);
+  return trace;
 }
 
 }  // namespace platform

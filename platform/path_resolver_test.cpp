@@ -80,6 +80,29 @@ TEST_F(PathResolverTest, RelativePathsFromTheWorkingDirectory) {
   ASSERT_EQ(chdir(previous.c_str()), 0);
 }
 
+TEST_F(PathResolverTest, TracesWhereMatchingStoppedAndWhatWasChosen) {
+  const std::string root = dir_.str();
+  const PathResolution miss = resolve_path_traced(root + "\\MIXED\\NOPE\\DATA.TXT");
+  EXPECT_EQ(miss.host_path, root + "/Mixed/NOPE/DATA.TXT");
+  EXPECT_EQ(miss.unmatched_component, "NOPE");
+  EXPECT_EQ(miss.unmatched_directory, root + "/Mixed");
+  EXPECT_TRUE(miss.ambiguous.empty());
+
+  const PathResolution choice = resolve_path_traced(root + "\\CASE\\rEADME");
+  EXPECT_EQ(choice.host_path, root + "/Case/README");
+  EXPECT_TRUE(choice.unmatched_component.empty());
+  ASSERT_EQ(choice.ambiguous.size(), 1u);
+  EXPECT_EQ(choice.ambiguous[0].taken, "README");
+  EXPECT_EQ(choice.ambiguous[0].passed_over, (std::vector<std::string>{"ReadMe", "readme"}));
+
+  // An exact entry is no choice, and the plain resolution is the same.
+  const PathResolution exact = resolve_path_traced(root + "\\Case\\readme");
+  EXPECT_TRUE(exact.ambiguous.empty());
+  for (const Case& c : cases()) {
+    EXPECT_EQ(resolve_path_traced(root + "/" + c.input).host_path, resolve_path(root + "/" + c.input)) << c.input;
+  }
+}
+
 TEST(PathResolver, RootAndEmptyPath) {
   EXPECT_EQ(resolve_path(""), "");
   EXPECT_EQ(resolve_path("\\"), "/");

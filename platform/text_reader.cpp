@@ -23,6 +23,8 @@ struct TextReader::Impl {
   std::string buffer;   // the bytes read so far and not yet handed out
   std::size_t pos = 0;  // next byte of `buffer`
   bool ended = false;   // Ctrl-Z seen, end of file or read error
+  std::size_t line_feeds = 0;    // handed out so far
+  bool after_line_feed = true;   // nothing handed out yet, or a line feed last
 
   ~Impl() {
     if (fd >= 0) close(fd);
@@ -52,21 +54,44 @@ TextReader::TextReader(TextReader&&) noexcept = default;
 TextReader& TextReader::operator=(TextReader&&) noexcept = default;
 TextReader::~TextReader() = default;
 
-std::optional<TextReader> TextReader::open(std::string_view path) {
+std::optional<TextReader> TextReader::open(std::string_view path) { return open(path, nullptr); }
+
+std::optional<TextReader> TextReader::open(std::string_view path, OpenFailure* failure) {
+  OpenFailure ignored = OpenFailure::other;
+  OpenFailure& why = failure != nullptr ? *failure : ignored;
   const std::string host_path = resolve_path(path);
-  if (host_path.empty() || host_path.find('\0') != std::string::npos) return std::nullopt;
+  if (host_path.empty() || host_path.find('\0') != std::string::npos) {
+    why = OpenFailure::missing;
+    return std::nullopt;
+  }
   // O_NONBLOCK so that opening a FIFO without a writer cannot hang the program; it is
   // cleared again below so that reads wait for data as usual.
   const int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) {
+    why = errno == ENOENT || errno == ENOTDIR ? OpenFailure::missing
+          : errno == EACCES || errno == EPERM ? OpenFailure::not_permitted
+          : errno == ENXIO                    ? OpenFailure::not_a_text_file  // a socket
+                                              : OpenFailure::other;
+    return std::nullopt;
+  }
   auto impl = std::make_unique<Impl>();
   impl->fd = fd;
   struct stat info {};
   // Only regular files and FIFOs are text files: a directory cannot be read, and a
   // device such as /dev/zero would never end.
-  if (fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode))) return std::nullopt;
+  if (fstat(fd, &info) != 0) {
+    why = OpenFailure::other;
+    return std::nullopt;
+  }
+  if (!(S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode))) {
+    why = OpenFailure::not_a_text_file;
+    return std::nullopt;
+  }
   const int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return std::nullopt;
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    why = OpenFailure::other;
+    return std::nullopt;
+  }
   return TextReader(std::move(impl));
 }
 
@@ -84,10 +109,16 @@ int TextReader::get() {
     const auto c = static_cast<unsigned char>(r.buffer[r.pos++]);
     if (c == kCarriageReturn) continue;
     if (c == kCtrlZ) break;
+    r.after_line_feed = c == '\n';
+    if (r.after_line_feed) ++r.line_feeds;
     return c;
   }
   r.ended = true;
   return -1;
 }
+
+std::size_t TextReader::line_number() const { return impl_ ? impl_->line_feeds + 1 : 1; }
+
+bool TextReader::at_line_start() const { return !impl_ || impl_->after_line_feed; }
 
 }  // namespace platform

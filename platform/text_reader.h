@@ -11,9 +11,19 @@ namespace platform {
 
 class TextReader {
  public:
+  /// Why open() gave no reader.
+  enum class OpenFailure {
+    missing,          // no such file (or a directory on its path is missing)
+    not_permitted,    // the file or a directory on its path may not be read
+    not_a_text_file,  // a directory, a device or a socket
+    other,            // any other error of the system
+  };
+
   /// Opens the file that `path` names after path translation (resolve_path).
   /// Empty when it cannot be opened for reading or names a directory.
   static std::optional<TextReader> open(std::string_view path);
+  /// The same, and when it gives no reader, the reason in `*failure` (if not null).
+  static std::optional<TextReader> open(std::string_view path, OpenFailure* failure);
   /// A reader over bytes held in memory (for tests and in-memory parsing).
   static TextReader from_bytes(std::string bytes);
 
@@ -23,6 +33,12 @@ class TextReader {
 
   /// The next character (0 to 255), or -1 at the end of the text.
   int get();
+
+  /// The line, counted from 1, on which the next character stands: one more than the
+  /// line feeds that get() has handed out.
+  std::size_t line_number() const;
+  /// True before the first character and right after a line feed.
+  bool at_line_start() const;
 
  private:
   struct Impl;

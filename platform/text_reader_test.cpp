@@ -94,20 +94,59 @@ TEST(TextReader, OpensThroughPathTranslation) {
 }
 
 TEST(TextReader, RefusesWhatCannotBeRead) {
+  using Failure = TextReader::OpenFailure;
   platform::testing::TestDirectory dir;
   dir.make_dir("Templates");
-  EXPECT_FALSE(TextReader::open(dir.str("Templates")));
-  EXPECT_FALSE(TextReader::open(dir.str("TEMPLATES")));
-  EXPECT_FALSE(TextReader::open(dir.str("Templates/")));
-  EXPECT_FALSE(TextReader::open(dir.str("missing.txt")));
-  EXPECT_FALSE(TextReader::open(""));
-  // A NUL byte cannot be handed to the host; the part before it must not be opened.
   dir.make_file("a", "x");
-  EXPECT_FALSE(TextReader::open(dir.str("a") + std::string("\0b", 2)));
-  // Devices are no text files: /dev/zero would never end.
-  EXPECT_FALSE(TextReader::open("/dev/zero"));
-  EXPECT_FALSE(TextReader::open("\\DEV\\ZERO"));
-  EXPECT_FALSE(TextReader::open("/dev/null"));
+  dir.make_file("secret", "x");
+  ASSERT_EQ(chmod(dir.str("secret").c_str(), 0), 0);
+  const bool root = geteuid() == 0;  // root reads a file without permissions
+  struct Refusal {
+    std::string path;
+    Failure reason;
+  };
+  const std::vector<Refusal> refusals = {
+      {dir.str("Templates"), Failure::not_a_text_file},
+      {dir.str("TEMPLATES"), Failure::not_a_text_file},
+      {dir.str("Templates/"), Failure::not_a_text_file},
+      {dir.str("missing.txt"), Failure::missing},
+      {dir.str("a/b"), Failure::missing},  // a file is no directory
+      {"", Failure::missing},
+      // A NUL byte cannot be handed to the host; the part before it must not be opened.
+      {dir.str("a") + std::string("\0b", 2), Failure::missing},
+      // Devices are no text files: /dev/zero would never end.
+      {"/dev/zero", Failure::not_a_text_file},
+      {"\\DEV\\ZERO", Failure::not_a_text_file},
+      {"/dev/null", Failure::not_a_text_file},
+  };
+  for (const Refusal& r : refusals) {
+    Failure reason = Failure::other;
+    EXPECT_FALSE(TextReader::open(r.path)) << r.path;
+    EXPECT_FALSE(TextReader::open(r.path, &reason)) << r.path;
+    EXPECT_EQ(reason, r.reason) << r.path;
+  }
+  if (!root) {
+    Failure reason = Failure::other;
+    EXPECT_FALSE(TextReader::open(dir.str("secret"), &reason));
+    EXPECT_EQ(reason, Failure::not_permitted);
+  }
+}
+
+TEST(TextReader, KnowsTheLineOfTheNextCharacter) {
+  TextReader reader = TextReader::from_bytes("AB\r\n\nC\x1A" "D\n");
+  struct Step {
+    int c;
+    std::size_t line_after;
+    bool at_line_start_after;
+  };
+  EXPECT_EQ(reader.line_number(), 1u);
+  EXPECT_TRUE(reader.at_line_start());
+  for (const Step& step : std::vector<Step>{
+           {'A', 1, false}, {'B', 1, false}, {'\n', 2, true}, {'\n', 3, true}, {'C', 3, false}, {-1, 3, false}}) {
+    EXPECT_EQ(reader.get(), step.c);
+    EXPECT_EQ(reader.line_number(), step.line_after) << step.c;
+    EXPECT_EQ(reader.at_line_start(), step.at_line_start_after) << step.c;
+  }
 }
 
 TEST(TextReader, FifoWithoutWriterDoesNotHang) {

@@ -1,0 +1,154 @@
+#include "filebase/base_survey.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string_view>
+
+#include "filebase/database_path.h"
+#include "filebase/date_packing.h"
+#include "filebase/fsys.h"
+#include "filebase/sqlite_handles.h"
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+// The columns that the list generator and the maintenance program rely on.
+constexpr std::array<std::string_view, 10> kColumns = {
+    "id", "area", "name", "size", "file_date", "uploaded", "uploader", "downloads", "listable", "description",
+};
+
+constexpr const char* kSurveySql =
+    "SELECT area, listable, length(CAST(name AS BLOB)), length(CAST(description AS BLOB)), size, "
+    "file_date, uploaded FROM files";
+
+/// The condition that a failed SQLite call on `database` stands for.
+BaseCondition condition_of(sqlite3* database) {
+  switch (sqlite3_extended_errcode(database)) {
+    case SQLITE_NOTADB:
+      return BaseCondition::not_a_base;
+    case SQLITE_READONLY_ROLLBACK:
+      return BaseCondition::hot_journal;
+    default:
+      return BaseCondition::unreadable;
+  }
+}
+
+BaseSurvey failed(BaseSurvey survey, BaseCondition condition, sqlite3* database) {
+  survey.condition = condition;
+  if (database != nullptr) survey.detail = sqlite3_errmsg(database);
+  return survey;
+}
+
+/// The names of the columns of `files`; empty when the table is not there.
+std::vector<std::string> column_names(sqlite3* database, bool& ok) {
+  std::vector<std::string> names;
+  SqliteStatement statement;
+  sqlite3_stmt* raw = nullptr;
+  ok = sqlite3_prepare_v2(database, "PRAGMA table_info(files)", -1, &raw, nullptr) == SQLITE_OK;
+  statement.reset(raw);
+  if (!ok) return names;
+  int result = SQLITE_ROW;
+  while ((result = sqlite3_step(raw)) == SQLITE_ROW) {
+    names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(raw, 1)));
+  }
+  ok = result == SQLITE_DONE;
+  return names;
+}
+
+/// True when an index of `files` has `area` as its first column.
+bool has_area_index(sqlite3* database) {
+  SqliteStatement indexes;
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(database,
+                         "SELECT 1 FROM pragma_index_list('files') AS i, pragma_index_info(i.name) AS c "
+                         "WHERE c.seqno = 0 AND c.name = 'area'",
+                         -1, &raw, nullptr) != SQLITE_OK) {
+    return false;
+  }
+  indexes.reset(raw);
+  return sqlite3_step(raw) == SQLITE_ROW;
+}
+
+std::string_view column_bytes(sqlite3_stmt* row, int column) {
+  const void* data = sqlite3_column_blob(row, column);
+  const int size = sqlite3_column_bytes(row, column);
+  if (data == nullptr || size <= 0) return {};
+  return {static_cast<const char*>(data), static_cast<std::size_t>(size)};
+}
+
+}  // namespace
+
+BaseSurvey survey_file_base(const std::string& directory, std::int64_t now) {
+  BaseSurvey survey;
+  survey.database_path = database_host_path(directory);
+  struct stat info {};
+  if (directory.find('\0') != std::string::npos || stat(survey.database_path.c_str(), &info) != 0) {
+    survey.condition = BaseCondition::no_database;
+    return survey;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    survey.condition = BaseCondition::not_a_base;
+    return survey;
+  }
+
+  sqlite3* raw_database = nullptr;
+  const int opened =
+      sqlite3_open_v2(survey.database_path.c_str(), &raw_database, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  SqliteDatabase database(raw_database);
+  if (opened != SQLITE_OK) return failed(std::move(survey), condition_of(raw_database), raw_database);
+  sqlite3_busy_timeout(raw_database, kBusyTimeoutMs);
+
+  bool ok = false;
+  const std::vector<std::string> columns = column_names(raw_database, ok);
+  if (!ok) return failed(std::move(survey), condition_of(raw_database), raw_database);
+  if (columns.empty()) {
+    survey.condition = BaseCondition::not_a_base;
+    return survey;
+  }
+  for (std::string_view wanted : kColumns) {
+    bool found = false;
+    for (const std::string& column : columns) found = found || sqlite3_stricmp(column.c_str(), std::string(wanted).c_str()) == 0;
+    if (!found) survey.missing_columns.emplace_back(wanted);
+  }
+  if (!survey.missing_columns.empty()) {
+    survey.condition = BaseCondition::foreign_schema;
+    return survey;
+  }
+  survey.has_area_index = has_area_index(raw_database);
+
+  sqlite3_stmt* raw_rows = nullptr;
+  if (sqlite3_prepare_v2(raw_database, kSurveySql, -1, &raw_rows, nullptr) != SQLITE_OK) {
+    return failed(std::move(survey), condition_of(raw_database), raw_database);
+  }
+  SqliteStatement rows(raw_rows);
+  std::map<std::int32_t, AreaSurvey> areas;
+  int result = SQLITE_ROW;
+  while ((result = sqlite3_step(raw_rows)) == SQLITE_ROW) {
+    const std::int64_t area_number = sqlite3_column_int64(raw_rows, 0);
+    // An area beyond the 32-bit numbers of the area file can never be listed; it is
+    // counted under the nearest number that can.
+    const auto area = static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::max<std::int64_t>(area_number, INT32_MIN), INT32_MAX));
+    AreaSurvey& counts = areas[area];
+    counts.area = area;
+    ++counts.files;
+    if (sqlite3_column_int64(raw_rows, 1) != 1) {
+      ++counts.hidden;
+      continue;
+    }
+    if (sqlite3_column_int64(raw_rows, 2) > kFileNameBufferSize - 1) ++counts.long_names;
+    if (sqlite3_column_int64(raw_rows, 3) > kDescriptionBufferSize - 1) ++counts.long_descriptions;
+    if (sqlite3_column_int64(raw_rows, 4) < 0) ++counts.negative_sizes;
+    if (pack_file_date(column_bytes(raw_rows, 5)) == 0) ++counts.invalid_dates;
+    if (sqlite3_column_int64(raw_rows, 6) > now) ++counts.future_uploads;
+  }
+  if (result != SQLITE_DONE) return failed(std::move(survey), condition_of(raw_database), raw_database);
+  for (auto& [number, counts] : areas) survey.areas.push_back(counts);
+  return survey;
+}

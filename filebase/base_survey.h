@@ -1,0 +1,42 @@
+#pragma once
+// A look at a file base as a whole, for the settings check: the state of its database
+// and, per area, what the lists will make of its files. It opens the database
+// read-only, as the list generator does, and changes nothing.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// What one area of the base holds.
+struct AreaSurvey {
+  std::int32_t area = 0;
+  std::int64_t files = 0;   // every file of the area
+  std::int64_t hidden = 0;  // `listable` other than 1: never listed
+  // Of the files that the lists show (`listable` 1):
+  std::int64_t long_names = 0;         // longer than a list shows (35 bytes)
+  std::int64_t long_descriptions = 0;  // longer than a list shows (4,095 bytes)
+  std::int64_t negative_sizes = 0;
+  std::int64_t invalid_dates = 0;   // `file_date` not a calendar date written YYYY-MM-DD
+  std::int64_t future_uploads = 0;  // `uploaded` later than the time of the survey
+};
+
+enum class BaseCondition {
+  usable,
+  no_database,     // no filebase.db where the directory leads
+  not_a_base,      // a file that is not an SQLite database, or one without `files`
+  foreign_schema,  // a `files` table without the columns the lists read
+  hot_journal,     // a rollback journal of a writer that did not finish
+  unreadable,      // held by a writer beyond the wait, not permitted, corrupt, ...
+};
+
+struct BaseSurvey {
+  BaseCondition condition = BaseCondition::usable;
+  std::string database_path;                // host path of filebase.db
+  std::string detail;                       // SQLite's message, where it gave one
+  std::vector<std::string> missing_columns;  // for foreign_schema
+  bool has_area_index = false;  // an index that leads with `area` (the listing uses it)
+  std::vector<AreaSurvey> areas;  // areas that hold files, by number; when usable
+};
+
+/// Surveys the base in `directory` (as the settings hold it). `now`: seconds since
+/// 1970-01-01 UTC, against which upload times are judged.
+BaseSurvey survey_file_base(const std::string& directory, std::int64_t now);
