@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "maintenance/case_folded_names.h"
-#include "maintenance/description_entry.h"
-#include "maintenance/description_text.h"
-#include "maintenance/file_row.h"
-#include "maintenance/files_bbs_parser.h"
-#include "maintenance/files_bbs_writer.h"
+#include "maintenance/common/case_folded_names.h"
+#include "maintenance/common/file_row.h"
+#include "maintenance/descriptions/description_entry.h"
+#include "maintenance/descriptions/description_text.h"
+#include "maintenance/descriptions/files_bbs_parser.h"
+#include "maintenance/descriptions/files_bbs_writer.h"
 
 namespace {
 

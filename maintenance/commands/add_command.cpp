@@ -1,0 +1,45 @@
+#include "maintenance/commands/command_support.h"
+#include "maintenance/commands/commands.h"
+#include "maintenance/import/import_files.h"
+#include "maintenance/storage/file_base.h"
+
+int run_add(const CommandLine& line, Console& console) {
+  const Result<std::chrono::milliseconds> wait = wait_option(line);
+  if (!wait.ok()) return usage_error(console, "add", wait.error());
+  const Result<std::int64_t> area = parse_area(line.operands[1]);
+  if (!area.ok()) return usage_error(console, "add", area.error());
+  const Result<std::optional<std::string>> uploader = uploader_option(line);
+  if (!uploader.ok()) return usage_error(console, "add", uploader.error());
+  const Result<std::optional<std::int64_t>> uploaded = uploaded_option(line);
+  if (!uploaded.ok()) return usage_error(console, "add", uploaded.error());
+  const Result<std::optional<std::string>> description = description_option(line);
+  if (!description.ok()) return usage_error(console, "add", description.error());
+  const bool hidden = line.has("hidden");
+
+  Result<FileBase> base = FileBase::open(line.operands[0], FileBase::Access::read_write, wait.value());
+  if (!base.ok()) return fail(console, base.error());
+
+  Result<ImportFile> file = gather_file(line.operands[2], console, !description.value().has_value());
+  if (!file.ok()) return fail(console, file.error() + "; nothing added");
+  if (description.value()) file.value().description = *description.value();
+
+  StoreSettings settings;
+  settings.area = area.value();
+  settings.uploader = uploader.value().value_or(std::string(kDefaultUploader));
+  settings.uploaded = uploaded.value();
+  settings.listable = hidden ? 0 : 1;
+  if (hidden) settings.renewed_listable = 0;
+
+  ImportCounts counts;
+  Result<std::unique_ptr<WriteTransaction>> transaction = WriteTransaction::begin(base.value());
+  if (!transaction.ok()) return fail(console, transaction.error() + "; nothing added");
+  if (Status stored = store_files(base.value(), settings, {file.value()}, console, counts); !stored.ok()) {
+    return fail(console, stored.error() + "; nothing added");
+  }
+  if (Status committed = transaction.value()->commit(); !committed.ok()) {
+    return fail(console, committed.error() + "; nothing added");
+  }
+  console.result("area " + std::to_string(area.value()) + ": " + (counts.added > 0 ? "added " : "updated ") +
+                 std::string(file.value().name()));
+  return kExitSuccess;
+}

@@ -1,0 +1,111 @@
+#include "maintenance/commands/command_line.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "maintenance/common/byte_text.h"
+
+namespace {
+
+bool looks_like_negative_number(std::string_view word) {
+  if (word.size() < 2 || word[0] != '-') return false;
+  for (char c : word.substr(1)) {
+    if (!is_ascii_digit(c)) return false;
+  }
+  return true;
+}
+
+/// A decimal whole number, optionally negative, without anything around it.
+std::optional<std::int64_t> whole_number(std::string_view text) {
+  const bool negative = !text.empty() && text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (!is_ascii_digit(c)) return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return negative ? -value : value;
+}
+
+constexpr std::int64_t kLargest32 = 2147483647;
+constexpr std::int64_t kSmallest32 = -2147483647 - 1;
+constexpr double kLongestWaitSeconds = 86400.0;
+
+}  // namespace
+
+std::optional<std::string> CommandLine::value(std::string_view option) const {
+  const auto found = options.find(option);
+  if (found == options.end()) return std::nullopt;
+  return found->second;
+}
+
+Result<CommandLine> parse_command_line(const std::vector<std::string>& arguments,
+                                       const std::vector<OptionSpec>& specs) {
+  CommandLine line;
+  bool options_ended = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& word = arguments[i];
+    if (options_ended || word.size() < 2 || word[0] != '-' || looks_like_negative_number(word)) {
+      line.operands.push_back(word);
+      continue;
+    }
+    if (word == "--") {
+      options_ended = true;
+      continue;
+    }
+    if (word == "-h" || word == "--help") {
+      line.help = true;
+      continue;
+    }
+    if (word.rfind("--", 0) != 0) return Failure{"unknown option '" + word + "'"};
+    const std::size_t equals = word.find('=');
+    const std::string name = word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    const OptionSpec* spec = nullptr;
+    for (const OptionSpec& candidate : specs) {
+      if (candidate.name == name) spec = &candidate;
+    }
+    if (spec == nullptr) return Failure{"unknown option '--" + name + "'"};
+    if (!spec->takes_value) {
+      if (equals != std::string::npos) return Failure{"option '--" + name + "' takes no value"};
+      line.options[name] = "";
+      continue;
+    }
+    if (equals != std::string::npos) {
+      line.options[name] = word.substr(equals + 1);
+    } else if (i + 1 < arguments.size()) {
+      line.options[name] = arguments[++i];
+    } else {
+      return Failure{"option '--" + name + "' needs a value"};
+    }
+  }
+  return line;
+}
+
+Result<std::int64_t> parse_area(std::string_view text) {
+  const std::optional<std::int64_t> number = whole_number(text);
+  if (!number || *number < kSmallest32 || *number > kLargest32) {
+    return Failure{"AREA must be an area number, not '" + std::string(text) + "'"};
+  }
+  return *number;
+}
+
+Result<std::int64_t> parse_count(std::string_view what, std::string_view text) {
+  const std::optional<std::int64_t> number = whole_number(text);
+  if (!number || *number < 0 || *number > kLargest32) {
+    return Failure{std::string(what) + " must be a whole number from 0 to 2147483647, not '" + std::string(text) +
+                   "'"};
+  }
+  return *number;
+}
+
+Result<std::chrono::milliseconds> parse_wait(std::string_view text) {
+  const std::string copy(text);
+  char* end = nullptr;
+  const double seconds = copy.empty() ? -1.0 : std::strtod(copy.c_str(), &end);
+  if (copy.empty() || end == nullptr || *end != '\0' || !std::isfinite(seconds) || seconds < 0.0 ||
+      seconds > kLongestWaitSeconds) {
+    return Failure{"--wait must be a number of seconds from 0 to 86400, not '" + copy + "'"};
+  }
+  return std::chrono::milliseconds(static_cast<std::int64_t>(std::llround(seconds * 1000.0)));
+}

@@ -1,0 +1,792 @@
+// The built `filebase` run end to end on fixture directories and on the real file area
+// of tests/realdata: exit statuses, messages, and the rows of the database.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "filebase/schema.h"
+#include "maintenance/descriptions/archive_description.h"
+#include "maintenance/descriptions/descript_ion_parser.h"
+#include "maintenance/descriptions/files_bbs_parser.h"
+#include "maintenance/testing/archive_writer.h"
+#include "maintenance/testing/test_support.h"
+
+namespace {
+
+// 2001-02-03 04:05:06 UTC.
+constexpr std::int64_t kSomeTime = 981173106;
+const std::map<std::string, std::string> kUtc = {{"TZ", "UTC"}};
+
+std::size_t line_count(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+const FileRow* row_named(const std::vector<FileRow>& rows, const std::string& name) {
+  for (const FileRow& row : rows) {
+    if (row.name == name) return &row;
+  }
+  return nullptr;
+}
+
+class FilebaseTest : public ::testing::Test {
+ protected:
+  std::string base() const { return dir_ / "base"; }
+  std::string database() const { return dir_ / "base/filebase.db"; }
+  std::string path(const std::string& name) const { return dir_ / name; }
+
+  void init() { ASSERT_EQ(run_filebase({"init", base()}).status, 0); }
+
+  /// A directory `name` with these files, all dated kSomeTime.
+  std::string make_area(const std::string& name, const std::map<std::string, std::string>& files) {
+    const std::string area = dir_ / name;
+    std::filesystem::create_directories(area);
+    for (const auto& [file, content] : files) {
+      write_bytes(area + "/" + file, content);
+      set_modified(area + "/" + file, kSomeTime);
+    }
+    return area;
+  }
+
+  /// A copy of the real file area, times kept.
+  std::string real_area(const std::string& name, bool with_files_bbs) {
+    const std::string area = dir_ / name;
+    copy_directory(realdata_path("area-bfds"), area, with_files_bbs ? std::vector<std::string>{}
+                                                                     : std::vector<std::string>{"FILES.BBS"});
+    return area;
+  }
+
+  TempDir dir_;
+};
+
+// --- Usage ---------------------------------------------------------------------------
+
+TEST_F(FilebaseTest, HelpAndUsageErrors) {
+  const ProgramRun help = run_filebase({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* command : {"init", "import", "add", "list", "set", "remove", "export"}) {
+    EXPECT_NE(help.out.find(std::string("  ") + command + " "), std::string::npos) << command;
+    const ProgramRun command_help = run_filebase({command, "--help"});
+    EXPECT_EQ(command_help.status, 0) << command;
+    EXPECT_EQ(command_help.out.rfind(std::string("Usage: filebase ") + command, 0), 0u) << command_help.out;
+    EXPECT_NE(command_help.out.find("--wait"), std::string::npos) << command;
+  }
+
+  struct Usage {
+    std::vector<std::string> arguments;
+    std::string says;
+  };
+  const std::vector<Usage> usages = {
+      {{}, "no command"},
+      {{"frobnicate"}, "unknown command 'frobnicate'"},
+      {{"import", base(), "1"}, "missing arguments"},
+      {{"list", base(), "1", "2"}, "too many arguments"},
+      {{"import", base(), "one", path("x")}, "AREA must be an area number, not 'one'"},
+      {{"import", base(), "99999999999", path("x")}, "AREA"},
+      {{"import", base(), "1", path("x"), "--bogus"}, "unknown option '--bogus'"},
+      {{"import", base(), "1", path("x"), "--uploader"}, "needs a value"},
+      {{"import", base(), "1", path("x"), "--uploaded", "yesterday"}, "--uploaded"},
+      {{"import", base(), "1", path("x"), "--uploader", std::string(60, 'u')}, "59 bytes"},
+      {{"import", base(), "1", path("x"), "--wait", "soon"}, "--wait"},
+      {{"set", base(), "1", "A.ZIP"}, "nothing to change"},
+      {{"set", base(), "1", "A.ZIP", "--hidden", "--listable"}, "exclude each other"},
+      {{"set", base(), "1", "A.ZIP", "--downloads", "-3"}, "--downloads"},
+      {{"add", base(), "1", path("x"), "--desc", std::string(5000, 'd')}, "4095"},
+  };
+  for (const Usage& usage : usages) {
+    const ProgramRun run = run_filebase(usage.arguments);
+    EXPECT_EQ(run.status, 2) << usage.says;
+    EXPECT_EQ(line_count(run.err), 1u) << run.err;
+    EXPECT_NE(run.err.find(usage.says), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty());
+  }
+  EXPECT_FALSE(std::filesystem::exists(base()));
+}
+
+// --- init ------------------------------------------------------------------------------
+
+TEST_F(FilebaseTest, InitCreatesTheBaseInExactlyTheSharedFormat) {
+  const ProgramRun first = run_filebase({"init", dir_ / "new/deeper/base"});
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.out.find("created"), std::string::npos);
+  const std::string made = dir_ / "new/deeper/base/filebase.db";
+
+  // The same statements on a database of our own give the same schema.
+  execute_sql(path("reference.db"), kFileBaseSchema);
+  const auto schema = [](const std::string& db) {
+    sqlite3* handle = nullptr;
+    sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(handle, "SELECT type, name, sql FROM sqlite_master ORDER BY name", -1, &s, nullptr);
+    std::string text;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      for (int c = 0; c < 3; ++c) text += std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, c))) + "|";
+      text += "\n";
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(handle);
+    return text;
+  };
+  EXPECT_EQ(schema(made), schema(path("reference.db")));
+  EXPECT_NE(schema(made).find("files_area_id"), std::string::npos);
+
+  const std::string before = read_bytes(made);
+  const ProgramRun again = run_filebase({"init", dir_ / "new/deeper/base"});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_NE(again.out.find("left as it is"), std::string::npos);
+  EXPECT_EQ(read_bytes(made), before);
+}
+
+TEST_F(FilebaseTest, InitLeavesAForeignFileAlone) {
+  std::filesystem::create_directories(base());
+  write_bytes(database(), "this is not a database, and must stay as it is");
+  const ProgramRun run = run_filebase({"init", base()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(line_count(run.err), 1u);
+  EXPECT_NE(run.err.find("filebase.db"), std::string::npos) << run.err;
+  EXPECT_EQ(read_bytes(database()), "this is not a database, and must stay as it is");
+
+  write_bytes(path("plain"), "a file");
+  EXPECT_EQ(run_filebase({"init", path("plain")}).status, 1);
+}
+
+TEST_F(FilebaseTest, CommandsRefuseADirectoryWithoutABase) {
+  const std::string area = make_area("area", {{"A.TXT", "a"}});
+  std::filesystem::create_directories(base());
+  const std::vector<std::vector<std::string>> commands = {
+      {"import", base(), "1", area},           {"add", base(), "1", area + "/A.TXT"},
+      {"list", base()},                        {"set", base(), "1", "A.TXT", "--downloads", "1"},
+      {"remove", base(), "1", "A.TXT"},        {"export", base(), "1"},
+      {"list", dir_ / "no/such/directory"},
+  };
+  for (const auto& arguments : commands) {
+    const ProgramRun run = run_filebase(arguments);
+    EXPECT_EQ(run.status, 1) << arguments[0];
+    EXPECT_EQ(line_count(run.err), 1u) << run.err;
+    EXPECT_NE(run.err.find("no file base"), std::string::npos) << run.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(database()));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "no"));
+
+  write_bytes(database(), "garbage that is no SQLite database at all, long enough to be read as a header......");
+  const ProgramRun foreign = run_filebase({"list", base()});
+  EXPECT_EQ(foreign.status, 1);
+  EXPECT_NE(foreign.err.find("not a file base"), std::string::npos) << foreign.err;
+
+  std::filesystem::remove(database());
+  execute_sql(database(), "CREATE TABLE other (x)");
+  const ProgramRun no_table = run_filebase({"import", base(), "1", area});
+  EXPECT_EQ(no_table.status, 1);
+  EXPECT_NE(no_table.err.find("no table 'files'"), std::string::npos) << no_table.err;
+}
+
+// --- import ----------------------------------------------------------------------------
+
+TEST_F(FilebaseTest, ImportsTheRealAreaWithItsFilesBbs) {
+  init();
+  const std::string area = real_area("area", true);
+  const ProgramRun run = run_filebase({"import", base(), "7", area});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "area 7: 40 added, 0 updated, 0 skipped\n");
+  EXPECT_TRUE(run.err.empty()) << run.err;
+
+  const auto expected = parse_files_bbs(read_bytes(realdata_path("area-bfds/FILES.BBS")));
+  ASSERT_EQ(expected.size(), 40u);
+  const std::vector<FileRow> rows = read_rows(database());
+  ASSERT_EQ(rows.size(), 40u);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const FileRow& row = rows[i];
+    EXPECT_EQ(row.name, expected[i].name) << "the order of FILES.BBS";
+    EXPECT_EQ(row.description, expected[i].description) << row.name;
+    EXPECT_FALSE(row.description.empty()) << row.name;
+    struct stat info {};
+    ASSERT_EQ(stat((area + "/" + row.name).c_str(), &info), 0);
+    EXPECT_EQ(row.size, info.st_size);
+    EXPECT_EQ(row.uploaded, info.st_mtim.tv_sec);
+    EXPECT_EQ(row.area, 7);
+    EXPECT_EQ(row.uploader, "Sysop");
+    EXPECT_EQ(row.downloads, 0);
+    EXPECT_EQ(row.listable, 1);
+  }
+  EXPECT_EQ(rows[0].description, "Full screen file pager, VGA and SVGA support");
+  const FileRow* calcu = row_named(rows, "calcu.zip");
+  ASSERT_NE(calcu, nullptr);
+  EXPECT_EQ(calcu->description.substr(0, 87),
+            "Would you believe a calculator batch file?\nMark Wilson from Zone 3 reinvents the wheel\n");
+
+  // Imported again, every file is renewed in place.
+  const ProgramRun again = run_filebase({"import", base(), "7", area});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, "area 7: 0 added, 40 updated, 0 skipped\n");
+  EXPECT_EQ(read_rows(database()), rows);
+}
+
+TEST_F(FilebaseTest, ImportsTheRealAreaFromTheArchivesFileIdDiz) {
+  init();
+  const std::string area = real_area("area", false);
+  const ProgramRun run = run_filebase({"import", base(), "1", area});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "area 1: 40 added, 0 updated, 0 skipped\n");
+  // One warning, for the one FILE_ID.DIZ that is "shrunk".
+  EXPECT_EQ(line_count(run.err), 1u) << run.err;
+  EXPECT_NE(run.err.find("tnport03.zip"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("warning"), std::string::npos) << run.err;
+
+  const std::vector<FileRow> rows = read_rows(database());
+  ASSERT_EQ(rows.size(), 40u);
+  for (const FileRow& row : rows) {
+    if (row.name == "tnport03.zip") {
+      EXPECT_EQ(row.description, "");
+      continue;
+    }
+    const ArchiveDescription diz = read_archive_description(area + "/" + row.name);
+    ASSERT_EQ(diz.outcome, ArchiveDescription::Outcome::found) << row.name;
+    EXPECT_EQ(row.description, diz.text) << row.name;
+    EXPECT_FALSE(row.description.empty()) << row.name;
+  }
+  // Without FILES.BBS the files stand in name order, ignoring case.
+  EXPECT_EQ(rows[0].name, "browse2.zip");
+  EXPECT_EQ(row_named(rows, "ERROUT.ZIP")->id, 9);
+}
+
+TEST_F(FilebaseTest, DescriptionSourcesInTheirOrderOfPreference) {
+  init();
+  const std::string area = make_area("area", {
+                                                 {"files.bbs", "a.zip        From FILES.BBS\r\n"
+                                                               "GONE.ZIP     No such file\r\n"
+                                                               "SUBDIR       A directory\r\n"
+                                                               "Empty.Txt\r\n"
+                                                               "files.bbs    The list itself\r\n"},
+                                                 {"Descript.Ion", "A.ZIP From DESCRIPT.ION\r\n"
+                                                                  "b.zip From DESCRIPT.ION too\r\n"
+                                                                  "empty.txt Described here\r\n"},
+                                                 {"d.txt", "no description anywhere"},
+                                                 {"Empty.Txt", "e"},
+                                                 {"FILE_ID.DIZ", "a loose one, not a file of the area"},
+                                             });
+  for (const char* name : {"a.zip", "b.zip", "c.zip"}) {
+    write_archive(area + "/" + name, ArchiveKind::zip, {{"FILE_ID.DIZ", std::string("DIZ of ") + name}});
+    set_modified(area + "/" + name, kSomeTime);
+  }
+  std::filesystem::create_directory(area + "/SUBDIR");
+
+  const ProgramRun run = run_filebase({"import", base(), "1", area}, kUtc);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "area 1: 5 added, 0 updated, 2 skipped\n");
+  EXPECT_EQ(line_count(run.err), 2u) << run.err;
+  EXPECT_NE(run.err.find("GONE.ZIP: no such file, skipped"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("SUBDIR: not a regular file, skipped"), std::string::npos) << run.err;
+
+  const std::vector<FileRow> rows = read_rows(database());
+  std::map<std::string, std::string> described;
+  for (const FileRow& row : rows) described[row.name] = row.description;
+  const std::map<std::string, std::string> expected = {
+      {"a.zip", "From FILES.BBS"},   {"b.zip", "From DESCRIPT.ION too"}, {"c.zip", "DIZ of c.zip"},
+      {"d.txt", ""},                 {"Empty.Txt", "Described here"},
+  };
+  EXPECT_EQ(described, expected);
+  // FILES.BBS order first, then the rest by name.
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0].name, "a.zip");
+  EXPECT_EQ(rows[1].name, "Empty.Txt");
+  EXPECT_EQ(rows[2].name, "b.zip");
+  EXPECT_EQ(rows[0].file_date, "2001-02-03");
+  EXPECT_EQ(rows[0].uploaded, kSomeTime);
+}
+
+TEST_F(FilebaseTest, FileDateIsTheLocalDateOfTheModificationTime) {
+  init();
+  const std::string area = make_area("area", {{"A.TXT", "a"}});
+  ASSERT_EQ(run_filebase({"import", base(), "1", area}, {{"TZ", "XYZ+10"}}).status, 0);
+  const std::vector<FileRow> rows = read_rows(database());
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].file_date, "2001-02-02");  // 04:05 UTC is the evening before, ten hours west
+  EXPECT_EQ(rows[0].uploaded, kSomeTime);
+}
+
+TEST_F(FilebaseTest, UploadedNowAndUploader) {
+  init();
+  const std::string area = make_area("area", {{"A.TXT", "a"}, {"B.TXT", "b"}});
+  const std::int64_t before = std::time(nullptr);
+  const ProgramRun run =
+      run_filebase({"import", base(), "1", area, "--uploaded", "now", "--uploader=Jane Doe", "--quiet"});
+  const std::int64_t after = std::time(nullptr);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out.empty());
+  for (const FileRow& row : read_rows(database())) {
+    EXPECT_GE(row.uploaded, before);
+    EXPECT_LE(row.uploaded, after);
+    EXPECT_EQ(row.uploader, "Jane Doe");
+  }
+}
+
+TEST_F(FilebaseTest, AFileAlreadyInTheAreaIsUpdatedInPlace) {
+  init();
+  const std::string area = make_area("area", {{"KEEP.ZIP", "12345"}, {"OTHER.TXT", "o"}});
+  write_bytes(area + "/FILES.BBS", "KEEP.ZIP first text\r\nOTHER.TXT other\r\n");
+  ASSERT_EQ(run_filebase({"import", base(), "1", area}).status, 0);
+  ASSERT_EQ(run_filebase({"import", base(), "2", area}).status, 0);  // the same names in another area
+  ASSERT_EQ(run_filebase({"set", base(), "1", "keep.zip", "--downloads", "42", "--hidden"}).status, 0);
+  const std::vector<FileRow> before = read_rows(database());
+
+  // The file changes on disk, also the case of its name; FILES.BBS no longer describes OTHER.TXT.
+  std::filesystem::rename(area + "/KEEP.ZIP", area + "/keep.zip");
+  write_bytes(area + "/keep.zip", "1234567890");
+  set_modified(area + "/keep.zip", kSomeTime + 86400 * 3);
+  write_bytes(area + "/FILES.BBS", "KEEP.ZIP second text\r\n");
+  write_bytes(area + "/NEW.TXT", "n");
+  const ProgramRun run = run_filebase({"import", base(), "1", area, "--uploader", "Other"}, kUtc);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "area 1: 1 added, 2 updated, 0 skipped\n");
+
+  const std::vector<FileRow> after = read_rows(database());
+  ASSERT_EQ(after.size(), before.size() + 1);
+  const FileRow& old_keep = *row_named(before, "KEEP.ZIP");
+  const FileRow* keep = row_named(after, "keep.zip");
+  ASSERT_NE(keep, nullptr);
+  EXPECT_EQ(keep->id, old_keep.id);
+  EXPECT_EQ(keep->uploaded, old_keep.uploaded);
+  EXPECT_EQ(keep->downloads, 42);
+  EXPECT_EQ(keep->listable, 0);
+  EXPECT_EQ(keep->size, 10);
+  EXPECT_EQ(keep->file_date, "2001-02-06");
+  EXPECT_EQ(keep->uploader, "Other");
+  EXPECT_EQ(keep->description, "second text");
+  // Found no description this time: the one it had stays.
+  const FileRow* other = nullptr;
+  for (const FileRow& row : after) {
+    if (row.area == 1 && row.name == "OTHER.TXT") other = &row;
+  }
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->description, "other");
+  // Area 2 is untouched.
+  for (const FileRow& row : before) {
+    if (row.area != 2) continue;
+    const auto same = std::find_if(after.begin(), after.end(), [&](const FileRow& r) { return r.id == row.id; });
+    ASSERT_NE(same, after.end());
+    EXPECT_EQ(*same, row);
+  }
+}
+
+TEST_F(FilebaseTest, NamesThatCannotStandInAnArea) {
+  init();
+  const std::string one = make_area("one", {{"SAME.TXT", "1"}, {std::string("bad\nname"), "x"}});
+  const std::string two = make_area("two", {{"same.txt", "2"}, {"fine.txt", "f"}});
+  const ProgramRun run = run_filebase({"import", base(), "1", one, two});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "area 1: 2 added, 0 updated, 2 skipped\n");
+  EXPECT_NE(run.err.find("control characters"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("same name as another file of this import"), std::string::npos) << run.err;
+  const std::vector<FileRow> rows = read_rows(database());
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].name, "SAME.TXT");
+  EXPECT_EQ(rows[1].name, "fine.txt");
+}
+
+TEST_F(FilebaseTest, FilesWhoseNamesDifferOnlyInCase) {
+  init();
+  // Neither .zip is an archive: the one that is skipped must not be opened for its
+  // FILE_ID.DIZ either, which would fail the import.
+  const std::string area = make_area("area", {
+                                                 {"tool.zip", "not an archive"},
+                                                 {"TOOL.ZIP", "not an archive either"},
+                                                 {"Readme.txt", "r"},
+                                                 {"README.TXT", "R"},
+                                                 {"FILES.BBS", "Tool.Zip [ 7] The tool\r\n"},
+                                             });
+  const ProgramRun run = run_filebase({"import", base(), "1", area});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "area 1: 2 added, 0 updated, 2 skipped\n");
+  EXPECT_EQ(line_count(run.err), 2u) << run.err;
+  EXPECT_NE(run.err.find("/tool.zip: same name as another file of this import"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("/Readme.txt: same name as another file of this import"), std::string::npos) << run.err;
+  // Of the names FILES.BBS describes, the first in byte order takes the entry.
+  const std::vector<FileRow> rows = read_rows(database());
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].name, "TOOL.ZIP");
+  EXPECT_EQ(rows[0].description, "The tool");
+  EXPECT_EQ(rows[0].downloads, 7);
+  EXPECT_EQ(rows[1].name, "README.TXT");
+}
+
+// --- the real description files ------------------------------------------------------
+
+/// A directory with an empty file for each name, and `bytes` as FILES.BBS (or DESCRIPT.ION).
+std::string described_directory(const std::string& path, const std::vector<std::string>& names,
+                                const std::string& list_name, const std::string& bytes) {
+  std::filesystem::create_directories(path);
+  for (const std::string& name : names) {
+    write_bytes(path + "/" + name, "");
+    set_modified(path + "/" + name, kSomeTime);
+  }
+  write_bytes(path + "/" + list_name, bytes);
+  return path;
+}
+
+/// Imports `area` into a fresh base, exports it, imports the export beside copies of the
+/// same files into another fresh base, and gives both bases' rows.
+std::pair<std::vector<FileRow>, std::vector<FileRow>> round_trip(const TempDir& dir, const std::string& area,
+                                                                 const std::string& tag,
+                                                                 const std::vector<std::string>& export_options) {
+  const std::string first = dir / ("first-" + tag);
+  const std::string second = dir / ("second-" + tag);
+  EXPECT_EQ(run_filebase({"init", first}).status, 0);
+  EXPECT_EQ(run_filebase({"init", second}).status, 0);
+  const ProgramRun imported = run_filebase({"import", first, "3", area});
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  std::vector<std::string> arguments = {"export", first, "3"};
+  arguments.insert(arguments.end(), export_options.begin(), export_options.end());
+  const ProgramRun exported = run_filebase(arguments);
+  EXPECT_EQ(exported.status, 0) << exported.err;
+
+  const std::string copy = dir / ("copy-" + tag);
+  copy_directory(area, copy, {"FILES.BBS", "files.bbs", "DESCRIPT.ION"});
+  write_bytes(copy + "/FILES.BBS", exported.out);
+  const ProgramRun reimported = run_filebase({"import", second, "3", copy});
+  EXPECT_EQ(reimported.status, 0) << reimported.err;
+  return {read_rows(first + "/filebase.db"), read_rows(second + "/filebase.db")};
+}
+
+TEST_F(FilebaseTest, TheFourConventionsOfOneCatalogueImportToTheSameFiles) {
+  const std::vector<std::string> names = bfds_1998_names();
+  ASSERT_EQ(names.size(), 389u);
+  std::vector<std::vector<FileRow>> imported;
+  for (const char* dialect : {"FILES.BBS", "FILES.MAX", "FILES.BB2", "FILES.BB3"}) {
+    SCOPED_TRACE(dialect);
+    const std::string name = dialect;
+    const std::string area = described_directory(
+        dir_ / ("area-" + name), names, "FILES.BBS", read_bytes(realdata_path("files-bbs/bfds-1998/" + name)));
+    const std::string base_dir = dir_ / ("base-" + name);
+    ASSERT_EQ(run_filebase({"init", base_dir}).status, 0);
+    const ProgramRun run = run_filebase({"import", base_dir, "1", area});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "area 1: 389 added, 0 updated, 0 skipped\n");
+    EXPECT_TRUE(run.err.empty()) << run.err;
+    imported.push_back(read_rows(base_dir + "/filebase.db"));
+  }
+  for (std::size_t d = 1; d < imported.size(); ++d) {
+    ASSERT_EQ(imported[d].size(), 389u);
+    for (std::size_t i = 0; i < 389; ++i) {
+      EXPECT_EQ(imported[d][i].name, imported[0][i].name);
+      EXPECT_EQ(words_of(imported[d][i].description), words_of(imported[0][i].description)) << imported[0][i].name;
+    }
+  }
+  EXPECT_NE(row_named(imported[0], "ADD2PATH BAT"), nullptr);
+  const auto [first, second] = round_trip(dir_, dir_ / "area-FILES.MAX", "max", {"--counters"});
+  EXPECT_EQ(first.size(), 389u);
+  EXPECT_EQ(first, second);
+}
+
+struct RealList {
+  std::string file;
+  std::string list_name;
+  std::size_t added;
+  std::vector<std::string> not_files;  ///< lines read as entries that name no file
+};
+
+TEST_F(FilebaseTest, EveryRealDescriptionFileImportsWithoutError) {
+  const std::vector<RealList> lists = {
+      {"files-bbs/batpower-1991.bbs", "FILES.BBS", 56, {}},
+      {"files-bbs/dv386-2012.bbs", "FILES.BBS", 52, {}},  // it lists its DESCRIPT.ION and FILE_ID.DIZ
+      {"files-bbs/superhackerdocs-cp866.bbs", "FILES.BBS", 130, {}},  // it lists itself
+      {"files-bbs/bfds-2010-excerpt.bbs", "FILES.BBS", 300, {}},
+      {"file-lists/bfdstape-1997.lst", "FILES.BBS", 389, {}},
+      {"00-index/ti85-00_INDEX.TXT", "FILES.BBS", 7, {"Directory", "All"}},
+      {"descript-ion/monsterbook-cp437.ion", "DESCRIPT.ION", 131, {}},  // it describes itself
+      {"descript-ion/dv386-2012.ion", "DESCRIPT.ION", 52, {}},
+      {"descript-ion/empty13-quoted.ion", "DESCRIPT.ION", 4, {}},  // DESCRIPT.ION and file_id.diz describe
+  };
+  int n = 0;
+  for (const RealList& list : lists) {
+    SCOPED_TRACE(list.file);
+    const std::string bytes = read_bytes(realdata_path(list.file));
+    const bool ion = list.list_name == "DESCRIPT.ION";
+    std::vector<DescriptionEntry> entries = ion ? parse_descript_ion(bytes) : parse_files_bbs(bytes);
+    std::vector<std::string> names;
+    for (const DescriptionEntry& e : entries) {
+      const bool junk = std::find(list.not_files.begin(), list.not_files.end(), e.name) != list.not_files.end();
+      // Read without the directory's names, the name with a blank comes out as its first word.
+      if (!junk) names.push_back(e.name == "ADD2PATH" ? "ADD2PATH BAT" : e.name);
+    }
+    const std::string area = described_directory(dir_ / ("area" + std::to_string(++n)), names, list.list_name, bytes);
+    const std::string base_dir = dir_ / ("base" + std::to_string(n));
+    ASSERT_EQ(run_filebase({"init", base_dir}).status, 0);
+    const ProgramRun run = run_filebase({"import", base_dir, "1", area});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "area 1: " + std::to_string(list.added) + " added, 0 updated, " +
+                           std::to_string(list.not_files.size()) + " skipped\n");
+    EXPECT_EQ(line_count(run.err), list.not_files.size()) << run.err;
+    const std::vector<FileRow> rows = read_rows(base_dir + "/filebase.db");
+    for (const DescriptionEntry& e : entries) {
+      const FileRow* row = row_named(rows, e.name);
+      if (row != nullptr) {
+        EXPECT_EQ(row->description, e.description) << e.name;
+      }
+    }
+    const auto [first, second] = round_trip(dir_, area, "real" + std::to_string(n), {});
+    EXPECT_EQ(first.size(), list.added);
+    EXPECT_EQ(first, second);
+  }
+}
+
+TEST_F(FilebaseTest, AManualNamedDescriptIonDescribesNothing) {
+  init();
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(realdata_path("descript-ion"))) {
+    names.push_back(entry.path().filename().string());
+  }
+  const std::string area = described_directory(dir_ / "area", names, "DESCRIPT.ION",
+                                                read_bytes(realdata_path("descript-ion/grtool12-not-a-list.ion")));
+  const ProgramRun run = run_filebase({"import", base(), "1", area});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.err.empty()) << run.err;
+  for (const FileRow& row : read_rows(database())) EXPECT_EQ(row.description, "") << row.name;
+}
+
+// --- export and the round trip -----------------------------------------------------
+
+TEST_F(FilebaseTest, ImportExportImportGivesTheSameBase) {
+  const std::string with_bbs = real_area("with-bbs", true);
+  const std::string from_diz = real_area("from-diz", false);
+  std::vector<std::string> names;
+  for (const DescriptionEntry& e : parse_files_bbs(read_bytes(realdata_path("files-bbs/bfds-2010-excerpt.bbs")))) {
+    names.push_back(e.name);
+  }
+  const std::string excerpt = described_directory(dir_ / "excerpt", names, "FILES.BBS",
+                                                  read_bytes(realdata_path("files-bbs/bfds-2010-excerpt.bbs")));
+  const std::string art = make_area("art", {{"ART.TXT", "x"}, {"DATE.TXT", "d"}, {"WITH BLANK.TXT", "w"},
+                                            {"-DASH.TXT", "-"}, {"PLAIN.TXT", "p"}});
+  write_bytes(art + "/FILES.BBS", "ART.TXT\r\n+  \xdc\xdc centred\r\n+\r\n+| box |\r\n"
+                                  "DATE.TXT\r\n+12-31-95 release\r\n\"WITH BLANK.TXT\" a name with a blank\r\n"
+                                  "\"-DASH.TXT\"  dashed\r\n");
+  const std::string counted = make_area("counted", {{"A.TXT", "a"}, {"-DASH.TXT", "-"}});
+  write_bytes(counted + "/FILES.BBS", "A.TXT [0] none yet\r\n\"-DASH.TXT\"  [ 9] dashed\r\n");
+  const std::vector<std::pair<std::string, std::string>> areas = {
+      {with_bbs, "with-bbs"}, {from_diz, "from-diz"}, {excerpt, "excerpt"}, {art, "art"}};
+  for (const auto& [area, tag] : areas) {
+    SCOPED_TRACE(tag);
+    const auto [first, second] = round_trip(dir_, area, tag, {});
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(first.size(), second.size());
+    for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], second[i]);
+  }
+  // With counters, downloads read back as well.
+  const auto [first, second] = round_trip(dir_, counted, "counted", {"--counters"});
+  EXPECT_EQ(row_named(first, "-DASH.TXT")->downloads, 9);
+  ASSERT_EQ(first.size(), second.size());
+  for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], second[i]);
+}
+
+TEST_F(FilebaseTest, ExportWritesAFilesBbs) {
+  init();
+  const std::string area = make_area("area", {{"A.ZIP", "a"}, {"B LONG NAME.TXT", "b"}, {"C.TXT", "c"}});
+  write_bytes(area + "/FILES.BBS", "A.ZIP first\r\n+second\r\n\"B LONG NAME.TXT\"   spaced\r\n");
+  ASSERT_EQ(run_filebase({"import", base(), "1", area}).status, 0);
+  ASSERT_EQ(run_filebase({"set", base(), "1", "C.TXT", "--downloads", "3"}).status, 0);
+  const ProgramRun run = run_filebase({"export", base(), "1"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "A.ZIP        first\r\n+second\r\n\"B LONG NAME.TXT\" spaced\r\nC.TXT\r\n");
+  const ProgramRun counted = run_filebase({"export", base(), "1", "--counters"});
+  EXPECT_EQ(counted.out.substr(counted.out.size() - 21), "C.TXT        [   3]\r\n");
+  const ProgramRun empty = run_filebase({"export", base(), "5"});
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_TRUE(empty.out.empty());
+}
+
+// --- add, set, remove, list --------------------------------------------------------------
+
+TEST_F(FilebaseTest, ListShowsATable) {
+  init();
+  const std::string area = make_area("area", {{"A.TXT", "a"}, {"LONGER.NAME", "0123456789"}});
+  write_bytes(area + "/FILES.BBS", "A.TXT One\r\n+Two\r\n");
+  ASSERT_EQ(run_filebase({"import", base(), "1", area}, kUtc).status, 0);
+  const ProgramRun set = run_filebase({"set", base(), "1", "longer.name", "--hidden", "--uploader", "J. Random"});
+  EXPECT_EQ(set.out, "area 1: LONGER.NAME changed\n");
+  EXPECT_EQ(run_filebase({"list", base()}).out,
+            "Area 1: 2 files, 11 bytes\n"
+            "ID  NAME         SIZE  DATE        DL  UPLOADER   LISTED  DESCRIPTION\n"
+            " 1  A.TXT           1  2001-02-03   0  Sysop      yes     One\n"
+            "                                                          Two\n"
+            " 2  LONGER.NAME    10  2001-02-03   0  J. Random  no\n");
+}
+
+TEST_F(FilebaseTest, AddSetRemoveAndList) {
+  init();
+  const std::string area = make_area("area", {{"TOOL.TXT", "tool"}});
+  write_archive(area + "/GAME.ZIP", ArchiveKind::zip, {{"FILE_ID.DIZ", "A game\r\nfor two"}});
+
+  ProgramRun run = run_filebase({"add", base(), "4", area + "/TOOL.TXT", "--desc", "A tool  \nline two\n\n",
+                                 "--uploader", "Ann", "--hidden"},
+                                kUtc);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "area 4: added TOOL.TXT\n");
+  ASSERT_EQ(run_filebase({"add", base(), "4", area + "/GAME.ZIP"}).status, 0);
+  std::vector<FileRow> rows = read_rows(database());
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].description, "A tool\nline two");
+  EXPECT_EQ(rows[0].uploader, "Ann");
+  EXPECT_EQ(rows[0].listable, 0);
+  EXPECT_EQ(rows[0].file_date, "2001-02-03");
+  EXPECT_EQ(rows[1].description, "A game\nfor two");
+  EXPECT_EQ(rows[1].uploader, "Sysop");
+
+  // Adding it again updates it in place.
+  run = run_filebase({"add", base(), "4", area + "/TOOL.TXT", "--desc", "Better tool"});
+  EXPECT_EQ(run.out, "area 4: updated TOOL.TXT\n");
+  rows = read_rows(database());
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].description, "Better tool");
+  EXPECT_EQ(rows[0].listable, 0);
+
+  run = run_filebase({"set", base(), "4", "game.zip", "--desc", "New text", "--downloads", "17", "--uploader",
+                      "Bob"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run_filebase({"set", base(), "4", "TOOL.TXT", "--listable"}).status, 0);
+  rows = read_rows(database());
+  EXPECT_EQ(rows[1].description, "New text");
+  EXPECT_EQ(rows[1].downloads, 17);
+  EXPECT_EQ(rows[1].uploader, "Bob");
+  EXPECT_EQ(rows[0].listable, 1);
+
+  const ProgramRun list = run_filebase({"list", base()});
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out.rfind("Area 4: 2 files, ", 0), 0u) << list.out;
+  EXPECT_NE(list.out.find("TOOL.TXT"), std::string::npos);
+  EXPECT_NE(list.out.find("GAME.ZIP"), std::string::npos);
+  EXPECT_EQ(run_filebase({"list", base(), "9"}).out, "Area 9 holds no files.\n");
+
+  const ProgramRun unknown = run_filebase({"set", base(), "4", "NOPE.ZIP", "--downloads", "1"});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_NE(unknown.err.find("NOPE.ZIP: no such file in area 4"), std::string::npos) << unknown.err;
+  EXPECT_EQ(run_filebase({"remove", base(), "3", "TOOL.TXT"}).status, 1);  // another area
+  EXPECT_EQ(read_rows(database()), rows);
+
+  ASSERT_EQ(run_filebase({"remove", base(), "4", "tool.txt"}).status, 0);
+  rows = read_rows(database());
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].name, "GAME.ZIP");
+  EXPECT_EQ(run_filebase({"remove", base(), "4", "GAME.ZIP"}).status, 0);
+  EXPECT_EQ(run_filebase({"list", base()}).out, "The base holds no files.\n");
+
+  const ProgramRun missing = run_filebase({"add", base(), "4", area + "/NOTHERE.TXT"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("NOTHERE.TXT: no such file"), std::string::npos);
+}
+
+// --- errors leave the base as it was ------------------------------------------------
+
+TEST_F(FilebaseTest, AnImportThatFailsStoresNothing) {
+  init();
+  const std::string good = make_area("good", {{"A.TXT", "a"}});
+  ASSERT_EQ(run_filebase({"import", base(), "1", good}).status, 0);
+  const std::vector<FileRow> before = read_rows(database());
+  const std::string more = make_area("more", {{"B.TXT", "b"}, {"C.TXT", "c"}});
+
+  const std::string broken = make_area("broken", {{"D.TXT", "d"}});
+  write_bytes(broken + "/CUT.ZIP", read_bytes(realdata_path("area-bfds/m.zip")).substr(0, 3000));
+  const std::string fake = make_area("fake", {{"FAKE.ZIP", "this is text, not an archive"}});
+
+  struct Failing {
+    std::vector<std::string> arguments;
+    std::string says;
+  };
+  const std::vector<Failing> failing = {
+      {{"import", base(), "1", more, dir_ / "missing"}, "missing: no such directory; nothing imported"},
+      {{"import", base(), "1", more, more + "/B.TXT"}, "B.TXT: not a directory; nothing imported"},
+      {{"import", base(), "1", more, broken}, "CUT.ZIP: not a readable archive"},
+      {{"import", base(), "1", fake}, "FAKE.ZIP: not a readable archive"},
+      {{"add", base(), "1", broken + "/CUT.ZIP"}, "CUT.ZIP: not a readable archive"},
+  };
+  for (const Failing& f : failing) {
+    const ProgramRun run = run_filebase(f.arguments);
+    EXPECT_EQ(run.status, 1) << f.says;
+    EXPECT_EQ(line_count(run.err), 1u) << run.err;
+    EXPECT_NE(run.err.find(f.says), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_EQ(read_rows(database()), before) << f.says;
+  }
+  // Described by FILES.BBS, the broken archive is not opened and imports.
+  write_bytes(broken + "/FILES.BBS", "CUT.ZIP A cut archive\r\n");
+  EXPECT_EQ(run_filebase({"import", base(), "1", broken}).status, 0);
+}
+
+TEST_F(FilebaseTest, UnreadableFilesAreErrors) {
+  init();
+  const std::string area = make_area("area", {{"A.TXT", "a"}});
+  write_archive(area + "/LOCKED.ZIP", ArchiveKind::zip, {{"FILE_ID.DIZ", "x"}});
+  // Root reads every file: then the program runs as an ordinary user, on a base that
+  // user may write.
+  const bool root = geteuid() == 0;
+  if (root) {
+    using std::filesystem::perms;
+    for (const std::string& open_to_all : {dir_.path(), base(), area}) {
+      std::filesystem::permissions(open_to_all, perms::all, std::filesystem::perm_options::add);
+    }
+    std::filesystem::permissions(database(), perms::all & ~perms::owner_exec & ~perms::group_exec & ~perms::others_exec);
+  }
+  const auto run = [&](const std::vector<std::string>& arguments) {
+    return root ? run_filebase_as(65534, 65534, arguments) : run_filebase(arguments);
+  };
+  ASSERT_EQ(run({"list", base()}).status, 0) << "the base must be open to the user that runs the test";
+
+  chmod((area + "/LOCKED.ZIP").c_str(), 0);
+  ProgramRun result = run({"import", base(), "1", area});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(line_count(result.err), 1u) << result.err;
+  EXPECT_NE(result.err.find("LOCKED.ZIP: not a readable archive"), std::string::npos) << result.err;
+
+  std::filesystem::remove(area + "/LOCKED.ZIP");
+  write_bytes(area + "/FILES.BBS", "A.TXT a\r\n");
+  chmod((area + "/FILES.BBS").c_str(), 0);
+  result = run({"import", base(), "1", area});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("FILES.BBS: cannot be read"), std::string::npos) << result.err;
+  EXPECT_TRUE(read_rows(database()).empty());
+}
+
+TEST_F(FilebaseTest, ABaseHeldByAnotherWriter) {
+  init();
+  const std::string area = make_area("area", {{"A.TXT", "a"}});
+  ASSERT_EQ(run_filebase({"import", base(), "1", area}).status, 0);
+  const std::vector<FileRow> before = read_rows(database());
+  const std::string more = make_area("more", {{"B.TXT", "b"}});
+  {
+    HeldWriteLock lock(database());
+    const std::vector<std::vector<std::string>> writers = {
+        {"import", base(), "1", more, "--wait", "0.2"},
+        {"add", base(), "1", more + "/B.TXT", "--wait", "0.2"},
+        {"set", base(), "1", "A.TXT", "--downloads", "5", "--wait", "0.2"},
+        {"remove", base(), "1", "A.TXT", "--wait=0"},
+    };
+    for (const auto& arguments : writers) {
+      const ProgramRun run = run_filebase(arguments);
+      EXPECT_EQ(run.status, 1) << arguments[0];
+      EXPECT_EQ(line_count(run.err), 1u) << run.err;
+      EXPECT_NE(run.err.find("filebase.db: in use by another program"), std::string::npos) << run.err;
+    }
+    // Readers still read.
+    EXPECT_EQ(run_filebase({"list", base(), "--wait", "0"}).status, 0);
+  }
+  EXPECT_EQ(read_rows(database()), before);
+}
+
+TEST_F(FilebaseTest, AWriterWaitsForTheLock) {
+  init();
+  const std::string area = make_area("area", {{"A.TXT", "a"}});
+  HeldWriteLock lock(database());
+  StartedProgram import({"import", base(), "1", area});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  lock.release();
+  const ProgramRun run = import.wait();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(read_rows(database()).size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+#include "maintenance/commands/filebase_program.h"
+
+#include <string_view>
+
+#include "maintenance/commands/command_support.h"
+#include "maintenance/commands/commands.h"
+
+namespace {
+
+struct Command {
+  std::string_view name;
+  std::string_view synopsis;
+  std::string_view summary;
+  std::string_view help;  ///< what follows the usage line
+  std::vector<OptionSpec> options;
+  std::size_t least_operands;
+  std::size_t most_operands;
+  int (*run)(const CommandLine&, Console&);
+};
+
+constexpr std::size_t kAny = static_cast<std::size_t>(-1);
+
+constexpr std::string_view kWaitHelp =
+    "  --wait SECONDS    how long to wait for a base that another program holds\n"
+    "                    (default 10)\n";
+
+const std::vector<Command>& commands() {
+  static const std::vector<Command> table = {
+      {"init", "init BASE", "create an empty file base in the directory BASE",
+       "Creates the directory BASE if needed and an empty file base (filebase.db) in it.\n"
+       "A base that is there already is left as it is.\n",
+       {{"wait", true}, {"quiet", false}},
+       1, 1, run_init},
+      {"import", "import BASE AREA DIR...", "add the files of directories to an area",
+       "Adds every regular file of each DIR to area AREA. Size and date come from the\n"
+       "file system; the description from the directory's FILES.BBS, else its\n"
+       "DESCRIPT.ION, else the FILE_ID.DIZ inside an archive. A file that the area holds\n"
+       "already (same name, ignoring case) is updated and keeps its id, upload time,\n"
+       "downloads and listing. The import is one transaction: after an error nothing of\n"
+       "it is stored.\n"
+       "\n"
+       "  --uploaded now    count every file as uploaded at the time of the import\n"
+       "                    (default: its modification time)\n"
+       "  --uploader NAME   the uploader of the files (default Sysop)\n"
+       "  --quiet           no summary and no progress line\n",
+       {{"uploaded", true}, {"uploader", true}, {"quiet", false}, {"wait", true}},
+       3, kAny, run_import},
+      {"add", "add BASE AREA FILE", "add one file to an area",
+       "Adds FILE to area AREA, or updates it there, described as 'import' would\n"
+       "describe it unless --desc is given.\n"
+       "\n"
+       "  --desc TEXT       the description\n"
+       "  --uploader NAME   the uploader (default Sysop)\n"
+       "  --hidden          keep the file out of the lists\n"
+       "  --uploaded now    count the file as uploaded now (default: its modification time)\n"
+       "  --quiet           say nothing when done\n",
+       {{"desc", true}, {"uploader", true}, {"hidden", false}, {"uploaded", true}, {"quiet", false}, {"wait", true}},
+       3, 3, run_add},
+      {"list", "list BASE [AREA]", "show what the base holds",
+       "Shows the files of area AREA, or of every area, as a table.\n",
+       {{"wait", true}},
+       1, 2, run_list},
+      {"set", "set BASE AREA NAME", "change what the base says about a file",
+       "Changes the file NAME of area AREA (its name compared ignoring case).\n"
+       "\n"
+       "  --desc TEXT       the description\n"
+       "  --downloads N     the number of downloads\n"
+       "  --uploader NAME   the uploader\n"
+       "  --hidden          keep the file out of the lists\n"
+       "  --listable        show the file in the lists\n"
+       "  --quiet           say nothing when done\n",
+       {{"desc", true}, {"downloads", true}, {"uploader", true}, {"hidden", false}, {"listable", false},
+        {"quiet", false}, {"wait", true}},
+       3, 3, run_set},
+      {"remove", "remove BASE AREA NAME", "take a file out of an area",
+       "Removes the file NAME of area AREA (its name compared ignoring case) from the\n"
+       "base. The file itself is not touched.\n"
+       "\n"
+       "  --quiet           say nothing when done\n",
+       {{"quiet", false}, {"wait", true}},
+       3, 3, run_remove},
+      {"export", "export BASE AREA", "write an area as a FILES.BBS to standard output",
+       "Writes the files of area AREA as a FILES.BBS (name, blanks, description;\n"
+       "further lines of a description on continuation lines starting with '+'), in\n"
+       "the form that 'import' reads back.\n"
+       "\n"
+       "  --counters        write each file's downloads as a counter \"[   5]\" after\n"
+       "                    its name, which 'import' takes for files new to an area\n",
+       {{"counters", false}, {"wait", true}},
+       2, 2, run_export},
+  };
+  return table;
+}
+
+std::string overview() {
+  std::string text =
+      "Usage: filebase COMMAND ARGUMENTS...\n"
+      "\n"
+      "Keeps the file base of a board, the database filebase.db in a directory BASE,\n"
+      "from which the list generator writes the board's file lists.\n"
+      "\n"
+      "Commands:\n";
+  for (const Command& command : commands()) {
+    std::string line = "  " + std::string(command.synopsis);
+    line.append(line.size() < 28 ? 28 - line.size() : 1, ' ');
+    text += line + std::string(command.summary) + "\n";
+  }
+  text +=
+      "\n"
+      "'filebase COMMAND --help' tells more about a command and its options.\n"
+      "Exit status: 0 done, 1 an error, 2 a usage error.\n";
+  return text;
+}
+
+std::string command_help(const Command& command) {
+  std::string text = "Usage: filebase " + std::string(command.synopsis) + " [OPTIONS]\n\n" + std::string(command.help);
+  text += command.help.find("\n  --") == std::string_view::npos ? "\n" : "";
+  text += kWaitHelp;
+  return text;
+}
+
+}  // namespace
+
+int run_filebase(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                 bool err_is_terminal) {
+  if (arguments.empty()) {
+    err << "filebase: no command given (see 'filebase --help')\n";
+    return kExitUsage;
+  }
+  const std::string& name = arguments[0];
+  if (name == "--help" || name == "-h" || name == "help") {
+    out << overview();
+    return kExitSuccess;
+  }
+  const Command* command = nullptr;
+  for (const Command& candidate : commands()) {
+    if (candidate.name == name) command = &candidate;
+  }
+  if (command == nullptr) {
+    err << "filebase: unknown command '" << name << "' (see 'filebase --help')\n";
+    return kExitUsage;
+  }
+
+  const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+  const Result<CommandLine> parsed = parse_command_line(rest, command->options);
+  Console console(out, err, parsed.ok() && parsed.value().has("quiet"), err_is_terminal);
+  if (!parsed.ok()) return usage_error(console, command->name, parsed.error());
+  const CommandLine& line = parsed.value();
+  if (line.help) {
+    out << command_help(*command);
+    return kExitSuccess;
+  }
+  if (line.operands.size() < command->least_operands) {
+    return usage_error(console, command->name, "missing arguments; usage: filebase " + std::string(command->synopsis));
+  }
+  if (line.operands.size() > command->most_operands) {
+    return usage_error(console, command->name, "too many arguments; usage: filebase " + std::string(command->synopsis));
+  }
+  const int status = command->run(line, console);
+  out.flush();
+  if (!out) {
+    err << "filebase: standard output: cannot be written\n";
+    return kExitFailure;
+  }
+  return status;
+}

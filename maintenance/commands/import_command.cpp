@@ -1,0 +1,50 @@
+#include <iterator>
+
+#include "maintenance/commands/command_support.h"
+#include "maintenance/commands/commands.h"
+#include "maintenance/import/import_files.h"
+#include "maintenance/storage/file_base.h"
+
+int run_import(const CommandLine& line, Console& console) {
+  const Result<std::chrono::milliseconds> wait = wait_option(line);
+  if (!wait.ok()) return usage_error(console, "import", wait.error());
+  const Result<std::int64_t> area = parse_area(line.operands[1]);
+  if (!area.ok()) return usage_error(console, "import", area.error());
+  const Result<std::optional<std::string>> uploader = uploader_option(line);
+  if (!uploader.ok()) return usage_error(console, "import", uploader.error());
+  const Result<std::optional<std::int64_t>> uploaded = uploaded_option(line);
+  if (!uploaded.ok()) return usage_error(console, "import", uploaded.error());
+
+  Result<FileBase> base = FileBase::open(line.operands[0], FileBase::Access::read_write, wait.value());
+  if (!base.ok()) return fail(console, base.error());
+
+  ImportCounts counts;
+  std::vector<ImportFile> files;
+  for (std::size_t i = 2; i < line.operands.size(); ++i) {
+    Result<std::vector<ImportFile>> gathered = gather_directory(line.operands[i], console, counts);
+    if (!gathered.ok()) return fail(console, gathered.error() + "; nothing imported");
+    if (files.empty()) {
+      files = std::move(gathered.value());
+    } else {
+      files.insert(files.end(), std::make_move_iterator(gathered.value().begin()),
+                   std::make_move_iterator(gathered.value().end()));
+    }
+  }
+
+  StoreSettings settings;
+  settings.area = area.value();
+  settings.uploader = uploader.value().value_or(std::string(kDefaultUploader));
+  settings.uploaded = uploaded.value();
+  Result<std::unique_ptr<WriteTransaction>> transaction = WriteTransaction::begin(base.value());
+  if (!transaction.ok()) return fail(console, transaction.error() + "; nothing imported");
+  if (Status stored = store_files(base.value(), settings, std::move(files), console, counts); !stored.ok()) {
+    return fail(console, stored.error() + "; nothing imported");
+  }
+  if (Status committed = transaction.value()->commit(); !committed.ok()) {
+    return fail(console, committed.error() + "; nothing imported");
+  }
+  console.end_progress();
+  console.result("area " + std::to_string(area.value()) + ": " + std::to_string(counts.added) + " added, " +
+                 std::to_string(counts.updated) + " updated, " + std::to_string(counts.skipped) + " skipped");
+  return kExitSuccess;
+}

@@ -1,0 +1,146 @@
+#include "maintenance/import/directory_descriptions.h"
+
+#include <algorithm>
+
+#include "maintenance/common/byte_text.h"
+#include "maintenance/common/path_in.h"
+#include "maintenance/descriptions/descript_ion_parser.h"
+#include "maintenance/descriptions/files_bbs_parser.h"
+#include "maintenance/import/parallel_work.h"
+
+namespace {
+
+constexpr std::string_view kFilesBbs = "FILES.BBS";
+constexpr std::string_view kDescriptIon = "DESCRIPT.ION";
+constexpr std::string_view kFileIdDiz = "FILE_ID.DIZ";
+// How many names ahead the numbering asks for their slots (CaseFoldedNames::prefetch).
+constexpr std::size_t kLookAhead = 8;
+// A FILES.BBS is read in parts by several threads, one part per MiB, four at most.
+constexpr std::size_t kBytesPerPart = std::size_t{1} << 20;
+constexpr std::size_t kMostParts = 4;
+
+/// A FILES.BBS entry as a part's reader keeps it until the entries are matched in order.
+struct ReadEntry {
+  std::size_t name_number;
+  int line;  ///< in its part
+  std::optional<std::int64_t> downloads;
+  std::string description;     ///< of an entry that names a regular file
+  std::string unmatched_name;  ///< of one that does not
+};
+
+struct ReadPart {
+  std::vector<ReadEntry> entries;
+  int lines = 0;
+};
+
+/// The entries of a FILES.BBS, read in parts, each part by a thread of its own.
+std::vector<ReadPart> read_files_bbs_in_parts(std::string_view bytes, const CaseFoldedNames& names) {
+  const std::vector<std::string_view> parts =
+      cut_files_bbs(bytes, std::clamp<std::size_t>(bytes.size() / kBytesPerPart, 1, kMostParts));
+  std::vector<ReadPart> read(parts.size());
+  run_in_parallel(parts.size(), [&](std::size_t part) {
+    ReadPart& into = read[part];
+    into.lines = read_files_bbs(parts[part], &names, [&into](const DescriptionEntryView& entry) {
+      if (is_description_file_name(entry.name)) return;
+      ReadEntry& kept = into.entries.emplace_back();
+      kept.name_number = entry.name_number;
+      kept.line = entry.line;
+      kept.downloads = entry.downloads;
+      if (entry.name_number == CaseFoldedNames::npos) {
+        kept.unmatched_name = entry.name;
+      } else {
+        kept.description = entry.description;
+      }
+    });
+  });
+  return read;
+}
+
+/// The regular file of that name ignoring case: the one written exactly so if there is
+/// one, else the first in byte order.
+const DirectoryEntry* find_ignoring_case(const DirectoryListing& listing, std::string_view name) {
+  const DirectoryEntry* found = nullptr;
+  for (const DirectoryEntry& entry : listing.entries) {
+    if (!entry.regular || !equal_ignoring_ascii_case(entry.name, name)) continue;
+    if (entry.name == name) return &entry;
+    if (found == nullptr || entry.name < found->name) found = &entry;
+  }
+  return found;
+}
+
+/// Numbers the names of the regular files; the names of the other entries (directories,
+/// say) are kept apart for the messages about entries that name them.
+void number_names(const DirectoryListing& listing, DirectoryDescriptions& result, CaseFoldedNames& other_names) {
+  result.names.reserve(listing.entries.size());
+  result.name_of_entry.reserve(listing.entries.size());
+  const std::vector<DirectoryEntry>& entries = listing.entries;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const DirectoryEntry& entry = entries[i];
+    if (i + kLookAhead < entries.size()) result.names.prefetch(entries[i + kLookAhead].name);
+    if (entry.regular) {
+      result.name_of_entry.push_back(result.names.insert(entry.name).first);
+    } else {
+      other_names.add(entry.name);
+      result.name_of_entry.push_back(CaseFoldedNames::npos);
+    }
+  }
+  result.description_of_name.assign(result.names.size(), CaseFoldedNames::npos);
+}
+
+}  // namespace
+
+bool is_description_file_name(std::string_view name) {
+  return equal_ignoring_ascii_case(name, kFilesBbs) || equal_ignoring_ascii_case(name, kDescriptIon) ||
+         equal_ignoring_ascii_case(name, kFileIdDiz);
+}
+
+Result<DirectoryDescriptions> read_directory_descriptions(const DirectoryListing& listing) {
+  DirectoryDescriptions result;
+  CaseFoldedNames other_names;
+  number_names(listing, result, other_names);
+
+  if (const DirectoryEntry* file = find_ignoring_case(listing, kFilesBbs)) {
+    const std::string path = path_in(listing.path, file->name);
+    Result<std::string> bytes = read_whole_file(path);
+    if (!bytes.ok()) return bytes.failure();
+    result.descriptions.reserve(result.names.size());
+    int lines_before = 0;  // the lines of the parts before
+    for (ReadPart& part : read_files_bbs_in_parts(bytes.value(), result.names)) {
+      for (ReadEntry& entry : part.entries) {
+        const std::size_t number = entry.name_number;
+        if (number == CaseFoldedNames::npos) {
+          const char* what = other_names.contains(entry.unmatched_name) ? "not a regular file" : "no such file";
+          result.unmatched.push_back(path + ":" + std::to_string(lines_before + entry.line) + ": " +
+                                     entry.unmatched_name + ": " + what + ", skipped");
+          continue;
+        }
+        std::size_t& described = result.description_of_name[number];
+        if (described != CaseFoldedNames::npos) continue;
+        described = result.descriptions.size();
+        result.descriptions.push_back(NameDescription{number, std::move(entry.description), entry.downloads});
+      }
+      lines_before += part.lines;
+    }
+    result.from_files_bbs = result.descriptions.size();
+  }
+
+  if (const DirectoryEntry* file = find_ignoring_case(listing, kDescriptIon)) {
+    Result<std::string> bytes = read_whole_file(path_in(listing.path, file->name));
+    if (!bytes.ok()) return bytes.failure();
+    std::vector<bool> seen(result.names.size(), false);
+    read_descript_ion(bytes.value(), &result.names, [&](const DescriptionEntryView& entry) {
+      if (is_description_file_name(entry.name)) return;
+      const std::size_t number = entry.name_number;
+      if (number == CaseFoldedNames::npos || seen[number]) return;
+      seen[number] = true;
+      std::size_t& described = result.description_of_name[number];
+      if (described == CaseFoldedNames::npos) {
+        described = result.descriptions.size();
+        result.descriptions.push_back(NameDescription{number, std::string(entry.description), std::nullopt});
+      } else if (result.descriptions[described].description.empty()) {
+        result.descriptions[described].description = entry.description;
+      }
+    });
+  }
+  return result;
+}

@@ -1,0 +1,208 @@
+#include "maintenance/import/import_files.h"
+
+#include <algorithm>
+
+#include "maintenance/common/byte_text.h"
+#include "maintenance/common/case_folded_names.h"
+#include "maintenance/common/path_in.h"
+#include "maintenance/descriptions/archive_description.h"
+#include "maintenance/import/batch_inserter.h"
+#include "maintenance/import/directory_descriptions.h"
+#include "maintenance/import/directory_listing.h"
+#include "maintenance/import/import_order.h"
+#include "maintenance/import/local_date.h"
+
+namespace {
+
+// The list generator's name buffer holds 35 bytes; a longer name shows cut.
+constexpr std::size_t kLongestListedName = 35;
+// The list generator reads downloads as a signed 32-bit number.
+constexpr std::int64_t kMostDownloads = 2147483647;
+// New rows stored by one call of FileBase::insert.
+constexpr std::size_t kRowsPerBatch = 16 * FileBase::kRowsPerInsert;
+// How many files ahead the storing asks for their names' slots (CaseFoldedNames::prefetch).
+constexpr std::size_t kLookAhead = 8;
+
+bool has_control_byte(std::string_view name) {
+  return std::any_of(name.begin(), name.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7f'; });
+}
+
+/// The description of a file that no description file described: its FILE_ID.DIZ.
+Status describe_from_archive(ImportFile& file, Console& console) {
+  if (file.size == 0 || !is_archive_name(file.name())) return success();
+  const ArchiveDescription diz = read_archive_description(file.path);
+  switch (diz.outcome) {
+    case ArchiveDescription::Outcome::found:
+      file.description = diz.text;
+      break;
+    case ArchiveDescription::Outcome::none:
+      break;
+    case ArchiveDescription::Outcome::member_unusable:
+      console.warning(file.path + ": its FILE_ID.DIZ cannot be unpacked (" + diz.reason +
+                      "); imported without it");
+      break;
+    case ArchiveDescription::Outcome::broken_archive:
+      return Failure{file.path + ": not a readable archive (" + diz.reason + ")"};
+  }
+  return success();
+}
+
+/// The file `entry` of the listing, not yet described.
+ImportFile file_of(const DirectoryListing& listing, const DirectoryEntry& entry) {
+  ImportFile file;
+  file.path = path_in(listing.path, entry.name);
+  file.name_start = file.path.size() - entry.name.size();
+  file.size = entry.size;
+  file.modified = entry.modified;
+  return file;
+}
+
+void warn_about_long_name(const ImportFile& file, Console& console) {
+  if (file.name().size() > kLongestListedName) {
+    console.warning(file.path + ": name longer than 35 bytes; the lists show it cut");
+  }
+}
+
+}  // namespace
+
+Result<std::vector<ImportFile>> gather_directory(const std::string& directory, Console& console,
+                                                 ImportCounts& counts) {
+  Result<DirectoryListing> listing = list_directory(directory);
+  if (!listing.ok()) return listing.failure();
+  Result<DirectoryDescriptions> read = read_directory_descriptions(listing.value());
+  if (!read.ok()) return read.failure();
+  DirectoryDescriptions& descriptions = read.value();
+  for (const std::string& line : descriptions.unmatched) {
+    console.warning(line);
+    ++counts.skipped;
+  }
+
+  std::vector<ImportFile> files;
+  const std::vector<ImportCandidate> order = import_order(listing.value(), descriptions);
+  files.reserve(order.size());
+  for (const ImportCandidate& candidate : order) {
+    ImportFile file = file_of(listing.value(), listing.value().entries[candidate.entry]);
+    if (candidate.description != CaseFoldedNames::npos) {
+      NameDescription& described = descriptions.descriptions[candidate.description];
+      file.downloads = described.downloads;
+      // Files whose names differ only in case share one description: it is copied.
+      if (candidate.shares_description) {
+        file.description = described.description;
+      } else {
+        file.description = std::move(described.description);
+      }
+    }
+    if (has_control_byte(file.name())) {
+      console.warning(printable(file.path) + ": name holds control characters, skipped");
+      ++counts.skipped;
+      continue;
+    }
+    warn_about_long_name(file, console);
+    if (file.description.empty()) {
+      if (Status described_from_archive = describe_from_archive(file, console); !described_from_archive.ok()) {
+        return described_from_archive.failure();
+      }
+    }
+    files.push_back(std::move(file));
+    console.progress("reading files:", files.size());
+  }
+  return files;
+}
+
+Result<ImportFile> gather_file(const std::string& path, Console& console, bool find_description) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty()) return Failure{path + ": not a file"};
+
+  Result<DirectoryListing> listing = list_directory(directory);
+  if (!listing.ok()) return listing.failure();
+  const auto entry = std::find_if(listing.value().entries.begin(), listing.value().entries.end(),
+                                  [&](const DirectoryEntry& e) { return e.name == name; });
+  if (entry == listing.value().entries.end()) return Failure{path + ": no such file"};
+  if (!entry->regular) return Failure{path + ": not a regular file"};
+
+  if (has_control_byte(name)) return Failure{printable(path) + ": name holds control characters"};
+  ImportFile file = file_of(listing.value(), *entry);
+  file.path = path;
+  file.name_start = path.size() - name.size();
+  if (find_description) {
+    Result<DirectoryDescriptions> read = read_directory_descriptions(listing.value());
+    if (!read.ok()) return read.failure();
+    const DirectoryDescriptions& descriptions = read.value();
+    const auto index = static_cast<std::size_t>(entry - listing.value().entries.begin());
+    const std::size_t described = descriptions.description_of_name[descriptions.name_of_entry[index]];
+    if (described != CaseFoldedNames::npos) {
+      file.description = descriptions.descriptions[described].description;
+      file.downloads = descriptions.descriptions[described].downloads;
+    }
+  }
+  warn_about_long_name(file, console);
+  if (find_description && file.description.empty()) {
+    if (Status read = describe_from_archive(file, console); !read.ok()) return read.failure();
+  }
+  return file;
+}
+
+Status store_files(FileBase& base, const StoreSettings& settings, std::vector<ImportFile> files, Console& console,
+                   ImportCounts& counts) {
+  Result<std::vector<NamedFile>> present = base.names_in_area(settings.area);
+  if (!present.ok()) return present.failure();
+  // The names of the area's files and then of the files stored by this import, ignoring
+  // case. The numbers below `in_area` are the area's files (of several of one name,
+  // the first in id order); `ids` and `renewed` tell their ids and whether this import
+  // has renewed them already.
+  CaseFoldedNames names;
+  std::vector<std::int64_t> ids;
+  names.reserve(present.value().size() + files.size());
+  for (const NamedFile& named : present.value()) {
+    if (names.insert(named.name).second) ids.push_back(named.id);
+  }
+  const std::size_t in_area = names.size();
+  std::vector<bool> renewed(in_area, false);
+
+  // New files go to the base a batch at a time, stored while the next one is filled.
+  BatchInserter inserter(base, kRowsPerBatch);
+  LocalDates dates;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    ImportFile& file = files[i];
+    console.progress("storing files:", i + 1);
+    if (i + kLookAhead < files.size()) names.prefetch(files[i + kLookAhead].name());
+    const auto [number, is_new] = names.insert(file.name());
+    if (!is_new && (number >= in_area || renewed[number])) {
+      console.warning(file.path + ": same name as another file of this import (ignoring case), skipped");
+      ++counts.skipped;
+      continue;
+    }
+    const std::string& file_date = dates.of(file.modified);
+    if (!is_new) {
+      if (Status stored = inserter.pause(); !stored.ok()) return stored;
+      renewed[number] = true;
+      FileRenewal renewal{std::string(file.name()), file.size, file_date, settings.uploader, std::nullopt};
+      if (!file.description.empty()) renewal.description = std::move(file.description);
+      if (Status renewed_file = base.renew(ids[number], renewal); !renewed_file.ok()) return renewed_file;
+      if (settings.renewed_listable) {
+        FileChanges listing;
+        listing.listable = settings.renewed_listable;
+        if (Status changed = base.change(ids[number], listing); !changed.ok()) return changed;
+      }
+      ++counts.updated;
+      continue;
+    }
+    FileRow& row = inserter.next_row();
+    row.area = settings.area;
+    row.name.assign(file.name());
+    row.size = file.size;
+    row.file_date = file_date;
+    row.uploaded = settings.uploaded.value_or(file.modified);
+    row.uploader = settings.uploader;
+    row.downloads = std::min(file.downloads.value_or(0), kMostDownloads);
+    row.listable = settings.listable;
+    row.description = std::move(file.description);
+    if (Status handed = inserter.row_filled(); !handed.ok()) return handed;
+  }
+  if (Status stored = inserter.finish(); !stored.ok()) return stored;
+  counts.added += inserter.stored();
+  return success();
+}

@@ -1,0 +1,107 @@
+#pragma once
+// The file base as this program writes it: the SQLite database filebase.db in the base
+// directory, in exactly the format of filebase/schema.h.
+//   - Another program (the list generator, a board) may hold the database: every call
+//     waits for its locks up to the wait given at opening before it gives up.
+//   - Every change is made inside a WriteTransaction (BEGIN IMMEDIATE ... COMMIT); one
+//     that is not committed is rolled back, so a base is never left half-changed.
+//   - All SQL is prepared once per FileBase, with bound parameters, and reused.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "maintenance/common/file_row.h"
+#include "maintenance/common/result.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+/// Changes of `filebase set`; an empty field stays as it is.
+struct FileChanges {
+  std::optional<std::string> description;
+  std::optional<std::int64_t> downloads;
+  std::optional<std::string> uploader;
+  std::optional<std::int64_t> listable;
+};
+
+/// The fields that an import renews on a file that is already in the area; the others
+/// (id, uploaded, downloads, listable) stay. No description keeps the old one.
+struct FileRenewal {
+  std::string name;
+  std::int64_t size = 0;
+  std::string file_date;
+  std::string uploader;
+  std::optional<std::string> description;
+};
+
+struct NamedFile {
+  std::int64_t id = 0;
+  std::string name;
+};
+
+class FileBase {
+ public:
+  enum class Access { read_only, read_write };
+
+  /// Opens the base in `directory`; fails, creating nothing, when there is none.
+  static Result<FileBase> open(const std::string& directory, Access access, std::chrono::milliseconds wait);
+
+  /// What `filebase init` found or did.
+  enum class Creation { created, existed };
+  /// Creates the directory if needed and an empty base in it; an existing base is left
+  /// as it is. A file filebase.db that is no file base is a failure, and left alone.
+  static Result<Creation> create(const std::string& directory, std::chrono::milliseconds wait);
+
+  FileBase(FileBase&&) noexcept;
+  FileBase& operator=(FileBase&&) noexcept;
+  ~FileBase();
+
+  const std::string& database_path() const { return path_; }
+
+  /// The files of an area, in id order.
+  Result<std::vector<NamedFile>> names_in_area(std::int64_t area);
+  /// The rows of one area, or of every area, in area and id order.
+  Result<std::vector<FileRow>> rows(std::optional<std::int64_t> area);
+
+  /// Rows that insert adds with one statement; it is fastest with a multiple of them.
+  static constexpr std::size_t kRowsPerInsert = 64;
+  /// Adds the rows in their order; `id` is not used: the base gives each the next id.
+  Status insert(std::span<const FileRow> rows);
+  Status renew(std::int64_t id, const FileRenewal& renewal);
+  Status change(std::int64_t id, const FileChanges& changes);
+  Status remove(std::int64_t id);
+
+ private:
+  friend class WriteTransaction;
+  struct Database;
+  struct Statements;
+
+  FileBase(std::unique_ptr<Database> db, std::string path, std::chrono::milliseconds wait);
+  Status execute(const char* sql);
+  Failure failure(int code) const;
+
+  std::unique_ptr<Database> db_;
+  std::unique_ptr<Statements> statements_;
+  std::string path_;
+  std::chrono::milliseconds wait_{};
+};
+
+/// One change of the base: BEGIN IMMEDIATE at construction (waiting for other
+/// writers), COMMIT by commit(), ROLLBACK when it ends without a commit.
+class WriteTransaction {
+ public:
+  static Result<std::unique_ptr<WriteTransaction>> begin(FileBase& base);
+  WriteTransaction(const WriteTransaction&) = delete;
+  WriteTransaction& operator=(const WriteTransaction&) = delete;
+  ~WriteTransaction();
+  Status commit();
+
+ private:
+  explicit WriteTransaction(FileBase& base) : base_(base) {}
+  FileBase& base_;
+  bool open_ = true;
+};
