@@ -700,8 +700,8 @@ TEST_F(FilebaseTest, AnImportThatFailsStoresNothing) {
   const std::vector<Failing> failing = {
       {{"import", base(), "1", more, dir_ / "missing"}, "missing: no such directory; nothing imported"},
       {{"import", base(), "1", more, more + "/B.TXT"}, "B.TXT: not a directory; nothing imported"},
-      {{"import", base(), "1", more, broken}, "CUT.ZIP: not a readable archive"},
-      {{"import", base(), "1", fake}, "FAKE.ZIP: not a readable archive"},
+      {{"import", base(), "1", more, broken, "--strict"}, "CUT.ZIP: not a readable archive"},
+      {{"import", base(), "1", "--strict", fake}, "FAKE.ZIP: not a readable archive"},
       {{"add", base(), "1", broken + "/CUT.ZIP"}, "CUT.ZIP: not a readable archive"},
   };
   for (const Failing& f : failing) {
@@ -714,7 +714,27 @@ TEST_F(FilebaseTest, AnImportThatFailsStoresNothing) {
   }
   // Described by FILES.BBS, the broken archive is not opened and imports.
   write_bytes(broken + "/FILES.BBS", "CUT.ZIP A cut archive\r\n");
-  EXPECT_EQ(run_filebase({"import", base(), "1", broken}).status, 0);
+  EXPECT_EQ(run_filebase({"import", base(), "1", broken, "--strict"}).status, 0);
+}
+
+TEST_F(FilebaseTest, AnArchiveThatCannotBeReadIsAWarning) {
+  init();
+  const std::string area = make_area("area", {{"D.TXT", "d"}, {"FAKE.ZIP", "this is text, not an archive"}});
+  write_bytes(area + "/CUT.ZIP", read_bytes(realdata_path("area-bfds/m.zip")).substr(0, 3000));
+  write_archive(area + "/GOOD.ZIP", ArchiveKind::zip, {{"FILE_ID.DIZ", "Good"}});
+  const ProgramRun run = run_filebase({"import", base(), "1", area});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(line_count(run.err), 2u) << run.err;
+  for (const char* name : {"/CUT.ZIP", "/FAKE.ZIP"}) {
+    EXPECT_NE(run.err.find("filebase: warning: " + area + name + ": not a readable archive ("), std::string::npos)
+        << run.err;
+  }
+  EXPECT_EQ(run.out, "area 1: 4 added, 0 updated, 0 skipped\n");
+  std::map<std::string, std::string> descriptions;
+  for (const FileRow& row : read_rows(database())) descriptions[row.name] = row.description;
+  const std::map<std::string, std::string> expected = {
+      {"CUT.ZIP", ""}, {"D.TXT", ""}, {"FAKE.ZIP", ""}, {"GOOD.ZIP", "Good"}};
+  EXPECT_EQ(descriptions, expected);
 }
 
 TEST_F(FilebaseTest, UnreadableFilesAreErrors) {
@@ -737,7 +757,7 @@ TEST_F(FilebaseTest, UnreadableFilesAreErrors) {
   ASSERT_EQ(run({"list", base()}).status, 0) << "the base must be open to the user that runs the test";
 
   chmod((area + "/LOCKED.ZIP").c_str(), 0);
-  ProgramRun result = run({"import", base(), "1", area});
+  ProgramRun result = run({"import", base(), "1", area, "--strict"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(line_count(result.err), 1u) << result.err;
   EXPECT_NE(result.err.find("LOCKED.ZIP: not a readable archive"), std::string::npos) << result.err;

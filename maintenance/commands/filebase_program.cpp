@@ -36,14 +36,17 @@ const std::vector<Command>& commands() {
        "file system; the description from the directory's FILES.BBS, else its\n"
        "DESCRIPT.ION, else the FILE_ID.DIZ inside an archive. A file that the area holds\n"
        "already (same name, ignoring case) is updated and keeps its id, upload time,\n"
-       "downloads and listing. The import is one transaction: after an error nothing of\n"
+       "downloads and listing. An archive that cannot be read (damaged, cut short, or\n"
+       "named like an archive without being one) is a warning, and the file is imported\n"
+       "without its FILE_ID.DIZ. The import is one transaction: after an error nothing of\n"
        "it is stored.\n"
        "\n"
        "  --uploaded now    count every file as uploaded at the time of the import\n"
        "                    (default: its modification time)\n"
        "  --uploader NAME   the uploader of the files (default Sysop)\n"
+       "  --strict          an archive that cannot be read is an error: nothing is stored\n"
        "  --quiet           no summary and no progress line\n",
-       {{"uploaded", true}, {"uploader", true}, {"quiet", false}, {"wait", true}},
+       {{"uploaded", true}, {"uploader", true}, {"strict", false}, {"quiet", false}, {"wait", true}},
        3, kAny, run_import},
       {"add", "add BASE AREA FILE", "add one file to an area",
        "Adds FILE to area AREA, or updates it there, described as 'import' would\n"

@@ -18,10 +18,12 @@ int run_import(const CommandLine& line, Console& console) {
   Result<FileBase> base = FileBase::open(line.operands[0], FileBase::Access::read_write, wait.value());
   if (!base.ok()) return fail(console, base.error());
 
+  GatherOptions options;
+  options.strict = line.has("strict");
   ImportCounts counts;
   std::vector<ImportFile> files;
   for (std::size_t i = 2; i < line.operands.size(); ++i) {
-    Result<std::vector<ImportFile>> gathered = gather_directory(line.operands[i], console, counts);
+    Result<std::vector<ImportFile>> gathered = gather_directory(line.operands[i], options, console, counts);
     if (!gathered.ok()) return fail(console, gathered.error() + "; nothing imported");
     if (files.empty()) {
       files = std::move(gathered.value());

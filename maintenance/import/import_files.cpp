@@ -28,8 +28,9 @@ bool has_control_byte(std::string_view name) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7f'; });
 }
 
-/// The description of a file that no description file described: its FILE_ID.DIZ.
-Status describe_from_archive(ImportFile& file, Console& console) {
+/// The description of a file that no description file described: its FILE_ID.DIZ. A
+/// broken archive fails when `strict`, else it is a warning.
+Status describe_from_archive(ImportFile& file, bool strict, Console& console) {
   if (file.size == 0 || !is_archive_name(file.name())) return success();
   const ArchiveDescription diz = read_archive_description(file.path);
   switch (diz.outcome) {
@@ -43,7 +44,9 @@ Status describe_from_archive(ImportFile& file, Console& console) {
                       "); imported without it");
       break;
     case ArchiveDescription::Outcome::broken_archive:
-      return Failure{file.path + ": not a readable archive (" + diz.reason + ")"};
+      if (strict) return Failure{file.path + ": not a readable archive (" + diz.reason + ")"};
+      console.warning(file.path + ": not a readable archive (" + diz.reason + "); imported without a FILE_ID.DIZ");
+      break;
   }
   return success();
 }
@@ -66,8 +69,8 @@ void warn_about_long_name(const ImportFile& file, Console& console) {
 
 }  // namespace
 
-Result<std::vector<ImportFile>> gather_directory(const std::string& directory, Console& console,
-                                                 ImportCounts& counts) {
+Result<std::vector<ImportFile>> gather_directory(const std::string& directory, const GatherOptions& options,
+                                                 Console& console, ImportCounts& counts) {
   Result<DirectoryListing> listing = list_directory(directory);
   if (!listing.ok()) return listing.failure();
   Result<DirectoryDescriptions> read = read_directory_descriptions(listing.value());
@@ -100,7 +103,8 @@ Result<std::vector<ImportFile>> gather_directory(const std::string& directory, C
     }
     warn_about_long_name(file, console);
     if (file.description.empty()) {
-      if (Status described_from_archive = describe_from_archive(file, console); !described_from_archive.ok()) {
+      if (Status described_from_archive = describe_from_archive(file, options.strict, console);
+          !described_from_archive.ok()) {
         return described_from_archive.failure();
       }
     }
@@ -140,7 +144,7 @@ Result<ImportFile> gather_file(const std::string& path, Console& console, bool f
   }
   warn_about_long_name(file, console);
   if (find_description && file.description.empty()) {
-    if (Status read = describe_from_archive(file, console); !read.ok()) return read.failure();
+    if (Status read = describe_from_archive(file, true, console); !read.ok()) return read.failure();
   }
   return file;
 }

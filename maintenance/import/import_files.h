@@ -35,15 +35,22 @@ struct ImportCounts {
   std::size_t skipped = 0;
 };
 
+/// How files are gathered.
+struct GatherOptions {
+  /// An archive that cannot be read stops the gathering; else it is a warning and the
+  /// file goes on without its FILE_ID.DIZ.
+  bool strict = false;
+};
+
 /// The regular files of `directory` (description files left out), those that FILES.BBS
 /// lists first in its order, the others in name order. A FILES.BBS entry without its
-/// file is a warning and counts as skipped. A broken archive, or a directory or
-/// description file that cannot be read, is a failure.
-Result<std::vector<ImportFile>> gather_directory(const std::string& directory, Console& console,
-                                                 ImportCounts& counts);
+/// file is a warning and counts as skipped. A directory or description file that
+/// cannot be read is a failure, and so is a broken archive when `options.strict`.
+Result<std::vector<ImportFile>> gather_directory(const std::string& directory, const GatherOptions& options,
+                                                 Console& console, ImportCounts& counts);
 
 /// The one file at `path`, described as gather_directory would describe it when
-/// `find_description` holds, else without a description.
+/// `find_description` holds, else without a description. A broken archive is a failure.
 Result<ImportFile> gather_file(const std::string& path, Console& console, bool find_description);
 
 struct StoreSettings {
