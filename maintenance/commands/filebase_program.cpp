@@ -111,6 +111,7 @@ std::string overview() {
   text +=
       "\n"
       "'filebase COMMAND --help' tells more about a command and its options.\n"
+      "'filebase --version' shows the version.\n"
       "Exit status: 0 done, 1 an error, 2 a usage error.\n";
   return text;
 }
@@ -133,6 +134,10 @@ int run_filebase(const std::vector<std::string>& arguments, std::ostream& out, s
   const std::string& name = arguments[0];
   if (name == "--help" || name == "-h" || name == "help") {
     out << overview();
+    return kExitSuccess;
+  }
+  if (name == "--version") {
+    out << "filebase " ZENTROVA_VERSION "\n";  // the version the build gives, as zentrova's banner
     return kExitSuccess;
   }
   const Command* command = nullptr;

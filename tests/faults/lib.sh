@@ -139,7 +139,7 @@ snapshot() {
 # "uknown keyword" lines (default 0), the area file.
 console_start() {
   local settings=${1:-zentrova.prm} unknown=${2:-0} i
-  printf 'Allfiles-List-Generator to Vellmar-Filebase by the Zentrova project\n'
+  printf 'Allfiles-List-Generator to Vellmar-Filebase by the Zentrova project, v1.0\n'
   printf 'Compiled at @BUILD@ in sunny Saltbay.\n'
   printf 'type zentrova -? displays commandline-help\n\n'
   printf 'Using FileArea-Configfile : \\Vellmar\\System\\File_Areas\n'
