@@ -11,6 +11,9 @@ packages=(
   clang libclang-rt-14-dev         # fuzzing (libFuzzer) and sanitizer runtimes
   time                             # /usr/bin/time for the benchmark's memory figures
   util-linux                       # setpriv and unshare for the fault tests
+  mandoc                           # checks the manual pages (mandoc -Tlint)
+  dpkg-dev                         # the Debian package: dpkg-shlibdeps computes its Depends
+  systemd                          # systemd-analyze checks the example's service and timer
 )
 missing=()
 for p in "${packages[@]}"; do
