@@ -41,6 +41,7 @@ dpkg-deb -c "$deb" > "$scratch/contents"
 for path in usr/bin/zentrova usr/bin/filebase \
             usr/share/man/man1/zentrova.1 usr/share/man/man1/filebase.1 usr/share/man/man5/zentrova.prm.5 \
             usr/share/bash-completion/completions/filebase \
+            usr/share/doc/zentrova/example/README \
             usr/share/doc/zentrova/example/zentrova.prm usr/share/doc/zentrova/example/File_Areas \
             usr/share/doc/zentrova/example/templates/header.tpl \
             usr/share/doc/zentrova/example/files/utils/FILES.BBS \
