@@ -17,6 +17,7 @@
 #include "filebase/fsys.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -202,6 +203,10 @@ int FSYSOPEN(const char* directory, FileBaseHandle* handle, int /*mode*/) {
   if (directory == nullptr) return SQLITE_MISUSE;
 
   const std::string host_path = database_host_path(directory);
+  // SQLite would open a FIFO and wait in open() for a writer that never comes; what is
+  // not a regular file is no base.
+  struct stat info {};
+  if (stat(host_path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return SQLITE_CANTOPEN;
 
   auto base = std::make_unique<OpenBase>();
   sqlite3* database = nullptr;

@@ -26,7 +26,9 @@ int FSYSINIT();
 int FSYSDEINIT();
 /// Opens the base in `directory` (path translation applies) read-only and stores its
 /// handle. 0 on success; non-zero when the directory or database is missing,
-/// unreadable or not a file base (no `files` table). `mode` is accepted and unused.
+/// unreadable, not a regular file (a FIFO, device or socket, which is not opened at
+/// all, so that it cannot block) or not a file base (no `files` table). `mode` is
+/// accepted and unused.
 int FSYSOPEN(const char* directory, FileBaseHandle* handle, int mode);
 int FSYSCLOSE(FileBaseHandle handle);
 /// Stands on the first file of `area`, in `id` order, whose `uploaded` is later than

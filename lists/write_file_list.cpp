@@ -14,22 +14,37 @@
 //
 // The previous list stays in place until the new one is complete: when the base
 // cannot be opened or read, or the new file cannot be written, the new file is
-// discarded and the run ends with the library released.
+// discarded and the run ends with the library released. A list never replaces a file
+// that the run reads (the base's database, the settings and area files, a template):
+// such a list path cannot be opened, like a path at which no regular file can be.
 #include "lists/write_file_list.h"
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
+#include "filebase/database_path.h"
 #include "lists/expand_template.h"
 #include "lists/list_layout.h"
 #include "lists/time_line.h"
 #include "platform/clock.h"
 #include "platform/list_file_writer.h"
 #include "platform/local_time.h"
+#include "platform/path_resolver.h"
 
 namespace {
 
 enum class WalkResult { complete, read_failed, write_failed };
+
+/// The host paths of the files that the run reads, which no list may replace.
+std::vector<std::string> files_read_by_the_run(const RunSettings& settings) {
+  std::vector<std::string> paths = {database_host_path(settings.files_base)};
+  for (const std::string* path : {&settings.settings_file_path, &settings.area_file_path, &settings.header,
+                                  &settings.footer, &settings.area_header, &settings.area_footer}) {
+    if (!path->empty()) paths.push_back(platform::resolve_path(*path));
+  }
+  return paths;
+}
 
 void write_template(platform::ListFileWriter& list, const std::string& template_path, const ListState& state,
                     std::ostream& console) {
@@ -159,7 +174,8 @@ StepOutcome write_file_list(const std::string& list_path, std::uint32_t cutoff, 
   const std::optional<std::string> tz = context.tz ? context.tz() : platform::tz_environment();
   const platform::LocalTime begun = platform::to_local_time(now, platform::parse_time_zone(tz));
 
-  std::optional<platform::ListFileWriter> list = platform::ListFileWriter::create(list_path);
+  std::optional<platform::ListFileWriter> list =
+      platform::ListFileWriter::create(list_path, files_read_by_the_run(settings));
   if (!list) {
     console << "can`t open file " << list_path << '\n';
     console.flush();

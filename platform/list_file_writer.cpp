@@ -7,8 +7,18 @@
 // killed leaves nothing behind. On commit it is linked, through /proc/self/fd, to a
 // hidden name beside the target and renamed over it. Elsewhere a hidden named
 // temporary is created with O_EXCL and removed again on every path that does not
-// commit. Both kinds are created with mode 0666, so the umask gives the new list the
-// permissions of any newly created file.
+// commit.
+//
+// What a list may replace: only a regular file. The path is followed through symbolic
+// links, as shell redirection would, also when the last link points at nothing yet:
+// the list then is created where the link points, and the links stay. Anything else
+// at the end (a directory, device, FIFO or socket) is refused and left untouched, and
+// so is a file that the run reads itself (the caller names those). A list that
+// replaces a file takes over its permission bits, and its owner and group as far as
+// the process may set them, before anything is written into it; a new list is
+// created with mode 0666, so that the umask gives it the permissions of any newly
+// created file. Just before the rename the path is looked at again, so that
+// something other than a regular file put there meanwhile is not replaced either.
 //
 // A list of a big base runs to hundreds of megabytes, and commit() must have all of it
 // on disk before the rename. So that the final fsync() does not wait for all of it at
@@ -29,11 +39,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/path_resolver.h"
 
@@ -43,43 +57,86 @@ namespace {
 constexpr std::size_t kBufferSize = 256 * 1024;
 constexpr std::size_t kWritebackChunk = 8 * 1024 * 1024;
 constexpr mode_t kNewFileMode = 0666;
+constexpr mode_t kPermissionBits = 0777;
 constexpr int kNameAttempts = 16;
+// As many links as the kernel follows in one path before it gives up (ELOOP).
+constexpr int kMaxLinksFollowed = 40;
 // Room for the dot, the random part and ".tmp" within the usual 255-byte name limit.
 constexpr std::size_t kMaxNameInTemporary = 200;
 
 struct Target {
   std::string directory;  // host path of the directory, never empty
-  std::string path;       // host path of the file to replace
+  std::string path;       // host path of the file to replace or create; never a link
   std::string name;       // its last component
+  std::optional<struct stat> existing;  // the regular file at `path`; none: a new list
 };
 
-/// Splits the translated path into directory and name; empty when it cannot name a
-/// file (trailing separator, "." or "..").
-std::optional<Target> make_target(std::string host_path) {
-  if (host_path.empty() || host_path.find('\0') != std::string::npos) return std::nullopt;
-  // A list that is reached through a symbolic link replaces the file the link points
-  // to, as writing into it would; the link itself stays.
-  struct stat info {};
-  if (lstat(host_path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-    if (char* real = realpath(host_path.c_str(), nullptr)) {
-      host_path = real;
-      std::free(real);
+/// The directory part of `path`: "." when it has none.
+std::string directory_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+/// Where the translated path leads once every symbolic link at its end is followed,
+/// and what stands there; empty when a link cannot be read or the links go round.
+std::optional<std::pair<std::string, std::optional<struct stat>>> follow_links(std::string path) {
+  for (int followed = 0; followed <= kMaxLinksFollowed; ++followed) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) {
+      if (errno != ENOENT) return std::nullopt;  // not searchable, a file as a directory, ...
+      return std::pair{std::move(path), std::nullopt};
+    }
+    if (!S_ISLNK(info.st_mode)) return std::pair{std::move(path), info};
+    std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1, '\0');
+    const ssize_t size = readlink(path.c_str(), link.data(), link.size());
+    if (size <= 0 || static_cast<std::size_t>(size) >= link.size()) return std::nullopt;  // changed meanwhile
+    link.resize(static_cast<std::size_t>(size));
+    path = link.front() == '/' ? link : directory_of(path) + "/" + link;
+  }
+  return std::nullopt;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+/// The file that the list would replace is one of `keep`.
+bool is_kept(const struct stat& target, const std::vector<std::string>& keep) {
+  for (const std::string& host_path : keep) {
+    if (host_path.empty()) continue;
+    struct stat info {};
+    if (host_path.find('\0') == std::string::npos && stat(host_path.c_str(), &info) == 0 && same_file(info, target)) {
+      return true;
     }
   }
-  const std::size_t slash = host_path.rfind('/');
+  return false;
+}
+
+/// What the list replaces or creates; empty when the path cannot name a new file
+/// (trailing separator, "." or ".."), or leads to anything but a regular file or
+/// nothing, or to one of `keep`.
+std::optional<Target> make_target(std::string host_path, const std::vector<std::string>& keep) {
+  if (host_path.empty() || host_path.find('\0') != std::string::npos) return std::nullopt;
+  auto followed = follow_links(std::move(host_path));
+  if (!followed) return std::nullopt;
   Target target;
-  if (slash == std::string::npos) {
-    target.directory = ".";
-    target.name = host_path;
-  } else {
-    target.directory = slash == 0 ? "/" : host_path.substr(0, slash);
-    target.name = host_path.substr(slash + 1);
+  target.path = std::move(followed->first);
+  target.existing = followed->second;
+  if (target.existing && (!S_ISREG(target.existing->st_mode) || is_kept(*target.existing, keep))) {
+    return std::nullopt;
   }
+  target.directory = directory_of(target.path);
+  const std::size_t slash = target.path.rfind('/');
+  target.name = slash == std::string::npos ? target.path : target.path.substr(slash + 1);
   if (target.name.empty() || target.name == "." || target.name == "..") return std::nullopt;
-  // An existing directory cannot be replaced by a list.
-  if (stat(host_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return std::nullopt;
-  target.path = std::move(host_path);
   return target;
+}
+
+/// Gives the new file open on `fd` the owner, group and permission bits of the file it
+/// replaces. Owner and group are set where the process may (root; the group alone for
+/// one of the user's own groups); the permission bits always.
+bool take_over_permissions(int fd, const struct stat& old) {
+  if (fchown(fd, old.st_uid, old.st_gid) != 0) fchown(fd, static_cast<uid_t>(-1), old.st_gid);  // ignored: may not
+  return fchmod(fd, old.st_mode & kPermissionBits) == 0;
 }
 
 /// A hidden name beside the target that is unlikely to exist: ".NAME.<random>.tmp".
@@ -255,12 +312,9 @@ ListFileWriter::ListFileWriter(ListFileWriter&&) noexcept = default;
 ListFileWriter& ListFileWriter::operator=(ListFileWriter&&) noexcept = default;
 ListFileWriter::~ListFileWriter() = default;
 
-std::optional<ListFileWriter> ListFileWriter::create(std::string_view path) {
-  return create(path, TemporaryKind::unnamed_where_possible);
-}
-
-std::optional<ListFileWriter> ListFileWriter::create(std::string_view path, TemporaryKind kind) {
-  auto target = make_target(resolve_path(path));
+std::optional<ListFileWriter> ListFileWriter::create(std::string_view path, const std::vector<std::string>& keep,
+                                                     TemporaryKind kind) {
+  auto target = make_target(resolve_path(path), keep);
   if (!target) return std::nullopt;
   auto impl = std::make_unique<Impl>();
   impl->target = std::move(*target);
@@ -271,6 +325,7 @@ std::optional<ListFileWriter> ListFileWriter::create(std::string_view path, Temp
   } else {
     opened = impl->open_named();
   }
+  if (opened && impl->target.existing) opened = take_over_permissions(impl->fd, *impl->target.existing);
   if (!opened) {
     impl->discard();
     return std::nullopt;
@@ -326,6 +381,9 @@ bool ListFileWriter::commit() {
   const int fd = std::exchange(w.fd, -1);
   if (close(fd) != 0) ok = false;
 
+  // Something other than a regular file that was put at the path meanwhile stays.
+  struct stat now {};
+  if (ok && lstat(w.target.path.c_str(), &now) == 0 && !S_ISREG(now.st_mode)) ok = false;
   if (ok) {
     ok = rename(w.temporary.c_str(), w.target.path.c_str()) == 0;
     if (ok) w.temporary.clear();

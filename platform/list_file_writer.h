@@ -10,21 +10,28 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
 class ListFileWriter {
  public:
-  /// Prepares to replace the file that `path` names (after path translation).
-  /// Empty when the new file cannot be created (missing or read-only directory, ...).
-  static std::optional<ListFileWriter> create(std::string_view path);
-
   /// How the new file is held until commit(). `unnamed_where_possible` (the default)
   /// uses an unnamed temporary and falls back to a named one where the file system has
   /// none; `named` always uses a hidden named temporary beside the target, removed
   /// again unless committed.
   enum class TemporaryKind { unnamed_where_possible, named };
-  static std::optional<ListFileWriter> create(std::string_view path, TemporaryKind kind);
+
+  /// Prepares to replace the file that `path` names (after path translation). A list
+  /// replaces only a regular file, reached directly or through symbolic links, or
+  /// creates one where nothing is; it keeps a replaced file's permission bits (and its
+  /// owner and group where the process may set them). Empty when the new file cannot
+  /// be created (missing or read-only directory, ...), when something other than a
+  /// regular file stands at the path (directory, device, FIFO, socket), and when the
+  /// file there is one of `keep` (host paths, empty ones ignored): the same file, by
+  /// device and inode, under whatever name.
+  static std::optional<ListFileWriter> create(std::string_view path, const std::vector<std::string>& keep = {},
+                                              TemporaryKind kind = TemporaryKind::unnamed_where_possible);
 
   ListFileWriter(ListFileWriter&&) noexcept;
   ListFileWriter& operator=(ListFileWriter&&) noexcept;

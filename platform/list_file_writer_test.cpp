@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +36,25 @@ int run_in_child(const std::function<int()>& body) {
   return status;
 }
 
+/// A socket file at `path`, bound and left; false where none can be made.
+bool make_socket_file(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return bound;
+}
+
+/// The kind of entry at `path` (not followed), or 0 when there is none.
+mode_t kind_of(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
 bool unnamed_temporaries_supported(const std::string& directory) {
   const int fd = open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0) return false;
@@ -42,8 +64,15 @@ bool unnamed_temporaries_supported(const std::string& directory) {
 
 class ListFileWriterTest : public ::testing::TestWithParam<Kind> {
  protected:
-  std::optional<ListFileWriter> create(const std::string& path) {
-    return ListFileWriter::create(path, GetParam());
+  std::optional<ListFileWriter> create(const std::string& path, const std::vector<std::string>& keep = {}) {
+    return ListFileWriter::create(path, keep, GetParam());
+  }
+  /// Writes `text` as a whole list at `path`; false when it is not created or committed.
+  bool write_list(const std::string& path, const std::string& text) {
+    auto writer = create(path);
+    if (!writer) return false;
+    writer->write(text);
+    return writer->commit();
   }
   std::string list_path() const { return dir_.str("LIST.TXT"); }
   void make_old_list() const { dir_.make_file("LIST.TXT", "OLD LIST\r\n"); }
@@ -308,27 +337,59 @@ TEST_P(ListFileWriterTest, FailedWriteKeepsTheOldList) {
   }
 }
 
-TEST_P(ListFileWriterTest, NewFilePermissionsFollowTheUmask) {
-  dir_.make_file("OLD.TXT", "");
-  ASSERT_EQ(chmod(dir_.str("OLD.TXT").c_str(), 0600), 0);
+// A new list gets 0666 less the umask; a replaced one keeps the permission bits of the
+// file it replaces, whatever the umask.
+TEST_P(ListFileWriterTest, NewListsFollowTheUmaskReplacedOnesKeepTheirPermissions) {
   struct Case {
     mode_t umask_value;
-    mode_t expected;
+    mode_t new_list;
+    mode_t old_list;  // before and after the list replaces it
   };
   const mode_t previous = umask(0);
-  for (const Case& c : {Case{022, 0644}, Case{077, 0600}, Case{0, 0666}, Case{027, 0640}}) {
+  for (const Case& c : {Case{022, 0644, 0640}, Case{077, 0600, 0664}, Case{0, 0666, 0600}, Case{027, 0640, 0604}}) {
     umask(c.umask_value);
-    for (const char* name : {"NEW.TXT", "OLD.TXT"}) {  // a new list, and one replaced
-      auto writer = create(dir_.str(name));
-      ASSERT_TRUE(writer);
-      writer->write("X\n");
-      ASSERT_TRUE(writer->commit());
+    std::filesystem::remove(dir_.path() / "NEW.TXT");
+    dir_.make_file("OLD.TXT", "");
+    ASSERT_EQ(chmod(dir_.str("OLD.TXT").c_str(), c.old_list), 0);
+    for (const auto& [name, expected] : {std::pair{"NEW.TXT", c.new_list}, std::pair{"OLD.TXT", c.old_list}}) {
+      ASSERT_TRUE(write_list(dir_.str(name), "X\n"));
       struct stat info {};
       ASSERT_EQ(stat(dir_.str(name).c_str(), &info), 0);
-      EXPECT_EQ(info.st_mode & 07777, c.expected) << name << " umask " << c.umask_value;
+      EXPECT_EQ(info.st_mode & 07777, expected) << name << " umask " << c.umask_value;
     }
   }
   umask(previous);
+}
+
+// Owner and group come along where the process may set them (root); where it may not,
+// the list is still written, with the old permission bits.
+TEST_P(ListFileWriterTest, ReplacedListKeepsOwnerAndGroupWherePermitted) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  constexpr uid_t kNobody = 65534;
+  make_old_list();
+  ASSERT_EQ(chown(list_path().c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chmod(list_path().c_str(), 0640), 0);
+  ASSERT_TRUE(write_list(list_path(), "NEW\n"));
+  struct stat info {};
+  ASSERT_EQ(stat(list_path().c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, kNobody);
+  EXPECT_EQ(info.st_gid, kNobody);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+  // "nobody" replaces root's list in a directory open to all: the list becomes its own.
+  ASSERT_EQ(chown(list_path().c_str(), 0, 0), 0);
+  ASSERT_EQ(chmod(list_path().c_str(), 0646), 0);
+  ASSERT_EQ(chmod(dir_.str().c_str(), 0777), 0);
+  const int status = run_in_child([&] {
+    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) return 3;
+    return write_list(list_path(), "BY NOBODY\n") ? 0 : 4;
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_EQ(stat(list_path().c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, kNobody);
+  EXPECT_EQ(info.st_mode & 07777, 0646u);
+  EXPECT_EQ(read_file(list_path()), "BY NOBODY\r\n");
 }
 
 TEST_P(ListFileWriterTest, NameMatchingAnEntryIgnoringCaseReplacesThatEntry) {
@@ -364,6 +425,84 @@ TEST_P(ListFileWriterTest, ListReachedThroughASymbolicLinkReplacesItsTarget) {
   EXPECT_TRUE(S_ISLNK(info.st_mode));
   EXPECT_EQ(read_file(dir_.path() / "web/list.txt"), "NEW\r\n");
   EXPECT_EQ(entries_of(dir_.path() / "web"), std::set<std::string>{"list.txt"});
+}
+
+// As shell redirection does: links are followed to their end, also through a chain of
+// relative links and to a target that does not exist yet, which is then created.
+TEST_P(ListFileWriterTest, SymbolicLinksAreFollowedToATargetStillToBeMade) {
+  dir_.make_dir("web/lists");
+  ASSERT_EQ(symlink("web/hop", list_path().c_str()), 0);
+  ASSERT_EQ(symlink("lists/../lists/new.txt", dir_.str("web/hop").c_str()), 0);
+  ASSERT_TRUE(write_list(list_path(), "NEW\n"));
+  EXPECT_EQ(kind_of(list_path()), S_IFLNK);
+  EXPECT_EQ(kind_of(dir_.str("web/hop")), S_IFLNK);
+  EXPECT_EQ(read_file(dir_.path() / "web/lists/new.txt"), "NEW\r\n");
+  EXPECT_EQ(entries_of(dir_.path() / "web/lists"), std::set<std::string>{"new.txt"});
+
+  // Links that go round, and a link into a directory that is missing, lead nowhere.
+  ASSERT_EQ(symlink("ROUND.TXT", dir_.str("ROUND.TXT").c_str()), 0);
+  ASSERT_EQ(symlink("missing/new.txt", dir_.str("LOST.TXT").c_str()), 0);
+  EXPECT_FALSE(create(dir_.str("ROUND.TXT")));
+  EXPECT_FALSE(create(dir_.str("LOST.TXT")));
+}
+
+// Only a regular file is replaced: a directory, FIFO, socket or device at the path, or
+// at the end of a link, is refused and stays as it was.
+TEST_P(ListFileWriterTest, OnlyARegularFileIsReplaced) {
+  dir_.make_dir("DIR");
+  ASSERT_EQ(mkfifo(dir_.str("FIFO").c_str(), 0644), 0);
+  const bool socket_made = make_socket_file(dir_.str("SOCKET"));
+  ASSERT_EQ(symlink("/dev/null", dir_.str("NULL").c_str()), 0);
+  ASSERT_EQ(symlink("FIFO", dir_.str("TO_FIFO").c_str()), 0);
+  const bool device_made = geteuid() == 0 && mknod(dir_.str("DEVICE").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  const std::set<std::string> before = entries_of(dir_.path());
+  struct Case {
+    const char* name;
+    mode_t kind;  // of the entry itself, which must stay
+    bool present;
+  };
+  for (const Case& c : {Case{"DIR", S_IFDIR, true}, Case{"FIFO", S_IFIFO, true}, Case{"SOCKET", S_IFSOCK, socket_made},
+                        Case{"NULL", S_IFLNK, true}, Case{"TO_FIFO", S_IFLNK, true},
+                        Case{"DEVICE", S_IFCHR, device_made}}) {
+    if (!c.present) continue;
+    EXPECT_FALSE(create(dir_.str(c.name))) << c.name;
+    EXPECT_EQ(kind_of(dir_.str(c.name)), c.kind) << c.name;
+  }
+  EXPECT_EQ(kind_of("/dev/null"), S_IFCHR);
+  EXPECT_EQ(kind_of(dir_.str("FIFO")), S_IFIFO);
+  EXPECT_EQ(entries_of(dir_.path()), before);
+}
+
+// A FIFO put at the path while the list is written is not replaced by the commit.
+TEST_P(ListFileWriterTest, WhatIsPutAtThePathMeanwhileIsLookedAtAgain) {
+  make_old_list();
+  auto writer = create(list_path());
+  ASSERT_TRUE(writer);
+  writer->write("NEW\n");
+  ASSERT_EQ(unlink(list_path().c_str()), 0);
+  ASSERT_EQ(mkfifo(list_path().c_str(), 0644), 0);
+  EXPECT_FALSE(writer->commit());
+  EXPECT_EQ(kind_of(list_path()), S_IFIFO);
+  EXPECT_EQ(entries_of(dir_.path()), std::set<std::string>{"LIST.TXT"});
+}
+
+// A list never replaces a file that the run reads, under whatever name it is reached.
+TEST_P(ListFileWriterTest, FilesToKeepAreNotReplaced) {
+  dir_.make_dir("base");
+  dir_.make_file("base/filebase.db", "DATABASE");
+  dir_.make_file("settings.prm", "SETTINGS");
+  ASSERT_EQ(symlink("base/filebase.db", dir_.str("LINKED.DB").c_str()), 0);
+  ASSERT_EQ(link(dir_.str("settings.prm").c_str(), dir_.str("HARD.PRM").c_str()), 0);
+  const std::vector<std::string> keep = {"", dir_.str("base/filebase.db"), dir_.str("settings.prm")};
+  for (const char* name : {"base/filebase.db", "BASE/FILEBASE.DB", "LINKED.DB", "settings.prm", "HARD.PRM"}) {
+    EXPECT_FALSE(create(dir_.str(name), keep)) << name;
+  }
+  EXPECT_EQ(read_file(dir_.path() / "base/filebase.db"), "DATABASE");
+  EXPECT_EQ(read_file(dir_.path() / "settings.prm"), "SETTINGS");
+  // Any other file is replaced as usual.
+  auto writer = create(list_path(), keep);
+  ASSERT_TRUE(writer);
+  EXPECT_TRUE(writer->commit());
 }
 
 TEST_P(ListFileWriterTest, CommitHappensOnce) {

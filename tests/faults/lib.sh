@@ -79,6 +79,22 @@ add_files() {
       || 'list grows: ' || substr(printf('%0150d', i), 1, 150) FROM n;"
 }
 
+# make_entry KIND PATH: a directory, FIFO, device (with the null device's numbers; only
+# as root) or socket at PATH in place of what stands there; fails where this machine
+# cannot make one. $entry_test is then the test(1) option that the entry passes.
+make_entry() {
+  rm -rf "$2"
+  case $1 in
+    directory) entry_test=-d; mkdir "$2" ;;
+    fifo) entry_test=-p; mkfifo "$2" ;;
+    device) entry_test=-c; [ "$(id -u)" = 0 ] && mknod "$2" c 1 3 2> /dev/null ;;
+    socket)
+      entry_test=-S
+      perl -MIO::Socket::UNIX -e 'IO::Socket::UNIX->new(Local => $ARGV[0], Listen => 1) or exit 1' "$2" ;;
+    *) echo "make_entry: unknown kind $1"; exit 1 ;;
+  esac
+}
+
 ## Running ############################################################################
 
 # Prefix for a run without the power to override file permissions: empty for a normal
