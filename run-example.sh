@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds both programs, makes the example board's file base with `filebase`, writes the
-# board's lists with `zentrova`, and shows where they are.
+# board's lists and its web site with `zentrova`, and shows where they are.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -18,7 +18,7 @@ while read -r path day clock; do
   case $path in '#'* | '') continue ;; esac
   touch -d "$day $clock" "$path"
 done < dates
-mkdir -p lists
+mkdir -p lists www
 
 "$bin/filebase" init base
 "$bin/filebase" import base 1 files/utils
@@ -30,3 +30,4 @@ echo
 echo
 echo "The example board's lists were written to:"
 for list in lists/*; do echo "  $board/$list"; done
+echo "and its web site to $board/www/ (open $board/www/index.html in a browser)"

@@ -11,6 +11,8 @@
 #include "lists/list_state.h"
 #include "lists/write_file_list.h"
 #include "platform/clock.h"
+#include "platform/local_time.h"
+#include "web/web_site.h"
 
 namespace {
 
@@ -71,20 +73,36 @@ int run_zentrova(int argc, const char* const* argv, std::ostream& console) {
     return fail(outcome);
   }
 
+  // The web site is prepared first, so that a directory it cannot use stops the run
+  // before any list is replaced.
+  std::optional<web::WebSite> site;
+  if (!settings.web_files.empty()) {
+    const platform::LocalTime listed = platform::to_local_time(
+        platform::current_unix_time(), platform::parse_time_zone(platform::tz_environment()));
+    StepOutcome outcome = StepOutcome::ok;
+    site = web::WebSite::begin(settings, listed, areas.empty() ? nullptr : &areas.front(), console, outcome);
+    if (!site) return fail(outcome);
+  }
+
   ListState state;
   FsysFileBase file_base;
   ListContext context{settings, areas, state, file_base, console, platform::current_unix_time,
                       platform::tz_environment};
   if (!settings.all_files.empty()) {
+    context.observer = site ? &site->all_files() : nullptr;
     if (auto outcome = write_file_list(settings.all_files, 0, context); outcome != StepOutcome::ok) {
       return fail(outcome);
     }
   }
   if (!settings.new_files.empty()) {
+    context.observer = site ? &site->new_files() : nullptr;
     const std::uint32_t cutoff = new_files_cutoff(start_time, settings.new_days);
     if (auto outcome = write_file_list(settings.new_files, cutoff, context); outcome != StepOutcome::ok) {
       return fail(outcome);
     }
+  }
+  if (site) {
+    if (auto outcome = site->finish(console); outcome != StepOutcome::ok) return fail(outcome);
   }
 
   console << "\n... ready " << '\a' << "\n";

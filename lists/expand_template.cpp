@@ -59,8 +59,13 @@ bool append_placeholder(std::string& out, char letter, const ListState& state) {
 }  // namespace
 
 std::string expand_template_text(std::string_view text, const ListState& state) {
+  return expand_template_text(text, state, {});
+}
+
+std::string expand_template_text(std::string_view text, const ListState& state, const AppendValue& append_value) {
   std::string expansion;
   expansion.reserve(text.size());
+  std::string value;
   for (std::size_t pos = 0; pos < text.size(); ++pos) {
     const char c = text[pos];
     if (c != '{') {
@@ -69,7 +74,16 @@ std::string expand_template_text(std::string_view text, const ListState& state) 
     }
     if (++pos == text.size()) break;  // a brace at the very end vanishes
     const char next = text[pos];
-    if (!append_placeholder(expansion, next, state)) expansion.push_back(next);
+    if (!append_value) {
+      if (!append_placeholder(expansion, next, state)) expansion.push_back(next);
+      continue;
+    }
+    value.clear();
+    if (append_placeholder(value, next, state)) {
+      append_value(expansion, value);
+    } else {
+      expansion.push_back(next);
+    }
   }
   return expansion;
 }

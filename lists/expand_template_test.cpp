@@ -82,6 +82,17 @@ TEST_F(ExpandTemplate, NoCurrentAreaGivesBlanksOfTheWidths) {
   });
 }
 
+TEST_F(ExpandTemplate, ValuesCanTakeAFormOfTheirOwn) {
+  area_.description = "Tools & <more>";
+  const AppendValue bracketed = [](std::string& out, std::string_view value) {
+    out += '[';
+    out += value;
+    out += ']';
+  };
+  EXPECT_EQ(expand_template_text("<b>{A</b> {{c {C|{x", state_, bracketed),
+            "<b>[   12]</b> {c [Tools & <more>" + blanks(42) + "]|x");
+}
+
 TEST_F(ExpandTemplate, LongTemplateIsExpandedWhole) {
   std::string text;
   std::string expected;

@@ -104,6 +104,7 @@ WalkResult list_area_files(int position, const AreaRecord& area, ListContext& co
       char* const room = list.reserve(file_block_capacity(block));
       list.advance(static_cast<std::size_t>(write_file_block(room, block) - room));
       if (list.failed()) return WalkResult::write_failed;
+      if (context.observer != nullptr) context.observer->file(area, block);
     }
     position = base.list_next();
     if (position == kFsysReadError) return WalkResult::read_failed;
@@ -123,6 +124,7 @@ WalkResult walk_areas(std::uint32_t cutoff, ListContext& context, platform::List
     state.totals.area_bytes = ByteTotal();
     if (area.listed != 1) continue;
 
+    if (context.observer != nullptr) context.observer->area_files_begin(area);
     const int position = context.file_base.list_first(area.number, cutoff);
     if (position == kFsysReadError) return WalkResult::read_failed;
     // The area check is asked of the library also after a list_first that found nothing.
@@ -133,6 +135,7 @@ WalkResult walk_areas(std::uint32_t cutoff, ListContext& context, platform::List
     if (files != WalkResult::complete) return files;
     area.file_count = state.totals.area_files;
     area.byte_total = state.totals.area_bytes;
+    if (context.observer != nullptr) context.observer->area_files_end(area);
 
     if (has_files) area_footer.write(list, state, context.console);
     if (list.failed()) return WalkResult::write_failed;

@@ -14,19 +14,35 @@ packages=(
   mandoc                           # checks the manual pages (mandoc -Tlint)
   dpkg-dev                         # the Debian package: dpkg-shlibdeps computes its Depends
   systemd                          # systemd-analyze checks the example's service and timer
+  tidy                             # checks that the web pages are valid HTML
+  chromium fonts-dejavu-core       # the browser test of the web pages, headless
+  nodejs                           # runs the browser test (puppeteer-core from npm)
 )
+# npm comes with some builds of nodejs; Debian's own is the package npm.
+command -v npm > /dev/null 2>&1 || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-if [ "$(id -u)" -eq 0 ]; then
-  echo "installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-else
-  echo "missing Debian packages; please install them first:" >&2
-  echo "  sudo apt-get install ${missing[*]}" >&2
-  exit 1
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  else
+    echo "missing Debian packages; please install them first:" >&2
+    echo "  sudo apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+# The npm packages of the browser test, exactly as its package-lock.json pins them;
+# installed again only when the lock file changes.
+browser_dir=$(cd "$(dirname "$0")/../tests/browser" && pwd)
+stamp=$browser_dir/node_modules/.installed-lock
+if ! cmp -s "$browser_dir/package-lock.json" "$stamp" 2> /dev/null; then
+  echo "installing the browser test's npm packages (tests/browser)"
+  (cd "$browser_dir" && npm ci --no-audit --no-fund --loglevel=error)
+  cp "$browser_dir/package-lock.json" "$stamp"
 fi

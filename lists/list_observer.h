@@ -1,0 +1,16 @@
+#pragma once
+// What a further consumer of a list's walk (the web pages) is told while the list is
+// written: the files of each listed area, in the order of the list.
+#include "config/area_list.h"
+#include "lists/list_layout.h"
+
+class ListObserver {
+ public:
+  virtual ~ListObserver() = default;
+  /// The files of `area`, a listed area, follow.
+  virtual void area_files_begin(const AreaRecord& area) = 0;
+  /// One file that the list lists, with the values of its block.
+  virtual void file(const AreaRecord& area, const FileBlockValues& file) = 0;
+  /// The area's files are complete; its record holds their count and bytes.
+  virtual void area_files_end(const AreaRecord& area) = 0;
+};

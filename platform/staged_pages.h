@@ -1,0 +1,77 @@
+#pragma once
+// A set of files that replace their predecessors in one directory together: the web
+// pages of a run. Each page is written into a hidden staging directory inside the
+// target directory; commit() syncs them and renames every one into place, then removes
+// the pages of the previous set that the new one no longer has. Until then, and when
+// anything fails, the directory's own files stay as they were, and the staging
+// directory is removed again (only a killed process can leave it behind).
+//
+// Only regular files are ever replaced or removed: a page whose name is taken by a
+// directory, a link or anything else fails the commit before any page is moved.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class StageError {
+  none,
+  missing_directory,    // the directory does not exist, or is no directory
+  not_writable,         // nothing can be created in it
+  write_failed,         // a page could not be written or synced (a full disk, say)
+  not_a_regular_file,   // a page's name is taken by something other than a regular file
+};
+
+class StagedPages;
+
+/// One page being written. Writes are buffered; a failure is remembered and fails the
+/// commit of the set.
+class StagedPage {
+ public:
+  StagedPage(StagedPage&&) noexcept;
+  StagedPage& operator=(StagedPage&&) noexcept;
+  ~StagedPage();  // closes the page; one that was not finished is not put in place
+
+  void write(std::string_view bytes);
+
+ private:
+  friend class StagedPages;
+  struct Impl;
+  explicit StagedPage(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+class StagedPages {
+ public:
+  /// Prepares a new set for the directory that `directory` names (after path
+  /// translation). Empty, with the reason in `error`, when that cannot be done.
+  static std::optional<StagedPages> create(std::string_view directory, StageError& error);
+
+  StagedPages(StagedPages&&) noexcept;
+  StagedPages& operator=(StagedPages&&) noexcept;
+  ~StagedPages();  // an uncommitted set is removed
+
+  /// Starts the page `name` (a plain file name). Starting a name again replaces the
+  /// earlier page of that name.
+  StagedPage start(const std::string& name);
+  /// The page is complete: it is put in place on commit.
+  void finish(StagedPage& page);
+
+  /// Puts every finished page in place and removes each regular file of the directory
+  /// for which `stale` is true and that the set does not have. On an error before the
+  /// first page moves nothing has changed.
+  StageError commit(const std::function<bool(std::string_view name)>& stale);
+
+  /// The host path of the directory.
+  const std::string& directory() const;
+
+ private:
+  struct Impl;
+  explicit StagedPages(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

@@ -1,0 +1,245 @@
+#include "web/page_layout.h"
+
+#include "web/html_text.h"
+#include "web/size_text.h"
+
+namespace web {
+namespace {
+
+// Styles: readable on a phone (the tables scroll sideways rather than squeeze), art and
+// descriptions in a monospace font with their own line breaks, and lines close enough
+// that box characters join.
+constexpr std::string_view kStyle =
+    "body{margin:0 auto;max-width:75em;padding:0 .6em;font-family:sans-serif;line-height:1.4;"
+    "color:#111;background:#fff}\n"
+    "nav a{margin-right:1em}\n"
+    "pre,.d{font-family:\"DejaVu Sans Mono\",\"Liberation Mono\",Consolas,monospace;font-size:.9em}\n"
+    "pre{line-height:1.2;overflow-x:auto}\n"
+    ".wide{overflow-x:auto}\n"
+    "table{border-collapse:collapse;width:100%}\n"
+    "th,td{padding:.25em .5em;text-align:left;vertical-align:top;border-bottom:1px solid #ccc}\n"
+    "thead th{border-bottom:2px solid #555}\n"
+    "tbody th{overflow-wrap:anywhere}\n"
+    ".n{text-align:right;white-space:nowrap}\n"
+    ".d{white-space:pre-wrap;line-height:1.2}\n"
+    "#filter-box{margin:1em 0}\n"
+    "@media (max-width:40em){th,td{padding:.2em .25em}.d,pre{font-size:.75em}}\n";
+
+// The filter box: each word typed must occur in a row for the row to stay; a group of
+// the new files' page whose rows are all hidden is hidden with them.
+constexpr std::string_view kScript =
+    "(function () {\n"
+    "  var box = document.getElementById(\"filter\");\n"
+    "  var shown = document.getElementById(\"shown\");\n"
+    "  var rows = document.querySelectorAll(\"tbody tr\");\n"
+    "  var sections = document.querySelectorAll(\"main section\");\n"
+    "  var texts = [];\n"
+    "  for (var i = 0; i < rows.length; i++) texts.push(rows[i].textContent.toLowerCase());\n"
+    "  document.getElementById(\"filter-box\").hidden = false;\n"
+    "  box.addEventListener(\"input\", function () {\n"
+    "    var words = box.value.toLowerCase().split(/\\s+/).filter(function (w) { return w; });\n"
+    "    var count = 0;\n"
+    "    for (var i = 0; i < rows.length; i++) {\n"
+    "      var match = true;\n"
+    "      for (var j = 0; j < words.length && match; j++) match = texts[i].indexOf(words[j]) >= 0;\n"
+    "      rows[i].hidden = !match;\n"
+    "      if (match) count++;\n"
+    "    }\n"
+    "    for (var k = 0; k < sections.length; k++) {\n"
+    "      sections[k].hidden = !sections[k].querySelector(\"tbody tr:not([hidden])\");\n"
+    "    }\n"
+    "    shown.textContent = words.length ? count + \" of \" + rows.length + \" rows shown\" : \"\";\n"
+    "  });\n"
+    "})();\n";
+
+void append_decimal(std::string& out, std::int64_t value) { out += std::to_string(value); }
+
+/// A size cell: readable, the exact bytes on hover.
+void append_size_cell(std::string& out, std::string_view readable, std::string_view exact) {
+  out += "<td class=\"n\" title=\"";
+  out += exact;
+  out += " bytes\">";
+  out += readable;
+  out += "</td>";
+}
+
+void append_two_digits(std::string& out, unsigned value) {
+  out += static_cast<char>('0' + value / 10 % 10);
+  out += static_cast<char>('0' + value % 10);
+}
+
+/// The text without line ends, blanks and tabs at its end.
+std::string_view without_trailing_space(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r' || text[end - 1] == ' ' ||
+                     text[end - 1] == '\t')) {
+    --end;
+  }
+  return text.substr(0, end);
+}
+
+}  // namespace
+
+std::string area_page_name(std::int32_t number) { return "area-" + std::to_string(number) + ".html"; }
+
+std::string area_title(const AreaRecord& area, CodePage page) {
+  if (!area.description.empty()) return html_text(area.description, page);
+  if (!area.name.empty()) return html_text(area.name, page);
+  return "Area " + std::to_string(area.number);
+}
+
+void append_page_start(std::string& out, std::string_view title, std::string_view top) {
+  out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+  out += title;
+  out += "</title>\n<style>\n";
+  out += kStyle;
+  out += "</style>\n</head>\n<body>\n";
+  out += top;
+  out += "<main>\n";
+}
+
+void append_filter_box(std::string& out) {
+  out += "<p id=\"filter-box\" hidden><label for=\"filter\">Filter</label> "
+         "<input id=\"filter\" type=\"search\" autocomplete=\"off\"> <span id=\"shown\" role=\"status\"></span></p>\n";
+}
+
+void append_page_end(std::string& out, std::string_view bottom) {
+  out += "</main>\n";
+  out += bottom;
+  out += "<script>\n";
+  out += kScript;
+  out += "</script>\n</body>\n</html>\n";
+}
+
+std::string built_in_top() {
+  return "<header>\n<nav><a href=\"index.html\">File areas</a> <a href=\"new.html\">New files</a></nav>\n"
+         "</header>\n";
+}
+
+std::string built_in_bottom(const platform::LocalTime& listed) {
+  std::string date = std::to_string(listed.year) + '-';
+  append_two_digits(date, static_cast<unsigned>(listed.month));
+  date += '-';
+  append_two_digits(date, static_cast<unsigned>(listed.day));
+  std::string clock;
+  append_two_digits(clock, static_cast<unsigned>(listed.hour));
+  clock += ':';
+  append_two_digits(clock, static_cast<unsigned>(listed.minute));
+
+  std::string out = "<footer>\n<p>Listed <time datetime=\"" + date + 'T' + clock + "\">";
+  out += platform::weekday_name(listed.weekday);
+  out += ", ";
+  out += date;
+  out += ", ";
+  out += clock;
+  out += " (";
+  append_html_text(out, listed.zone_name, CodePage::cp437);
+  out += ")</time>.</p>\n</footer>\n";
+  return out;
+}
+
+void append_heading(std::string& out, int level, std::string_view text, std::string_view link) {
+  const char digit = static_cast<char>('0' + level);
+  out += "<h";
+  out += digit;
+  out += '>';
+  if (!link.empty()) {
+    out += "<a href=\"";
+    out += link;
+    out += "\">";
+  }
+  out += text;
+  if (!link.empty()) out += "</a>";
+  out += "</h";
+  out += digit;
+  out += ">\n";
+}
+
+void append_section_start(std::string& out, std::string_view heading, std::string_view link) {
+  out += "<section>\n";
+  append_heading(out, 2, heading, link);
+}
+
+void append_section_end(std::string& out) { out += "</section>\n"; }
+
+void append_art(std::string& out, std::string_view text, CodePage page) {
+  // A line feed right after <pre> would be dropped by the parser: one more keeps it.
+  out += "<pre class=\"art\">";
+  if (!text.empty() && (text.front() == '\n' || text.front() == '\r')) out += '\n';
+  append_html_text(out, without_trailing_space(text), page);
+  out += "</pre>\n";
+}
+
+void append_paragraph(std::string& out, std::string_view text) {
+  out += "<p>";
+  out += text;
+  out += "</p>\n";
+}
+
+void append_file_table_start(std::string& out) {
+  out += "<div class=\"wide\"><table>\n<thead><tr><th scope=\"col\">File</th><th scope=\"col\">Date</th>"
+         "<th scope=\"col\">Size</th><th scope=\"col\">Downloads</th><th scope=\"col\">Uploader</th>"
+         "<th scope=\"col\">Description</th></tr></thead>\n<tbody>\n";
+}
+
+void append_file_row(std::string& out, const FileBlockValues& file, CodePage page) {
+  out += "<tr><th scope=\"row\">";
+  append_html_text(out, file.name, page);
+  out += "</th><td>";
+  out += iso_date(file.packed_date);
+  out += "</td>";
+  append_size_cell(out, readable_size(file.size), std::to_string(size_or_zero(file.size)));
+  out += "<td class=\"n\">";
+  append_decimal(out, file.downloads);
+  out += "</td><td>";
+  append_html_text(out, file.uploader, page);
+  out += "</td><td class=\"d\">";
+  const std::string_view description = without_trailing_space(file.description);
+  append_html_text(out, description.empty() ? file.no_desc : description, page);
+  out += "</td></tr>\n";
+}
+
+void append_file_table_end(std::string& out) { out += "</tbody>\n</table></div>\n"; }
+
+void append_area_table_start(std::string& out) {
+  out += "<div class=\"wide\"><table>\n<thead><tr><th scope=\"col\">Area</th><th scope=\"col\">Files</th>"
+         "<th scope=\"col\">Size</th></tr></thead>\n<tbody>\n";
+}
+
+void append_area_row(std::string& out, const AreaRecord& area, CodePage page) {
+  out += "<tr><th scope=\"row\"><a href=\"";
+  out += area_page_name(area.number);
+  out += "\">";
+  out += area_title(area, page);
+  out += "</a></th><td class=\"n\">";
+  append_decimal(out, area.file_count);
+  out += "</td>";
+  append_size_cell(out, readable_size(area.byte_total), area.byte_total.decimal());
+  out += "</tr>\n";
+}
+
+void append_area_table_end(std::string& out, std::int64_t files, const ByteTotal& bytes) {
+  out += "</tbody>\n<tfoot><tr><th scope=\"row\">Sum</th><td class=\"n\">";
+  append_decimal(out, files);
+  out += "</td>";
+  append_size_cell(out, readable_size(bytes), bytes.decimal());
+  out += "</tr></tfoot>\n</table></div>\n";
+}
+
+std::string files_and_size(std::int64_t files, const ByteTotal& bytes) {
+  return std::to_string(files) + (files == 1 ? " file, " : " files, ") + readable_size(bytes);
+}
+
+std::string iso_date(std::uint32_t packed_date) {
+  const unsigned day = packed_date & 0x1F;
+  const unsigned month = (packed_date >> 5) & 0x0F;
+  const unsigned year = 1980 + ((packed_date >> 9) & 0x7F);
+  std::string out = std::to_string(year) + '-';
+  append_two_digits(out, month);
+  out += '-';
+  append_two_digits(out, day);
+  return out;
+}
+
+}  // namespace web

@@ -1,0 +1,77 @@
+#pragma once
+// The markup of the web pages, from plain values. Each function appends one piece of
+// a page to a reused buffer; every text of the board goes in converted from its code
+// page and escaped (html_text.h), so the pieces are valid HTML whatever the base holds.
+//
+// A page: the head with its styles, the top (the built-in navigation or the operator's
+// WEBHEADER), the page's own content in <main> with a filter box (shown only where its
+// script runs), the bottom (the built-in time line or the operator's WEBFOOTER) and the
+// filter script. Tables have column headers and, per row, the file name or area as the
+// row header. Nothing is loaded from elsewhere: each page stands alone.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "config/area_list.h"
+#include "filebase/byte_total.h"
+#include "lists/list_layout.h"
+#include "platform/local_time.h"
+#include "web/code_page.h"
+
+namespace web {
+
+/// "area-<number>.html": the page of the area with that number.
+std::string area_page_name(std::int32_t number);
+
+/// The area as the pages name it (HTML text): its description, else its name, else
+/// "Area <number>".
+std::string area_title(const AreaRecord& area, CodePage page);
+
+/// The page up to the start of its content: doctype, head with `title` (HTML text),
+/// styles and `top` (markup).
+void append_page_start(std::string& out, std::string_view title, std::string_view top);
+
+/// The filter box, hidden until the page's script shows it.
+void append_filter_box(std::string& out);
+
+/// The page from the end of its content: `bottom` (markup), the filter script, the end.
+void append_page_end(std::string& out, std::string_view bottom);
+
+/// The built-in top of every page: links to the area list and to the new files.
+std::string built_in_top();
+
+/// The built-in bottom of every page: when the list was made.
+std::string built_in_bottom(const platform::LocalTime& listed);
+
+/// A heading of level 1 or 2 with HTML text; `link`, when not empty, is a page to link.
+void append_heading(std::string& out, int level, std::string_view text, std::string_view link = {});
+
+/// A group of the new files' page: a section headed by the area (HTML text) with a
+/// link to its page, then its table; and the section's end.
+void append_section_start(std::string& out, std::string_view heading, std::string_view link);
+void append_section_end(std::string& out);
+
+/// A template's text shown as drawn: preformatted, in `page` converted and escaped.
+void append_art(std::string& out, std::string_view text, CodePage page);
+
+/// A paragraph of HTML text.
+void append_paragraph(std::string& out, std::string_view text);
+
+/// The table of the files of one area: start, one row per file, end.
+void append_file_table_start(std::string& out);
+void append_file_row(std::string& out, const FileBlockValues& file, CodePage page);
+void append_file_table_end(std::string& out);
+
+/// The table of the areas on the index: start, a row per area that has files (linked
+/// to its page), and the end with the sum row.
+void append_area_table_start(std::string& out);
+void append_area_row(std::string& out, const AreaRecord& area, CodePage page);
+void append_area_table_end(std::string& out, std::int64_t files, const ByteTotal& bytes);
+
+/// A file count and size as the pages write them: "1 file, 700 B", "12 files, 2.8 MB".
+std::string files_and_size(std::int64_t files, const ByteTotal& bytes);
+
+/// The packed MS-DOS date as YYYY-MM-DD.
+std::string iso_date(std::uint32_t packed_date);
+
+}  // namespace web

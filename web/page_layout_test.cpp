@@ -1,0 +1,111 @@
+#include "web/page_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "web/size_text.h"
+
+namespace web {
+namespace {
+
+TEST(PageLayout, ReadableSizes) {
+  const struct {
+    std::int64_t bytes;
+    const char* expected;
+  } cases[] = {
+      {-5, "0 B"},          {0, "0 B"},           {1023, "1023 B"},        {1024, "1.0 KB"},
+      {12345, "12.1 KB"},   {1048524, "1023.9 KB"}, {1048575, "1.0 MB"},  {3'000'000'000, "2.8 GB"},
+      {5'000'000'000'000'000'000, "4440.9 PB"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(readable_size(c.bytes), c.expected) << c.bytes;
+
+  ByteTotal beyond_64_bits;
+  for (int i = 0; i < 4; ++i) beyond_64_bits.add(5'000'000'000'000'000'000);
+  EXPECT_EQ(readable_size(beyond_64_bits), "17763.6 PB");
+  EXPECT_EQ(readable_size(ByteTotal(700)), "700 B");
+}
+
+TEST(PageLayout, Dates) {
+  const struct {
+    std::uint32_t packed;
+    const char* expected;
+  } cases[] = {
+      {(15u << 9) | (7u << 5) | 3u, "1995-07-03"},
+      {(127u << 9) | (12u << 5) | 31u, "2107-12-31"},
+      {0, "1980-00-00"},  // what the base gives for a date it cannot read
+      {0xFFFF0000u | (46u << 9) | (12u << 5) | 22u, "2026-12-22"},  // the high bits are not read
+  };
+  for (const auto& c : cases) EXPECT_EQ(iso_date(c.packed), c.expected) << c.packed;
+}
+
+TEST(PageLayout, FileRows) {
+  const std::uint32_t date = (15u << 9) | (7u << 5) | 3u;
+  const struct {
+    const char* what;
+    FileBlockValues file;
+    CodePage page;
+    std::string expected;
+  } cases[] = {
+      {"every column, the description as stored",
+       {"LISTER.ZIP", date, 12, 12345, "Sysop", "Lists files.\n  Sorts them.", "none"}, CodePage::cp437,
+       "<tr><th scope=\"row\">LISTER.ZIP</th><td>1995-07-03</td><td class=\"n\" title=\"12345 bytes\">12.1 KB</td>"
+       "<td class=\"n\">12</td><td>Sysop</td><td class=\"d\">Lists files.\n  Sorts them.</td></tr>\n"},
+      {"texts escaped and converted; trailing line ends and blanks dropped",
+       {"A&B<1>.ZIP", date, 0, -1, "J\x94rg \"JJ\"", "\xC9\xCD\xBB <b>\r\n\r\n  ", ""}, CodePage::cp437,
+       "<tr><th scope=\"row\">A&amp;B&lt;1&gt;.ZIP</th><td>1995-07-03</td><td class=\"n\" title=\"0 bytes\">0 B</td>"
+       "<td class=\"n\">0</td><td>J\u00F6rg &quot;JJ&quot;</td><td class=\"d\">\u2554\u2550\u2557 &lt;b&gt;</td></tr>\n"},
+      {"an empty description shows the NODESC text",
+       {"X", date, 1, 1, "", " \n", "No <description>"}, CodePage::utf8,
+       "<tr><th scope=\"row\">X</th><td>1995-07-03</td><td class=\"n\" title=\"1 bytes\">1 B</td>"
+       "<td class=\"n\">1</td><td></td><td class=\"d\">No &lt;description&gt;</td></tr>\n"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    append_file_row(out, c.file, c.page);
+    EXPECT_EQ(out, c.expected) << c.what;
+  }
+}
+
+TEST(PageLayout, AreaRowsAndTitles) {
+  AreaRecord area;
+  area.number = 7;
+  area.name = "GAMES";
+  area.description = "Games & \x84" "demos\x93";
+  area.file_count = 3;
+  area.byte_total = ByteTotal(2048);
+  std::string out;
+  append_area_row(out, area, CodePage::cp1252);
+  EXPECT_EQ(out,
+            "<tr><th scope=\"row\"><a href=\"area-7.html\">Games &amp; \u201Edemos\u201C</a></th>"
+            "<td class=\"n\">3</td><td class=\"n\" title=\"2048 bytes\">2.0 KB</td></tr>\n");
+
+  area.description.clear();
+  EXPECT_EQ(area_title(area, CodePage::cp437), "GAMES");
+  area.name.clear();
+  EXPECT_EQ(area_title(area, CodePage::cp437), "Area 7");
+  EXPECT_EQ(area_page_name(-3), "area--3.html");
+}
+
+TEST(PageLayout, ArtKeepsALeadingLineFeed) {
+  std::string out;
+  append_art(out, "\n\xDA\xC4\xBF\n\xC0\xC4\xD9\n\n", CodePage::cp437);
+  EXPECT_EQ(out, "<pre class=\"art\">\n\n\u250C\u2500\u2510\n\u2514\u2500\u2518</pre>\n");
+}
+
+TEST(PageLayout, TheTimeOfTheList) {
+  platform::LocalTime listed;
+  listed.year = 2026;
+  listed.month = 12;
+  listed.day = 3;
+  listed.hour = 9;
+  listed.minute = 5;
+  listed.weekday = 4;
+  listed.zone_name = "EST";
+  EXPECT_EQ(built_in_bottom(listed),
+            "<footer>\n<p>Listed <time datetime=\"2026-12-03T09:05\">Thursday, 2026-12-03, 09:05 (EST)</time>."
+            "</p>\n</footer>\n");
+}
+
+}  // namespace
+}  // namespace web

@@ -1,0 +1,51 @@
+#include "web/size_text.h"
+
+#include <array>
+
+namespace web {
+namespace {
+
+__extension__ typedef unsigned __int128 Bytes;
+
+std::string decimal(Bytes value) {
+  char digits[40];
+  char* start = digits + sizeof digits;
+  do {
+    *--start = static_cast<char>('0' + static_cast<int>(value % 10));
+    value /= 10;
+  } while (value != 0);
+  return {start, digits + sizeof digits};
+}
+
+std::string readable(Bytes bytes) {
+  constexpr std::array<const char*, 5> kUnits = {" KB", " MB", " GB", " TB", " PB"};
+  if (bytes < 1024) return decimal(bytes) + " B";
+  // The largest unit that the size reaches, then tenths of it, rounded half up; a size
+  // that rounds up to 1024 of a unit shows in the next one.
+  std::size_t unit = 0;
+  Bytes scale = 1024;
+  while (unit + 1 < kUnits.size() && bytes >= scale * 1024) {
+    scale *= 1024;
+    ++unit;
+  }
+  Bytes tenths = (bytes * 10 + scale / 2) / scale;
+  if (tenths >= 10240 && unit + 1 < kUnits.size()) {
+    ++unit;
+    tenths = (tenths + 512) / 1024;
+  }
+  return decimal(tenths / 10) + '.' + static_cast<char>('0' + static_cast<int>(tenths % 10)) + kUnits[unit];
+}
+
+}  // namespace
+
+std::string readable_size(std::int64_t bytes) {
+  return readable(static_cast<Bytes>(size_or_zero(bytes)));
+}
+
+std::string readable_size(const ByteTotal& bytes) {
+  Bytes value = 0;
+  for (const char digit : bytes.decimal()) value = value * 10 + static_cast<Bytes>(digit - '0');
+  return readable(value);
+}
+
+}  // namespace web

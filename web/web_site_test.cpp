@@ -1,0 +1,194 @@
+#include "web/web_site.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "platform/test_directory.h"
+
+namespace web {
+namespace {
+
+using platform::testing::entries_of;
+using platform::testing::read_file;
+using platform::testing::TestDirectory;
+
+AreaRecord make_area(std::int32_t number, const std::string& description) {
+  AreaRecord area;
+  area.number = number;
+  area.name = "AREA" + std::to_string(number);
+  area.description = description;
+  return area;
+}
+
+FileBlockValues make_file(std::string_view name, std::int64_t size) {
+  return FileBlockValues{.name = name, .packed_date = (15u << 9) | (7u << 5) | 3u, .downloads = 1,
+                         .size = size, .uploader = "Sysop", .description = "A file.", .no_desc = ""};
+}
+
+class WebSiteTest : public testing::Test {
+ protected:
+  WebSiteTest() {
+    dir_.make_dir("www");
+    settings_.web_files = dir_.str("www");
+    areas_ = {make_area(1, "Utilities"), make_area(2, "Empty"), make_area(3, "Games & more")};
+    listed_.year = 2026;
+    listed_.zone_name = "EST";
+  }
+
+  std::optional<WebSite> begin() {
+    StepOutcome outcome = StepOutcome::fatal;
+    std::optional<WebSite> site = WebSite::begin(settings_, listed_, &areas_.front(), console_, outcome);
+    EXPECT_EQ(outcome, site ? StepOutcome::ok : StepOutcome::fatal_release_library);
+    return site;
+  }
+
+  /// The walk of the two lists: area 1 with two files (one of them new), area 2 with
+  /// none, area 3 with one.
+  void walk(WebSite& site) {
+    const FileBlockValues tool = make_file("TOOL.ZIP", 1000);
+    const FileBlockValues fresh = make_file("FRESH.ZIP", 24);
+    const FileBlockValues game = make_file("GAME.ZIP", 2000);
+    ListObserver& all = site.all_files();
+    all.area_files_begin(areas_[0]);
+    all.file(areas_[0], tool);
+    all.file(areas_[0], fresh);
+    set_counts(areas_[0], 2, 1024);
+    all.area_files_end(areas_[0]);
+    all.area_files_begin(areas_[1]);
+    set_counts(areas_[1], 0, 0);
+    all.area_files_end(areas_[1]);
+    all.area_files_begin(areas_[2]);
+    all.file(areas_[2], game);
+    set_counts(areas_[2], 1, 2000);
+    all.area_files_end(areas_[2]);
+    ListObserver& news = site.new_files();
+    news.area_files_begin(areas_[0]);
+    news.file(areas_[0], fresh);
+    set_counts(areas_[0], 1, 24);  // the new-files list overwrites the records' counts
+    news.area_files_end(areas_[0]);
+  }
+
+  static void set_counts(AreaRecord& area, std::int32_t files, std::uint64_t bytes) {
+    area.file_count = files;
+    area.byte_total = ByteTotal(bytes);
+  }
+
+  std::string page(const std::string& name) const { return read_file(dir_.path() / "www" / name); }
+  std::set<std::string> pages() const { return entries_of(dir_.path() / "www"); }
+
+  TestDirectory dir_;
+  RunSettings settings_;
+  AreaList areas_;
+  platform::LocalTime listed_;
+  std::ostringstream console_;
+};
+
+TEST_F(WebSiteTest, WritesAPagePerAreaWithFilesAndRemovesStaleOnes) {
+  dir_.make_file("www/area-2.html", "area 2 had files once");
+  dir_.make_file("www/area-9.html", "so did area 9");
+  dir_.make_file("www/style.css", "the operator's own");
+  std::optional<WebSite> site = begin();
+  ASSERT_TRUE(site);
+  walk(*site);
+  EXPECT_EQ(site->finish(console_), StepOutcome::ok);
+  EXPECT_EQ(console_.str(), "get Webpages for " + settings_.web_files + "\n");
+  EXPECT_EQ(pages(), (std::set<std::string>{"area-1.html", "area-3.html", "index.html", "new.html", "style.css"}));
+
+  const std::string index = page("index.html");
+  // The index shows the all-files counts, not those the new-files list left.
+  EXPECT_NE(index.find("<a href=\"area-1.html\">Utilities</a></th><td class=\"n\">2</td>"), std::string::npos);
+  EXPECT_NE(index.find("<a href=\"area-3.html\">Games &amp; more</a>"), std::string::npos);
+  EXPECT_EQ(index.find("area-2.html"), std::string::npos);
+  EXPECT_NE(index.find("<th scope=\"row\">Sum</th><td class=\"n\">3</td>"), std::string::npos);
+  EXPECT_NE(index.find("New files</a>: 1 file, 24 B."), std::string::npos);
+
+  EXPECT_NE(page("area-1.html").find("TOOL.ZIP"), std::string::npos);
+  EXPECT_NE(page("area-1.html").find("<p>2 files, 1.0 KB</p>"), std::string::npos);
+  const std::string news = page("new.html");
+  EXPECT_NE(news.find("FRESH.ZIP"), std::string::npos);
+  EXPECT_EQ(news.find("TOOL.ZIP"), std::string::npos);
+}
+
+TEST_F(WebSiteTest, ASiteThatIsNotFinishedLeavesThePreviousOne) {
+  dir_.make_file("www/index.html", "the previous index");
+  {
+    std::optional<WebSite> site = begin();
+    ASSERT_TRUE(site);
+    walk(*site);
+  }
+  EXPECT_EQ(pages(), (std::set<std::string>{"index.html"}));
+  EXPECT_EQ(page("index.html"), "the previous index");
+}
+
+TEST_F(WebSiteTest, FailuresAreReportedAndChangeNothing) {
+  const std::string www = settings_.web_files;
+  {
+    settings_.web_files = dir_.str("missing");
+    EXPECT_FALSE(begin());
+    EXPECT_EQ(console_.str(), "get Webpages for " + settings_.web_files + "\ncan't open web directory : " +
+                                  settings_.web_files + "\n");
+  }
+  {
+    console_.str("");
+    settings_.web_files = www;
+    settings_.web_code_page = "UTF-16";
+    EXPECT_FALSE(begin());
+    EXPECT_EQ(console_.str(), "get Webpages for " + www + "\nunknown code page in WEBCODEPAGE : UTF-16\n");
+    settings_.web_code_page.clear();
+  }
+  {
+    console_.str("");
+    dir_.make_file("www/index.html", "the previous index");
+    dir_.make_dir("www/new.html");  // not a page that a site may replace
+    std::optional<WebSite> site = begin();
+    ASSERT_TRUE(site);
+    walk(*site);
+    EXPECT_EQ(site->finish(console_), StepOutcome::fatal_release_library);
+    EXPECT_EQ(console_.str(), "get Webpages for " + www + "\ncan't replace web pages in " + www +
+                                  " : a page's name is not a regular file\n");
+    site.reset();
+    EXPECT_EQ(pages(), (std::set<std::string>{"index.html", "new.html"}));
+    EXPECT_EQ(page("index.html"), "the previous index");
+  }
+}
+
+TEST_F(WebSiteTest, TheOperatorsTopAndBottomWithTheirPlaceholders) {
+  dir_.make_file("top.html", "<div class=\"top\">{A|{C|{D</div>\n");
+  dir_.make_file("bottom.html", "<div>{B: {D files</div>\n");
+  settings_.web_header = dir_.str("top.html");
+  settings_.web_footer = dir_.str("bottom.html");
+  std::optional<WebSite> site = begin();
+  ASSERT_TRUE(site);
+  walk(*site);
+  ASSERT_EQ(site->finish(console_), StepOutcome::ok);
+  const std::string games = page("area-3.html");
+  EXPECT_NE(games.find("<body>\n<div class=\"top\">    3|Games &amp; more" + std::string(44, ' ') + "|        0</div>\n<main>"),
+            std::string::npos);
+  EXPECT_NE(games.find("</main>\n<div>AREA3" + std::string(20, ' ') + ":         1 files</div>\n<script>"),
+            std::string::npos);
+  EXPECT_EQ(games.find("<nav>"), std::string::npos);
+
+  // A template that cannot be read is named, and the built-in top and bottom stand in.
+  settings_.web_header = dir_.str("gone.html");
+  console_.str("");
+  std::optional<WebSite> again = begin();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(console_.str(), "\ncan`t open file " + settings_.web_header);
+}
+
+TEST_F(WebSiteTest, TwoAreasOfOneNumberShareOnePage) {
+  areas_[2].number = 1;
+  std::optional<WebSite> site = begin();
+  ASSERT_TRUE(site);
+  walk(*site);
+  ASSERT_EQ(site->finish(console_), StepOutcome::ok);
+  EXPECT_EQ(pages(), (std::set<std::string>{"area-1.html", "index.html", "new.html"}));
+  EXPECT_NE(page("area-1.html").find("TOOL.ZIP"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace web
