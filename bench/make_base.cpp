@@ -170,6 +170,7 @@ bool write_board_files(const fs::path& dir, const BaseOptions& options, std::int
   Random random(options.seed ^ 0xA5A5A5A5ull);
   fs::create_directories(dir / "templates");
   fs::create_directories(dir / "lists");
+  fs::create_directories(dir / "www");
   const std::string rule(60, '\xCD');
   const std::string settings_common =
       "; Settings of the benchmark board; paths relative to this directory.\n"
@@ -193,7 +194,8 @@ bool write_board_files(const fs::path& dir, const BaseOptions& options, std::int
          write_text(dir / "templates" / "footer.tpl",
                     "\nThe last area left {D} files and {E} bytes; {{A} is the area number.\n") &&
          write_text(dir / "all.prm", settings_common + settings_rest) &&
-         write_text(dir / "both.prm", settings_common + "NEWFILES    lists/NEWFILES.TXT\n" + settings_rest);
+         write_text(dir / "both.prm", settings_common + "NEWFILES    lists/NEWFILES.TXT\n" + settings_rest) &&
+         write_text(dir / "web.prm", settings_common + "WEBFILES    www\n" + settings_rest);
 }
 
 }  // namespace

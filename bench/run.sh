@@ -7,8 +7,9 @@
 #
 # Builds the programs in build-bench (Release, -O2), makes a board for every size
 # (zbench base), and measures, alternating round by round:
-#   zentrova writing the all-files list only, zentrova writing both lists, and the
-#   sqlite3 shell writing the same columns of the same rows to a file;
+#   zentrova writing the all-files list only, zentrova writing both lists, zentrova
+#   writing the all-files list and the web site, and the sqlite3 shell writing the
+#   same columns of the same rows to a file;
 # then a directory of --import-files files with a FILES.BBS (zbench import-dir), timing
 # `filebase init` + `filebase import --quiet` against `find` over the same directory.
 # Prints medians, ratios, output sizes and peak resident memory. It never fails on a
@@ -100,20 +101,30 @@ if [ "$run_lists" = 1 ]; then
     query=$(cat "$dir/query.sql")
     run_all() { timed --cwd "$dir" -- "$zentrova" -call.prm; }
     run_both() { timed --cwd "$dir" -- "$zentrova" -cboth.prm; }
+    run_web() { timed --cwd "$dir" -- "$zentrova" -cweb.prm; }
     run_shell() { timed --cwd "$dir" --stdout "$dir/shell.out" -- sqlite3 -batch base/filebase.db "$query"; }
     # one untimed round fills the page cache with the database
-    log=/dev/null; run_all; run_both; run_shell
-    for kind in all both shell; do : >"$dir/$kind.log"; done
+    log=/dev/null; run_all; run_both; run_web; run_shell
+    for kind in all both web shell; do : >"$dir/$kind.log"; done
     for ((r = 1; r <= rounds; r++)); do
       log="$dir/all.log"; run_all
       log="$dir/both.log"; run_both
+      log="$dir/web.log"; run_web
       log="$dir/shell.log"; run_shell
     done
     if ! check_status "$dir/all.log" "zentrova -call.prm" || ! check_status "$dir/both.log" "zentrova -cboth.prm"; then
       (cd "$dir" && "$zentrova" -cboth.prm) >&2 || true
       exit 1
     fi
+    if ! check_status "$dir/web.log" "zentrova -cweb.prm"; then
+      (cd "$dir" && "$zentrova" -cweb.prm) >&2 || true
+      exit 1
+    fi
     check_status "$dir/shell.log" "sqlite3" || exit 1
+    web_s=$(field "$dir/web.log" 1 | median)
+    web_rss=$(field "$dir/web.log" 4 | maximum)
+    web_size=$(du -sb "$dir/www" | cut -f1)
+    web_pages=$(find "$dir/www" -name '*.html' | wc -l)
     all_s=$(field "$dir/all.log" 1 | median)
     both_s=$(field "$dir/both.log" 1 | median)
     shell_s=$(field "$dir/shell.log" 1 | median)
@@ -131,19 +142,23 @@ if [ "$run_lists" = 1 ]; then
         "$(field "$dir/all.log" 2 | median)" "$(field "$dir/all.log" 3 | median)" "$all_rss"
       printf '%-28s %10.3f %10.3f %10.3f %12d\n' "zentrova, both lists" "$both_s" \
         "$(field "$dir/both.log" 2 | median)" "$(field "$dir/both.log" 3 | median)" "$both_rss"
+      printf '%-28s %10.3f %10.3f %10.3f %12d\n' "zentrova, all-files + web" "$web_s" \
+        "$(field "$dir/web.log" 2 | median)" "$(field "$dir/web.log" 3 | median)" "$web_rss"
       printf '%-28s %10.3f %10.3f %10.3f %12d\n' "sqlite3 -batch SELECT" "$shell_s" \
         "$(field "$dir/shell.log" 2 | median)" "$(field "$dir/shell.log" 3 | median)" "$shell_rss"
       awk -v a="$all_s" -v b="$both_s" -v s="$shell_s" \
         'BEGIN {printf "ratio all-files / shell %.2f, both lists / shell %.2f\n", a/s, b/s}'
+      awk -v a="$all_s" -v w="$web_s" -v p="$web_pages" -v z="$web_size" \
+        'BEGIN {printf "web site: %d pages, %.1f MB; all-files list + web site / all-files list %.2f\n", p, z/1e6, w/a}'
     } | tee -a "$results"
     summary+=("$(awk -v n="$n" -v a="$all_s" -v b="$both_s" -v s="$shell_s" -v ra="$all_rss" -v rb="$both_rss" \
-      -v rs="$shell_rss" 'BEGIN {printf "%9d %9.3f %9.3f %9.3f %7.2f %7.2f %8.2f %9d %9d %9d", n, a, b, s, a/s, b/s,
-        a*1e6/n, ra, rb, rs}')")
+      -v rs="$shell_rss" -v w="$web_s" -v rw="$web_rss" 'BEGIN {printf "%9d %9.3f %9.3f %9.3f %7.2f %7.2f %8.2f %9d %9d %9d %9.3f %7.2f %9d",
+        n, a, b, s, a/s, b/s, a*1e6/n, ra, rb, rs, w, w/a, rw}')")
   done
   say ""
   say "== lists, summary (seconds are medians; µs/file is the all-files list per file of the base)"
-  say "$(printf '%9s %9s %9s %9s %7s %7s %8s %9s %9s %9s' files all_s both_s shell_s all/sh both/sh us/file \
-    rss_all rss_both rss_sh)"
+  say "$(printf '%9s %9s %9s %9s %7s %7s %8s %9s %9s %9s %9s %7s %9s' files all_s both_s shell_s all/sh both/sh us/file \
+    rss_all rss_both rss_sh web_s web/all rss_web)"
   for line in "${summary[@]}"; do say "$line"; done
 fi
 
