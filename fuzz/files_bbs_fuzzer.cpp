@@ -98,12 +98,12 @@ void check_parts(std::string_view bytes, std::size_t parts, const std::vector<De
   for (const std::string_view piece : pieces) {
     // Whole lines of the text, in order, none twice.
     FUZZ_CHECK(piece.data() >= next && piece.data() + piece.size() <= bytes.data() + bytes.size());
-    FUZZ_CHECK(piece.data() == bytes.data() || piece.data()[-1] == '\n');
+    FUZZ_CHECK(piece.data() == bytes.data() || piece.data()[-1] == '\n' || piece.data()[-1] == '\r');
     FUZZ_CHECK(piece.find('\x1a') == std::string_view::npos);
     next = piece.data() + piece.size();
     lines_before += read_files_bbs(piece, nullptr, [&](const DescriptionEntryView& entry) {
       joined.push_back(DescriptionEntry{std::string(entry.name), std::string(entry.description), entry.downloads,
-                                        entry.line + lines_before});
+                                        entry.line + lines_before, std::string(entry.date), entry.cut});
     });
   }
   FUZZ_CHECK(joined.size() == whole.size());
@@ -145,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   read_files_bbs(bytes, &names, [&](const DescriptionEntryView& entry) {
     FUZZ_CHECK(entry.name_number == names.find(entry.name));
     with_names.push_back(DescriptionEntry{std::string(entry.name), std::string(entry.description),
-                                          entry.downloads, entry.line});
+                                          entry.downloads, entry.line, std::string(entry.date), entry.cut});
   });
   check_entries(with_names);
 

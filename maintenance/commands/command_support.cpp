@@ -8,7 +8,7 @@
 namespace {
 // The list generator's buffers: an uploader of 59 bytes, a description of 4,095.
 constexpr std::size_t kLongestUploader = 59;
-constexpr std::size_t kLongestDescription = 4095;
+constexpr std::size_t kLongestShownDescription = 4095;
 }  // namespace
 
 int usage_error(Console& console, std::string_view command, std::string_view message) {
@@ -41,7 +41,7 @@ Result<std::optional<std::string>> description_option(const CommandLine& line) {
   const std::optional<std::string> text = line.value("desc");
   if (!text) return std::optional<std::string>();
   std::string description = normalise_description(*text);
-  if (description.size() > kLongestDescription) return Failure{"--desc may hold at most 4095 bytes"};
+  if (description.size() > kLongestShownDescription) return Failure{"--desc may hold at most 4095 bytes"};
   return std::optional<std::string>(std::move(description));
 }
 

@@ -550,6 +550,130 @@ TEST_F(FilebaseTest, AManualNamedDescriptIonDescribesNothing) {
   for (const FileRow& row : read_rows(database())) EXPECT_EQ(row.description, "") << row.name;
 }
 
+// --- hostile description files ---------------------------------------------------------
+
+TEST_F(FilebaseTest, CarriageReturnsAloneEndLinesInEveryDescriptionFile) {
+  init();
+  const std::string bbs = make_area("bbs", {{"A.ZIP", "a"}, {"B.TXT", "b"}});
+  write_bytes(bbs + "/FILES.BBS", "A.ZIP First file\r+its second line\rB.TXT Second file\r");
+  const std::string ion = make_area("ion", {{"c.txt", "c"}, {"d.txt", "d"}});
+  write_bytes(ion + "/DESCRIPT.ION", "c.txt Third file\rd.txt Fourth file\r");
+  const std::string diz = make_area("diz", {});
+  write_archive(diz + "/E.ZIP", ArchiveKind::zip, {{"FILE_ID.DIZ", "Fifth file\rin two lines\r"}});
+  const ProgramRun run = run_filebase({"import", base(), "1", bbs, ion, diz});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.err.empty()) << run.err;
+  std::map<std::string, std::string> described;
+  for (const FileRow& row : read_rows(database())) described[row.name] = row.description;
+  const std::map<std::string, std::string> expected = {{"A.ZIP", "First file\nits second line"},
+                                                       {"B.TXT", "Second file"},
+                                                       {"c.txt", "Third file"},
+                                                       {"d.txt", "Fourth file"},
+                                                       {"E.ZIP", "Fifth file\nin two lines"}};
+  EXPECT_EQ(described, expected);
+}
+
+TEST_F(FilebaseTest, OverlongDescriptionsAreCutWithAWarningNamingTheFile) {
+  init();
+  const std::string huge(200000, 'h');
+  const std::string bbs = make_area("bbs", {{"A.ZIP", "a"}, {"B.TXT", "b"}});
+  write_bytes(bbs + "/FILES.BBS", "B.TXT short\r\nA.ZIP " + huge + "\r\n+more\r\n");
+  const std::string ion = make_area("ion", {{"c.txt", "c"}});
+  write_bytes(ion + "/DESCRIPT.ION", "c.txt " + huge + "\r\n");
+  const std::string diz = make_area("diz", {});
+  write_archive(diz + "/D.ZIP", ArchiveKind::zip, {{"FILE_ID.DIZ", huge}});
+  const ProgramRun run = run_filebase({"import", base(), "1", bbs, ion, diz});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(line_count(run.err), 3u) << run.err;
+  for (const std::string& says : {bbs + "/FILES.BBS:2: A.ZIP: description longer than 65536 bytes, cut",
+                                  ion + "/DESCRIPT.ION:1: c.txt: description longer than 65536 bytes, cut",
+                                  diz + "/D.ZIP: its FILE_ID.DIZ is longer than 65536 bytes, cut"}) {
+    EXPECT_NE(run.err.find(says), std::string::npos) << says << "\n" << run.err;
+  }
+  for (const FileRow& row : read_rows(database())) {
+    EXPECT_EQ(row.description, row.name == "B.TXT" ? "short" : std::string(65536, 'h')) << row.name;
+  }
+}
+
+TEST_F(FilebaseTest, TextAfterACtrlZInFilesBbsIsReportedWithItsLine) {
+  init();
+  const std::string area = make_area("area", {{"A.TXT", "a"}, {"B.TXT", "b"}});
+  write_bytes(area + "/FILES.BBS", "A.TXT One\r\n\x1a\r\nB.TXT Two, never read\r\n");
+  const ProgramRun run = run_filebase({"import", base(), "1", area});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "filebase: warning: " + area + "/FILES.BBS:2: text after the end-of-file mark (Ctrl-Z) is not read\n");
+  EXPECT_EQ(row_named(read_rows(database()), "B.TXT")->description, "");
+
+  // Padding after the mark is no text.
+  write_bytes(area + "/FILES.BBS", std::string("A.TXT One\r\nB.TXT Two\r\n\x1a\x1a\x1a\0\0", 27));
+  const ProgramRun padded = run_filebase({"import", base(), "1", area});
+  EXPECT_EQ(padded.status, 0);
+  EXPECT_TRUE(padded.err.empty()) << padded.err;
+}
+
+TEST_F(FilebaseTest, EveryWritingCommandPutsBackAMissingIndex) {
+  init();
+  const std::string area = make_area("area", {{"A.TXT", "a"}, {"B.TXT", "b"}});
+  ASSERT_EQ(run_filebase({"import", base(), "1", area}).status, 0);
+  const std::vector<std::vector<std::string>> writers = {
+      {"import", base(), "1", area},
+      {"add", base(), "1", area + "/B.TXT"},
+      {"set", base(), "1", "A.TXT", "--downloads", "2"},
+      {"remove", base(), "1", "B.TXT"},
+  };
+  const auto has_index = [&] {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(database().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'files_area_id'", -1, &s,
+                       nullptr);
+    const bool found = sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int(s, 0) == 1;
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return found;
+  };
+  for (const auto& arguments : writers) {
+    execute_sql(database(), "DROP INDEX files_area_id");
+    ASSERT_FALSE(has_index());
+    const ProgramRun run = run_filebase(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(has_index()) << arguments[0];
+  }
+  // Readers leave the base as it is.
+  execute_sql(database(), "DROP INDEX files_area_id");
+  EXPECT_EQ(run_filebase({"list", base()}).status, 0);
+  EXPECT_EQ(run_filebase({"export", base(), "1"}).status, 0);
+  EXPECT_FALSE(has_index());
+}
+
+// AddressSanitizer keeps freed memory in quarantine, so a program built with it grows
+// whatever it does; there the memory of a listing says nothing.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryIsMeasurable = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMemoryIsMeasurable = false;
+#else
+constexpr bool kMemoryIsMeasurable = true;
+#endif
+#else
+constexpr bool kMemoryIsMeasurable = true;
+#endif
+
+TEST_F(FilebaseTest, ListingABigBaseTakesLittleMemory) {
+  if (!kMemoryIsMeasurable) GTEST_SKIP() << "built with AddressSanitizer";
+  init();
+  // 20,000 files with descriptions of 4,000 bytes: 80 MB of rows, which a listing that
+  // held them would hold twice over (rows and table).
+  execute_sql(database(),
+              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000)"
+              " INSERT INTO files (area, name, size, file_date, uploaded, description)"
+              " SELECT i % 7, 'FILE' || i || '.ZIP', i, '2001-02-03', 981173106, hex(zeroblob(2000)) FROM n");
+  const auto [status, peak_kib] = run_filebase_for_memory({"list", base()});
+  EXPECT_EQ(status, 0);
+  EXPECT_LT(peak_kib, 30 * 1024) << "the listing holds what it reads";
+}
+
 // --- export and the round trip -----------------------------------------------------
 
 TEST_F(FilebaseTest, ImportExportImportGivesTheSameBase) {
@@ -609,12 +733,14 @@ TEST_F(FilebaseTest, ListShowsATable) {
   ASSERT_EQ(run_filebase({"import", base(), "1", area}, kUtc).status, 0);
   const ProgramRun set = run_filebase({"set", base(), "1", "longer.name", "--hidden", "--uploader", "J. Random"});
   EXPECT_EQ(set.out, "area 1: LONGER.NAME changed\n");
-  EXPECT_EQ(run_filebase({"list", base()}).out,
+  EXPECT_EQ(run_filebase({"list", base()}, kUtc).out,
             "Area 1: 2 files, 11 bytes\n"
-            "ID  NAME         SIZE  DATE        DL  UPLOADER   LISTED  DESCRIPTION\n"
-            " 1  A.TXT           1  2001-02-03   0  Sysop      yes     One\n"
-            "                                                          Two\n"
-            " 2  LONGER.NAME    10  2001-02-03   0  J. Random  no\n");
+            "ID  NAME         SIZE  DATE        UPLOADED          DL  UPLOADER   LISTED  DESCRIPTION\n"
+            " 1  A.TXT           1  2001-02-03  2001-02-03 04:05   0  Sysop      yes     One\n"
+            "                                                                            Two\n"
+            " 2  LONGER.NAME    10  2001-02-03  2001-02-03 04:05   0  J. Random  no\n");
+  // The upload time is local time.
+  EXPECT_NE(run_filebase({"list", base(), "1"}, {{"TZ", "XYZ+10"}}).out.find("  2001-02-02 18:05  "), std::string::npos);
 }
 
 TEST_F(FilebaseTest, AddSetRemoveAndList) {

@@ -3,6 +3,28 @@
 #include "maintenance/commands/file_table.h"
 #include "maintenance/storage/file_base.h"
 
+namespace {
+
+/// Writes the table of one area, its rows measured first, then written, unless it
+/// holds no files; `listed` counts the areas written.
+Status list_area(FileBase& base, std::int64_t area, std::size_t& listed, Console& console) {
+  AreaTable table;
+  bool any = false;
+  Status measured = base.each_row(area, false, [&](const FileRow& row) {
+    table.measure(row);
+    any = true;
+    return success();
+  });
+  if (!measured.ok() || !any) return measured;
+  console.output((listed++ > 0 ? "\n" : "") + table.heading(area));
+  return base.each_row(area, true, [&](const FileRow& row) {
+    console.output(table.lines(row));
+    return success();
+  });
+}
+
+}  // namespace
+
 int run_list(const CommandLine& line, Console& console) {
   const Result<std::chrono::milliseconds> wait = wait_option(line);
   if (!wait.ok()) return usage_error(console, "list", wait.error());
@@ -14,8 +36,16 @@ int run_list(const CommandLine& line, Console& console) {
   }
   Result<FileBase> base = FileBase::open(line.operands[0], FileBase::Access::read_only, wait.value());
   if (!base.ok()) return fail(console, base.error());
-  const Result<std::vector<FileRow>> rows = base.value().rows(area);
-  if (!rows.ok()) return fail(console, rows.error());
-  console.output(format_file_table(rows.value(), area));
+  // Both passes over every area see the base at one moment.
+  Result<std::unique_ptr<ReadTransaction>> reading = ReadTransaction::begin(base.value());
+  if (!reading.ok()) return fail(console, reading.error());
+
+  std::size_t listed = 0;
+  const Status done = area ? list_area(base.value(), *area, listed, console)
+                           : base.value().each_area([&](std::int64_t number) {
+                               return list_area(base.value(), number, listed, console);
+                             });
+  if (!done.ok()) return fail(console, done.error());
+  if (listed == 0) console.output(empty_table(area.has_value(), area.value_or(0)));
   return kExitSuccess;
 }

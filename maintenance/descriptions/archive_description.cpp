@@ -3,17 +3,20 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
 #include "maintenance/common/byte_text.h"
+#include "maintenance/common/local_date.h"
 #include "maintenance/descriptions/description_text.h"
 
 namespace {
 
 constexpr std::size_t kReadBlockSize = 16384;
 // A FILE_ID.DIZ is a few lines; what lies beyond this is not read.
-constexpr std::size_t kLongestDizBytes = 65536;
+constexpr std::size_t kLongestDizBytes = kLongestDescription;
 
 struct ArchiveCloser {
   void operator()(archive* a) const { archive_read_free(a); }
@@ -71,7 +74,7 @@ bool is_archive_name(std::string_view name) {
   return false;
 }
 
-ArchiveDescription read_archive_description(const std::string& path) {
+ArchiveDescription read_archive_description(const std::string& path, bool want_date) {
   ArchiveDescription result;
   ArchivePtr reader(archive_read_new());
   if (!reader) {
@@ -100,18 +103,28 @@ ArchiveDescription read_archive_description(const std::string& path) {
   }
 
   std::optional<int> best_depth;
+  std::optional<std::int64_t> newest;
   archive_entry* entry = nullptr;
   for (;;) {
     const int status = archive_read_next_header(a, &entry);
     if (status == ARCHIVE_EOF) break;
+    if (status < ARCHIVE_WARN && best_depth == 0) {
+      // Past the root FILE_ID.DIZ, only the date was sought: what was read stands.
+      newest.reset();
+      break;
+    }
     if (status < ARCHIVE_WARN) {
       result.outcome = ArchiveDescription::Outcome::broken_archive;
       result.reason = library_reason(a, "damaged");
       result.text.clear();
       return result;
     }
+    if (archive_entry_filetype(entry) != AE_IFREG) continue;
+    if (want_date && archive_entry_mtime_is_set(entry) != 0) {
+      newest = std::max(newest.value_or(archive_entry_mtime(entry)), std::int64_t{archive_entry_mtime(entry)});
+    }
     const char* name = archive_entry_pathname(entry);
-    if (name == nullptr || archive_entry_filetype(entry) != AE_IFREG) continue;
+    if (name == nullptr) continue;
     const std::optional<int> depth = file_id_diz_depth(name);
     if (!depth || (best_depth && *depth >= *best_depth)) continue;
 
@@ -119,7 +132,8 @@ ArchiveDescription read_archive_description(const std::string& path) {
     std::string bytes;
     char block[kReadBlockSize];
     la_ssize_t got = 0;
-    while (bytes.size() < kLongestDizBytes && (got = archive_read_data(a, block, sizeof block)) > 0) {
+    // One byte beyond the longest tells a longer member from one of exactly that length.
+    while (bytes.size() <= kLongestDizBytes && (got = archive_read_data(a, block, sizeof block)) > 0) {
       bytes.append(block, static_cast<std::size_t>(got));
     }
     if (got == ARCHIVE_FATAL) {
@@ -135,10 +149,12 @@ ArchiveDescription read_archive_description(const std::string& path) {
     } else {
       result.outcome = ArchiveDescription::Outcome::found;
       result.reason.clear();
-      if (bytes.size() > kLongestDizBytes) bytes.resize(kLongestDizBytes);
+      result.text_cut = bytes.size() > kLongestDizBytes;
+      if (result.text_cut) bytes.resize(kLongestDizBytes);
       result.text = normalise_description(bytes);
     }
-    if (*best_depth == 0) break;  // nothing lies nearer the root
+    if (*best_depth == 0 && !want_date) break;  // nothing lies nearer the root
   }
+  if (newest) result.newest_date = local_date(*newest);
   return result;
 }

@@ -1,6 +1,6 @@
 #include "maintenance/descriptions/descript_ion_parser.h"
 // The conventions of DESCRIPT.ION read here:
-//   - Text: carriage returns are dropped, a Ctrl-Z ends the file, lines end at line feeds.
+//   - Text: a Ctrl-Z ends the file; lines end at LF, CR LF or a CR alone (text_lines.h).
 //   - One line per file: the name in column 1, in double quotes when it holds blanks,
 //     then blanks (or tabs), then the description.
 //   - A Ctrl-D (byte 4) ends the description; what follows it on the line is other
@@ -34,7 +34,7 @@ void read_descript_ion(std::string_view bytes, const CaseFoldedNames* directory_
     description.add_line(text.substr(start));
     const std::size_t name_number =
         directory_names != nullptr ? directory_names->find(lead->name) : CaseFoldedNames::npos;
-    sink(DescriptionEntryView{lead->name, description.text(), std::nullopt, number, name_number});
+    sink(DescriptionEntryView{lead->name, description.text(), std::nullopt, number, name_number, {}, description.cut()});
   }
 }
 

@@ -15,6 +15,8 @@ struct DescriptionEntry {
   std::string description;  ///< normalised (see description_text.h); may hold line feeds
   std::optional<std::int64_t> downloads;  ///< a download counter on the entry line
   int line = 0;                           ///< line number of the entry, from 1
+  std::string date;  ///< the date written on a FILES.BBS entry line, as written; empty for none
+  bool cut = false;  ///< the description was longer than kLongestDescription and is cut
 };
 
 /// An entry as a reader hands it over while it reads: the same fields, as views of the
@@ -27,6 +29,8 @@ struct DescriptionEntryView {
   /// When the reader was given the names of the directory's files: the number of this
   /// name among them; else, or when it is none of them, CaseFoldedNames::npos.
   std::size_t name_number = CaseFoldedNames::npos;
+  std::string_view date;
+  bool cut = false;
 };
 
 /// Takes the entries of a description file one by one, in file order.
@@ -36,6 +40,6 @@ using DescriptionEntrySink = std::function<void(const DescriptionEntryView&)>;
 inline DescriptionEntrySink collect_into(std::vector<DescriptionEntry>& entries) {
   return [&entries](const DescriptionEntryView& entry) {
     entries.push_back(DescriptionEntry{std::string(entry.name), std::string(entry.description), entry.downloads,
-                                       entry.line});
+                                       entry.line, std::string(entry.date), entry.cut});
   };
 }

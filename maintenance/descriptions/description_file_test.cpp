@@ -169,18 +169,75 @@ TEST(FilesBbsParser, PartsReadApartGiveTheEntriesOfTheWhole) {
   }
 }
 
+/// `lf` with every line feed written as `line_end`.
+std::string with_line_ends(const std::string& lf, const std::string& line_end) {
+  std::string text;
+  for (char c : lf) text += c == '\n' ? line_end : std::string(1, c);
+  return text;
+}
+
 TEST(FilesBbsParser, LineEndsDoNotChangeTheResult) {
-  const std::string lf = "2ALL.ZIP     CONVERT\n             TYPES\nB.ZIP        [ 3] Two\n+more\n";
-  std::string crlf;
-  for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const std::string lf = "2ALL.ZIP     CONVERT\n             TYPES\nB.ZIP        [ 3] Two\n+more\n\nC.ZIP Three\n";
   const auto a = parse_files_bbs(lf);
-  const auto b = parse_files_bbs(crlf + "\x1a");
-  ASSERT_EQ(a.size(), b.size());
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    EXPECT_EQ(a[i].name, b[i].name);
-    EXPECT_EQ(a[i].description, b[i].description);
-    EXPECT_EQ(a[i].line, b[i].line);
+  ASSERT_EQ(a.size(), 3u);
+  for (const char* line_end : {"\r\n", "\r", "\r\r\n"}) {
+    SCOPED_TRACE(testing::PrintToString(line_end));
+    const auto b = parse_files_bbs(with_line_ends(lf, line_end) + "\x1a");
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      EXPECT_EQ(a[i].name, b[i].name);
+      EXPECT_EQ(a[i].description, b[i].description);
+      EXPECT_EQ(a[i].line, b[i].line);
+    }
+    // A large file of such lines is read in parts to the same entries.
+    std::string large;
+    while (large.size() < 3 * 1024 * 1024) large += with_line_ends(lf, line_end);
+    EXPECT_GT(cut_files_bbs(large, 3).size(), 1u);
   }
+  // DESCRIPT.ION and FILE_ID.DIZ texts with carriage returns alone.
+  const auto ion = parse_descript_ion("a.zip First\rb.zip Second\r");
+  ASSERT_EQ(ion.size(), 2u);
+  EXPECT_EQ(ion[1].name, "b.zip");
+  EXPECT_EQ(ion[1].description, "Second");
+  EXPECT_EQ(normalise_description("DIZ line one\rline two\r\rafter an empty one\r"),
+            "DIZ line one\nline two\n\nafter an empty one");
+}
+
+TEST(DescriptionText, ADescriptionIsCutAtItsLongestAndSaysSo) {
+  const std::string line(1000, 'x');
+  struct Cut {
+    const char* what;
+    std::string text;
+    std::size_t length;
+    bool cut;
+  };
+  std::string many_lines;
+  for (int i = 0; i < 70; ++i) many_lines += line + "\r\n";
+  const std::vector<Cut> cases = {
+      {"exactly the longest", std::string(kLongestDescription, 'x'), kLongestDescription, false},
+      {"one byte more", std::string(kLongestDescription + 1, 'x'), kLongestDescription, true},
+      {"trailing blanks beyond it are no loss", std::string(kLongestDescription, 'x') + "   ", kLongestDescription,
+       false},
+      {"many lines", many_lines, kLongestDescription, true},
+      {"cut in blanks, which go", std::string(kLongestDescription - 2, 'x') + "     y", kLongestDescription - 2, true},
+      {"a long line after a NUL is not read", std::string("short\0", 6) + std::string(100000, 'x'), 5, false},
+  };
+  for (const Cut& c : cases) {
+    bool cut = false;
+    const std::string text = normalise_description(c.text, &cut);
+    EXPECT_EQ(text.size(), c.length) << c.what;
+    EXPECT_EQ(cut, c.cut) << c.what;
+  }
+  // The FILES.BBS and DESCRIPT.ION readers cut an entry and mark it.
+  const std::string huge = "BIG.ZIP " + std::string(100000, 'b') + "\r\n+more\r\nSMALL.ZIP small\r\n";
+  const auto entries = parse_files_bbs(huge);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].description, std::string(kLongestDescription, 'b'));
+  EXPECT_TRUE(entries[0].cut);
+  EXPECT_FALSE(entries[1].cut);
+  const auto ion = parse_descript_ion("BIG.ZIP " + std::string(100000, 'b') + "\n");
+  ASSERT_EQ(ion.size(), 1u);
+  EXPECT_TRUE(ion[0].cut);
 }
 
 TEST(TextLines, ReadsLinesInTextMode) {
@@ -190,9 +247,12 @@ TEST(TextLines, ReadsLinesInTextMode) {
       {"one\ntwo\n", {"one", "two"}},
       {"one\r\ntwo\r\n", {"one", "two"}},
       {"\n\n", {"", ""}},
-      {"a\rb\r\r\nc", {"ab", "c"}},       // every carriage return goes
+      {"one\rtwo\r", {"one", "two"}},        // a carriage return alone ends a line
+      {"a\r\rb\rc", {"a", "", "b", "c"}},
+      {"a\r\r\nb\r\r\r\nc", {"a", "b", "c"}},  // returns before a line feed belong to it
       {"\r\n\r\r\n", {"", ""}},
-      {"last\n\r", {"last"}},                // nor a last piece of carriage returns only
+      {"mixed\r\nends\rof\nlines", {"mixed", "ends", "of", "lines"}},
+      {"last\n\r", {"last", ""}},
       {"end\x1a\nafter\n", {"end"}},       // Ctrl-Z ends the text
       {"\x1a", {}},
       {std::string("nul\0kept\n", 9), {std::string("nul\0kept", 8)}},
@@ -202,6 +262,22 @@ TEST(TextLines, ReadsLinesInTextMode) {
     TextLines lines(text);
     for (std::string_view line; lines.next(line);) got.emplace_back(line);
     EXPECT_EQ(got, expected) << testing::PrintToString(text);
+  }
+}
+
+TEST(TextLines, TextAfterTheEndOfFileMarkIsFoundWithItsLine) {
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"no mark\n", 0},
+      {"A.ZIP one\r\n\x1a", 0},
+      {"A.ZIP one\r\n\x1a\x1a\x1a\0\0 \t\r\n", 0},  // padding to the end of a record
+      {"A.ZIP one\r\n\x1a" "B.ZIP two\r\n", 2},
+      {"A.ZIP one\x1a" "B.ZIP two", 1},
+      {"\x1a" "x", 1},
+      {"one\rtwo\r\x1a" "three", 3},
+      {"one\r\r\ntwo\r\n\x1a" "three", 3},
+  };
+  for (const auto& [text, line] : cases) {
+    EXPECT_EQ(line_of_unread_text(text), line) << testing::PrintToString(text);
   }
 }
 

@@ -1,7 +1,7 @@
 #include "maintenance/descriptions/files_bbs_parser.h"
 // The conventions of FILES.BBS read here, as they occur in real files:
 //
-// Text: carriage returns are dropped, a Ctrl-Z ends the file, lines end at line feeds.
+// Text: a Ctrl-Z ends the file; lines end at LF, CR LF or a CR alone (text_lines.h).
 // Columns are counted from 0 here; a tab advances to the next multiple of 8.
 //
 // Entry line: a line whose first byte is none of blank, tab, '-' and '='.
@@ -14,7 +14,8 @@
 //     "]", which gives the file's downloads and is no part of the description.
 //   - Then optionally a size and a date, or a date, a time and a size, as list
 //     programs write them ("1100365  08-23-94", "12/15/2010 06:56 PM  8447 Bytes");
-//     they are dropped. A date must be there; a number alone is description.
+//     they are no part of the description, and the date is handed on as written. A
+//     date must be there; a number alone is description.
 //   - The rest of the line is the first line of the description, and the column in
 //     which it starts is the entry's description column.
 // Continuation line, joining the open entry's description after a line feed:
@@ -170,7 +171,8 @@ bool is_size(std::string_view w, bool& has_unit) {
 /// The end of a size/date group at the start of `text`, 0 when there is none:
 /// [size] date [time [am|pm]] [size [unit]]; the trailing size only with a unit or at
 /// the end of the line, so that a description starting with a number keeps it.
-std::size_t size_date_prefix_end(std::string_view text) {
+/// `date`, when given, receives the date as written.
+std::size_t size_date_prefix_end(std::string_view text, std::string_view* date = nullptr) {
   std::optional<Word> w = word_at(text, 0);
   if (!w) return 0;
   bool unit = false;
@@ -180,6 +182,7 @@ std::size_t size_date_prefix_end(std::string_view text) {
     if (!w) return 0;
   }
   if (!is_date(word(*w))) return 0;
+  if (date != nullptr) *date = word(*w);
   std::size_t end = w->end;
 
   if (auto t = word_at(text, end); t && is_time(word(*t))) {
@@ -271,7 +274,10 @@ class FilesBbsReader {
       downloads_ = counter->second;
       pos = skip_blanks(line, counter->first);
     }
-    if (const std::size_t end = size_date_prefix_end(line.substr(pos)); end > 0) {
+    date_.clear();
+    std::string_view date;
+    if (const std::size_t end = size_date_prefix_end(line.substr(pos), &date); end > 0) {
+      date_.assign(date);
       pos = skip_blanks(line, pos + end);
     }
     description_.clear();
@@ -305,7 +311,7 @@ class FilesBbsReader {
 
   void close_entry() {
     if (!open_) return;
-    sink_(DescriptionEntryView{name_, description_.text(), downloads_, line_, name_number_});
+    sink_(DescriptionEntryView{name_, description_.text(), downloads_, line_, name_number_, date_, description_.cut()});
     description_.clear();
     column_.reset();
     open_ = false;
@@ -318,6 +324,7 @@ class FilesBbsReader {
   std::string name_;
   int line_ = 0;
   std::optional<std::int64_t> downloads_;
+  std::string date_;  ///< as written on the entry line
   std::size_t name_number_ = CaseFoldedNames::npos;
   DescriptionBuilder description_;
   std::optional<std::size_t> column_;
@@ -345,10 +352,10 @@ std::vector<std::string_view> cut_files_bbs(std::string_view bytes, std::size_t 
     // The next part starts at the first line after this part's share of the bytes that
     // ends what came before it (see the rules at the top).
     std::size_t next = std::string_view::npos;
-    for (std::size_t feed = bytes.find('\n', std::max(begin, bytes.size() / parts * part));
-         feed != std::string_view::npos && feed + 1 < bytes.size(); feed = bytes.find('\n', feed + 1)) {
-      if (ends_what_came_before(bytes[feed + 1])) {
-        next = feed + 1;
+    for (std::size_t start = start_of_next_line(bytes, std::max(begin, bytes.size() / parts * part));
+         start < bytes.size(); start = start_of_next_line(bytes, start)) {
+      if (ends_what_came_before(bytes[start])) {
+        next = start;
         break;
       }
     }

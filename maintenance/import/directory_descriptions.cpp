@@ -4,7 +4,9 @@
 
 #include "maintenance/common/byte_text.h"
 #include "maintenance/common/path_in.h"
+#include "maintenance/common/text_lines.h"
 #include "maintenance/descriptions/descript_ion_parser.h"
+#include "maintenance/descriptions/description_text.h"
 #include "maintenance/descriptions/files_bbs_parser.h"
 #include "maintenance/import/parallel_work.h"
 
@@ -24,6 +26,8 @@ struct ReadEntry {
   std::size_t name_number;
   int line;  ///< in its part
   std::optional<std::int64_t> downloads;
+  std::string date;            ///< as written on the entry line
+  bool cut = false;
   std::string description;     ///< of an entry that names a regular file
   std::string unmatched_name;  ///< of one that does not
 };
@@ -46,6 +50,8 @@ std::vector<ReadPart> read_files_bbs_in_parts(std::string_view bytes, const Case
       kept.name_number = entry.name_number;
       kept.line = entry.line;
       kept.downloads = entry.downloads;
+      kept.date = entry.date;
+      kept.cut = entry.cut;
       if (entry.name_number == CaseFoldedNames::npos) {
         kept.unmatched_name = entry.name;
       } else {
@@ -94,6 +100,14 @@ bool is_description_file_name(std::string_view name) {
          equal_ignoring_ascii_case(name, kFileIdDiz);
 }
 
+std::optional<std::string> cut_description_warning(const DirectoryDescriptions& descriptions,
+                                                   const NameDescription& description, std::string_view name) {
+  if (description.cut_at_line == 0) return std::nullopt;
+  const std::string& path = description.cut_in_descript_ion ? descriptions.descript_ion_path : descriptions.files_bbs_path;
+  return path + ":" + std::to_string(description.cut_at_line) + ": " + std::string(name) + ": description longer than " +
+         std::to_string(kLongestDescription) + " bytes, cut";
+}
+
 Result<DirectoryDescriptions> read_directory_descriptions(const DirectoryListing& listing) {
   DirectoryDescriptions result;
   CaseFoldedNames other_names;
@@ -103,6 +117,11 @@ Result<DirectoryDescriptions> read_directory_descriptions(const DirectoryListing
     const std::string path = path_in(listing.path, file->name);
     Result<std::string> bytes = read_whole_file(path);
     if (!bytes.ok()) return bytes.failure();
+    result.files_bbs_path = path;
+    if (const int line = line_of_unread_text(bytes.value()); line > 0) {
+      result.warnings.push_back(path + ":" + std::to_string(line) +
+                                ": text after the end-of-file mark (Ctrl-Z) is not read");
+    }
     result.descriptions.reserve(result.names.size());
     int lines_before = 0;  // the lines of the parts before
     for (ReadPart& part : read_files_bbs_in_parts(bytes.value(), result.names)) {
@@ -117,7 +136,9 @@ Result<DirectoryDescriptions> read_directory_descriptions(const DirectoryListing
         std::size_t& described = result.description_of_name[number];
         if (described != CaseFoldedNames::npos) continue;
         described = result.descriptions.size();
-        result.descriptions.push_back(NameDescription{number, std::move(entry.description), entry.downloads});
+        const int line = lines_before + entry.line;
+        result.descriptions.push_back(NameDescription{number, std::move(entry.description), entry.downloads,
+                                                      std::move(entry.date), line, entry.cut ? line : 0, false});
       }
       lines_before += part.lines;
     }
@@ -125,7 +146,8 @@ Result<DirectoryDescriptions> read_directory_descriptions(const DirectoryListing
   }
 
   if (const DirectoryEntry* file = find_ignoring_case(listing, kDescriptIon)) {
-    Result<std::string> bytes = read_whole_file(path_in(listing.path, file->name));
+    result.descript_ion_path = path_in(listing.path, file->name);
+    Result<std::string> bytes = read_whole_file(result.descript_ion_path);
     if (!bytes.ok()) return bytes.failure();
     std::vector<bool> seen(result.names.size(), false);
     read_descript_ion(bytes.value(), &result.names, [&](const DescriptionEntryView& entry) {
@@ -136,9 +158,12 @@ Result<DirectoryDescriptions> read_directory_descriptions(const DirectoryListing
       std::size_t& described = result.description_of_name[number];
       if (described == CaseFoldedNames::npos) {
         described = result.descriptions.size();
-        result.descriptions.push_back(NameDescription{number, std::string(entry.description), std::nullopt});
-      } else if (result.descriptions[described].description.empty()) {
-        result.descriptions[described].description = entry.description;
+        result.descriptions.push_back(NameDescription{number, std::string(entry.description), std::nullopt, {}, 0,
+                                                      entry.cut ? entry.line : 0, true});
+      } else if (NameDescription& kept = result.descriptions[described]; kept.description.empty()) {
+        kept.description = entry.description;
+        kept.cut_at_line = entry.cut ? entry.line : 0;
+        kept.cut_in_descript_ion = true;
       }
     });
   }

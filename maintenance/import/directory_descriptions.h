@@ -30,6 +30,12 @@ struct NameDescription {
   std::size_t name = 0;  ///< the name's number
   std::string description;
   std::optional<std::int64_t> downloads;  ///< from a download counter in FILES.BBS
+  std::string written_date;  ///< the date on its FILES.BBS entry line, as written; empty for none
+  int files_bbs_line = 0;    ///< the line of its FILES.BBS entry; 0 for none
+  /// The description was cut at kLongestDescription: at this line of FILES.BBS, or
+  /// of DESCRIPT.ION when `cut_in_descript_ion`; 0 when it is whole.
+  int cut_at_line = 0;
+  bool cut_in_descript_ion = false;
 };
 
 struct DirectoryDescriptions {
@@ -46,7 +52,17 @@ struct DirectoryDescriptions {
   std::vector<std::size_t> description_of_name;
   /// FILES.BBS entries that name no regular file of the directory: one line each.
   std::vector<std::string> unmatched;
+  /// Other warnings about the description files (text after a Ctrl-Z): one line each.
+  std::vector<std::string> warnings;
+  /// The paths of the description files read; empty for none.
+  std::string files_bbs_path;
+  std::string descript_ion_path;
 };
+
+/// "PATH:LINE: NAME: description longer than 65536 bytes, cut": the warning about a
+/// description of `description` (of the name `name`) that was cut, if it was.
+std::optional<std::string> cut_description_warning(const DirectoryDescriptions& descriptions,
+                                                   const NameDescription& description, std::string_view name);
 
 /// Numbers the directory's regular files and reads its FILES.BBS and DESCRIPT.ION, if
 /// it has them. A description file that is there but cannot be read is a failure.

@@ -6,11 +6,12 @@
 #include "maintenance/common/case_folded_names.h"
 #include "maintenance/common/path_in.h"
 #include "maintenance/descriptions/archive_description.h"
+#include "maintenance/descriptions/description_text.h"
 #include "maintenance/import/batch_inserter.h"
 #include "maintenance/import/directory_descriptions.h"
 #include "maintenance/import/directory_listing.h"
 #include "maintenance/import/import_order.h"
-#include "maintenance/import/local_date.h"
+#include "maintenance/common/local_date.h"
 
 namespace {
 
@@ -36,6 +37,10 @@ Status describe_from_archive(ImportFile& file, bool strict, Console& console) {
   switch (diz.outcome) {
     case ArchiveDescription::Outcome::found:
       file.description = diz.text;
+      if (diz.text_cut) {
+        console.warning(file.path + ": its FILE_ID.DIZ is longer than " + std::to_string(kLongestDescription) +
+                        " bytes, cut");
+      }
       break;
     case ArchiveDescription::Outcome::none:
       break;
@@ -76,6 +81,7 @@ Result<std::vector<ImportFile>> gather_directory(const std::string& directory, c
   Result<DirectoryDescriptions> read = read_directory_descriptions(listing.value());
   if (!read.ok()) return read.failure();
   DirectoryDescriptions& descriptions = read.value();
+  for (const std::string& line : descriptions.warnings) console.warning(line);
   for (const std::string& line : descriptions.unmatched) {
     console.warning(line);
     ++counts.skipped;
@@ -89,6 +95,7 @@ Result<std::vector<ImportFile>> gather_directory(const std::string& directory, c
     if (candidate.description != CaseFoldedNames::npos) {
       NameDescription& described = descriptions.descriptions[candidate.description];
       file.downloads = described.downloads;
+      if (const auto cut = cut_description_warning(descriptions, described, file.name())) console.warning(*cut);
       // Files whose names differ only in case share one description: it is copied.
       if (candidate.shares_description) {
         file.description = described.description;
@@ -135,11 +142,14 @@ Result<ImportFile> gather_file(const std::string& path, Console& console, bool f
     Result<DirectoryDescriptions> read = read_directory_descriptions(listing.value());
     if (!read.ok()) return read.failure();
     const DirectoryDescriptions& descriptions = read.value();
+    for (const std::string& line : descriptions.warnings) console.warning(line);
     const auto index = static_cast<std::size_t>(entry - listing.value().entries.begin());
     const std::size_t described = descriptions.description_of_name[descriptions.name_of_entry[index]];
     if (described != CaseFoldedNames::npos) {
-      file.description = descriptions.descriptions[described].description;
-      file.downloads = descriptions.descriptions[described].downloads;
+      const NameDescription& description = descriptions.descriptions[described];
+      file.description = description.description;
+      file.downloads = description.downloads;
+      if (const auto cut = cut_description_warning(descriptions, description, file.name())) console.warning(*cut);
     }
   }
   warn_about_long_name(file, console);
@@ -183,7 +193,7 @@ Status store_files(FileBase& base, const StoreSettings& settings, std::vector<Im
     if (!is_new) {
       if (Status stored = inserter.pause(); !stored.ok()) return stored;
       renewed[number] = true;
-      FileRenewal renewal{std::string(file.name()), file.size, file_date, settings.uploader, std::nullopt};
+      FileRenewal renewal{std::string(file.name()), file.size, file_date, settings.uploader, std::nullopt, std::nullopt};
       if (!file.description.empty()) renewal.description = std::move(file.description);
       if (Status renewed_file = base.renew(ids[number], renewal); !renewed_file.ok()) return renewed_file;
       if (settings.renewed_listable) {

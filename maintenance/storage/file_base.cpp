@@ -20,7 +20,11 @@ namespace {
 
 using StatementPtr = SqliteStatement;
 
-constexpr const char* kSelectNames = "SELECT id, name FROM files WHERE area = ?1 ORDER BY id";
+constexpr const char* kSelectNames = "SELECT id, name, size, file_date FROM files WHERE area = ?1 ORDER BY id";
+constexpr const char* kSelectAreas = "SELECT DISTINCT area FROM files ORDER BY area";
+constexpr const char* kSelectAreaRowsWithoutDescriptions =
+    "SELECT id, area, name, size, file_date, uploaded, uploader, downloads, listable"
+    " FROM files WHERE area = ?1 ORDER BY id";
 constexpr const char* kSelectAllRows =
     "SELECT id, area, name, size, file_date, uploaded, uploader, downloads, listable, description"
     " FROM files ORDER BY area, id";
@@ -43,11 +47,14 @@ std::string insert_sql(std::size_t rows) {
   return sql;
 }
 constexpr const char* kRenew =
-    "UPDATE files SET name = ?2, size = ?3, file_date = ?4, uploader = ?5,"
-    " description = COALESCE(?6, description) WHERE id = ?1";
+    "UPDATE files SET name = ?2, size = ?3, file_date = ?4, uploader = COALESCE(?5, uploader),"
+    " description = COALESCE(?6, description), uploaded = COALESCE(?7, uploaded) WHERE id = ?1";
 constexpr const char* kChange =
     "UPDATE files SET description = COALESCE(?2, description), downloads = COALESCE(?3, downloads),"
-    " uploader = COALESCE(?4, uploader), listable = COALESCE(?5, listable) WHERE id = ?1";
+    " uploader = COALESCE(?4, uploader), listable = COALESCE(?5, listable), file_date = COALESCE(?6, file_date),"
+    " uploaded = COALESCE(?7, uploaded), area = COALESCE(?8, area) WHERE id = ?1";
+// A base made by another program may lack the index; every writer puts it back.
+constexpr const char* kCreateIndex = "CREATE INDEX IF NOT EXISTS files_area_id ON files (area, id)";
 constexpr const char* kRemove = "DELETE FROM files WHERE id = ?1";
 constexpr const char* kHasFilesTable = "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'files'";
 
@@ -87,6 +94,29 @@ std::string column_bytes(sqlite3_stmt* s, int index) {
   return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(s, index)));
 }
 
+/// The columns of a row, in the order of the row selections, into `row`; its strings
+/// keep the room they had.
+void read_row(sqlite3_stmt* s, FileRow& row, bool description) {
+  const auto assign = [s](std::string& text, int index) {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, index));
+    text.assign(bytes == nullptr ? "" : bytes, bytes == nullptr ? 0 : static_cast<std::size_t>(sqlite3_column_bytes(s, index)));
+  };
+  row.id = sqlite3_column_int64(s, 0);
+  row.area = sqlite3_column_int64(s, 1);
+  assign(row.name, 2);
+  row.size = sqlite3_column_int64(s, 3);
+  assign(row.file_date, 4);
+  row.uploaded = sqlite3_column_int64(s, 5);
+  assign(row.uploader, 6);
+  row.downloads = sqlite3_column_int64(s, 7);
+  row.listable = sqlite3_column_int64(s, 8);
+  if (description) {
+    assign(row.description, 9);
+  } else {
+    row.description.clear();
+  }
+}
+
 bool exists(const std::string& path) {
   struct stat info {};
   return lstat(path.c_str(), &info) == 0;
@@ -100,7 +130,8 @@ bool is_directory(const std::string& path) {
 }  // namespace
 
 struct FileBase::Statements {
-  StatementPtr names, all_rows, area_rows, insert_one, insert_batch, renew, change, remove;
+  StatementPtr names, areas, all_rows, area_rows, area_rows_without_descriptions, insert_one, insert_batch, renew,
+      change, remove;
 };
 
 namespace {
@@ -205,7 +236,7 @@ Result<FileBase::Creation> FileBase::create(const std::string& directory, std::c
     FileBase base(std::move(db), path, wait);
     if (opened != SQLITE_OK) return base.failure(opened);
     sqlite3_busy_timeout(raw, static_cast<int>(wait.count()));
-    Result<std::unique_ptr<WriteTransaction>> transaction = WriteTransaction::begin(base);
+    Result<std::unique_ptr<WriteTransaction>> transaction = WriteTransaction::begin(base, false);
     if (!transaction.ok()) return transaction.failure();
     if (Status schema = base.execute(kFileBaseSchema); !schema.ok()) return schema;
     return transaction.value()->commit();
@@ -225,7 +256,8 @@ Result<std::vector<NamedFile>> FileBase::names_in_area(std::int64_t area) {
   bind(s, 1, area);
   std::vector<NamedFile> names;
   while ((code = sqlite3_step(s)) == SQLITE_ROW) {
-    names.push_back(NamedFile{sqlite3_column_int64(s, 0), column_bytes(s, 1)});
+    names.push_back(
+        NamedFile{sqlite3_column_int64(s, 0), column_bytes(s, 1), sqlite3_column_int64(s, 2), column_bytes(s, 3)});
   }
   if (code != SQLITE_DONE) return failure(code);
   return names;
@@ -239,22 +271,40 @@ Result<std::vector<FileRow>> FileBase::rows(std::optional<std::int64_t> area) {
   const Finished finished(s);
   if (area) bind(s, 1, *area);
   std::vector<FileRow> rows;
-  while ((code = sqlite3_step(s)) == SQLITE_ROW) {
-    FileRow row;
-    row.id = sqlite3_column_int64(s, 0);
-    row.area = sqlite3_column_int64(s, 1);
-    row.name = column_bytes(s, 2);
-    row.size = sqlite3_column_int64(s, 3);
-    row.file_date = column_bytes(s, 4);
-    row.uploaded = sqlite3_column_int64(s, 5);
-    row.uploader = column_bytes(s, 6);
-    row.downloads = sqlite3_column_int64(s, 7);
-    row.listable = sqlite3_column_int64(s, 8);
-    row.description = column_bytes(s, 9);
-    rows.push_back(std::move(row));
-  }
+  while ((code = sqlite3_step(s)) == SQLITE_ROW) read_row(s, rows.emplace_back(), true);
   if (code != SQLITE_DONE) return failure(code);
   return rows;
+}
+
+Status FileBase::each_area(const std::function<Status(std::int64_t area)>& visit) {
+  // A statement of its own, not the kept one: `visit` may read the base meanwhile, but
+  // nothing else lists the areas.
+  int code = SQLITE_OK;
+  StatementPtr areas;
+  sqlite3_stmt* s = prepare(db_->handle.get(), areas, kSelectAreas, code);
+  if (s == nullptr) return failure(code);
+  while ((code = sqlite3_step(s)) == SQLITE_ROW) {
+    if (Status visited = visit(sqlite3_column_int64(s, 0)); !visited.ok()) return visited;
+  }
+  if (code != SQLITE_DONE) return failure(code);
+  return success();
+}
+
+Status FileBase::each_row(std::int64_t area, bool descriptions, const std::function<Status(const FileRow&)>& visit) {
+  int code = SQLITE_OK;
+  sqlite3_stmt* s = descriptions ? prepare(db_->handle.get(), statements_->area_rows, kSelectAreaRows, code)
+                                 : prepare(db_->handle.get(), statements_->area_rows_without_descriptions,
+                                           kSelectAreaRowsWithoutDescriptions, code);
+  if (s == nullptr) return failure(code);
+  const Finished finished(s);
+  bind(s, 1, area);
+  FileRow row;
+  while ((code = sqlite3_step(s)) == SQLITE_ROW) {
+    read_row(s, row, descriptions);
+    if (Status visited = visit(row); !visited.ok()) return visited;
+  }
+  if (code != SQLITE_DONE) return failure(code);
+  return success();
 }
 
 Status FileBase::insert(std::span<const FileRow> rows) {
@@ -301,6 +351,7 @@ Status FileBase::renew(std::int64_t id, const FileRenewal& renewal) {
   bind(s, 4, renewal.file_date);
   bind(s, 5, renewal.uploader);
   bind(s, 6, renewal.description);
+  bind(s, 7, renewal.uploaded);
   code = sqlite3_step(s);
   if (code != SQLITE_DONE) return failure(code);
   return success();
@@ -316,6 +367,9 @@ Status FileBase::change(std::int64_t id, const FileChanges& changes) {
   bind(s, 3, changes.downloads);
   bind(s, 4, changes.uploader);
   bind(s, 5, changes.listable);
+  bind(s, 6, changes.file_date);
+  bind(s, 7, changes.uploaded);
+  bind(s, 8, changes.area);
   code = sqlite3_step(s);
   if (code != SQLITE_DONE) return failure(code);
   return success();
@@ -332,14 +386,24 @@ Status FileBase::remove(std::int64_t id) {
   return success();
 }
 
-Result<std::unique_ptr<WriteTransaction>> WriteTransaction::begin(FileBase& base) {
+Result<std::unique_ptr<WriteTransaction>> WriteTransaction::begin(FileBase& base, bool ensure_index) {
   if (Status begun = base.execute("BEGIN IMMEDIATE"); !begun.ok()) return begun.failure();
-  return std::unique_ptr<WriteTransaction>(new WriteTransaction(base));
+  std::unique_ptr<WriteTransaction> transaction(new WriteTransaction(base));
+  if (!ensure_index) return transaction;
+  if (Status indexed = base.execute(kCreateIndex); !indexed.ok()) return indexed.failure();
+  return transaction;
 }
 
 WriteTransaction::~WriteTransaction() {
   if (open_) sqlite3_exec(base_.db_->handle.get(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
+
+Result<std::unique_ptr<ReadTransaction>> ReadTransaction::begin(FileBase& base) {
+  if (Status begun = base.execute("BEGIN"); !begun.ok()) return begun.failure();
+  return std::unique_ptr<ReadTransaction>(new ReadTransaction(base));
+}
+
+ReadTransaction::~ReadTransaction() { sqlite3_exec(base_.db_->handle.get(), "COMMIT", nullptr, nullptr, nullptr); }
 
 Status WriteTransaction::commit() {
   Status committed = base_.execute("COMMIT");

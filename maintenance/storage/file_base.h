@@ -4,10 +4,15 @@
 //   - Another program (the list generator, a board) may hold the database: every call
 //     waits for its locks up to the wait given at opening before it gives up.
 //   - Every change is made inside a WriteTransaction (BEGIN IMMEDIATE ... COMMIT); one
-//     that is not committed is rolled back, so a base is never left half-changed.
+//     that is not committed is rolled back, so a base is never left half-changed. Each
+//     creates the index on (area, id) when the base lacks it, without which the list
+//     generator reads an area many times slower.
+//   - What is read in several steps is read inside a ReadTransaction, so that all of it
+//     shows the base at one moment.
 //   - All SQL is prepared once per FileBase, with bound parameters, and reused.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -20,27 +25,34 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-/// Changes of `filebase set`; an empty field stays as it is.
+/// Changes of `filebase set` and `filebase move`; an empty field stays as it is.
 struct FileChanges {
   std::optional<std::string> description;
   std::optional<std::int64_t> downloads;
   std::optional<std::string> uploader;
   std::optional<std::int64_t> listable;
+  std::optional<std::string> file_date;
+  std::optional<std::int64_t> uploaded;
+  std::optional<std::int64_t> area;
 };
 
 /// The fields that an import renews on a file that is already in the area; the others
-/// (id, uploaded, downloads, listable) stay. No description keeps the old one.
+/// (id, downloads, listable) stay, and so does every field left empty here.
 struct FileRenewal {
   std::string name;
   std::int64_t size = 0;
   std::string file_date;
-  std::string uploader;
+  std::optional<std::string> uploader;
   std::optional<std::string> description;
+  std::optional<std::int64_t> uploaded;
 };
 
+/// A file of an area as a look-up by name needs it.
 struct NamedFile {
   std::int64_t id = 0;
   std::string name;
+  std::int64_t size = 0;
+  std::string file_date;
 };
 
 class FileBase {
@@ -67,6 +79,13 @@ class FileBase {
   /// The rows of one area, or of every area, in area and id order.
   Result<std::vector<FileRow>> rows(std::optional<std::int64_t> area);
 
+  /// Hands `visit` each area that holds files, in order, one at a time; stops at the
+  /// first failure that `visit` gives. The base may be read (not changed) meanwhile.
+  Status each_area(const std::function<Status(std::int64_t area)>& visit);
+  /// Hands `visit` each row of `area` in id order, one at a time, in a row that is
+  /// reused; without `descriptions` the description stays empty (and is not read).
+  Status each_row(std::int64_t area, bool descriptions, const std::function<Status(const FileRow&)>& visit);
+
   /// Rows that insert adds with one statement; it is fastest with a multiple of them.
   static constexpr std::size_t kRowsPerInsert = 64;
   /// Adds the rows in their order; `id` is not used: the base gives each the next id.
@@ -77,6 +96,7 @@ class FileBase {
 
  private:
   friend class WriteTransaction;
+  friend class ReadTransaction;
   struct Database;
   struct Statements;
 
@@ -94,7 +114,9 @@ class FileBase {
 /// writers), COMMIT by commit(), ROLLBACK when it ends without a commit.
 class WriteTransaction {
  public:
-  static Result<std::unique_ptr<WriteTransaction>> begin(FileBase& base);
+  /// Also creates the index on (area, id) if it is missing; `filebase init`, whose
+  /// schema makes it, begins without.
+  static Result<std::unique_ptr<WriteTransaction>> begin(FileBase& base, bool ensure_index = true);
   WriteTransaction(const WriteTransaction&) = delete;
   WriteTransaction& operator=(const WriteTransaction&) = delete;
   ~WriteTransaction();
@@ -104,4 +126,18 @@ class WriteTransaction {
   explicit WriteTransaction(FileBase& base) : base_(base) {}
   FileBase& base_;
   bool open_ = true;
+};
+
+/// Reading at one moment of the base: BEGIN at construction, the read lock taken with
+/// the first read and held (writers wait) until the end.
+class ReadTransaction {
+ public:
+  static Result<std::unique_ptr<ReadTransaction>> begin(FileBase& base);
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+  ~ReadTransaction();
+
+ private:
+  explicit ReadTransaction(FileBase& base) : base_(base) {}
+  FileBase& base_;
 };

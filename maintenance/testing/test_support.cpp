@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -124,6 +125,16 @@ ProgramRun run_filebase(const std::vector<std::string>& arguments, const std::ma
   run.out = read_bytes(output / "out");
   run.err = read_bytes(output / "err");
   return run;
+}
+
+std::pair<int, long> run_filebase_for_memory(const std::vector<std::string>& arguments) {
+  TempDir output;
+  const pid_t pid = spawn_filebase(arguments, {}, "/dev/null", output / "err");
+  int status = 0;
+  struct rusage usage {};
+  while (wait4(pid, &status, 0, &usage) < 0) {
+  }
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), usage.ru_maxrss};
 }
 
 ProgramRun run_filebase_as(uid_t user, gid_t group, const std::vector<std::string>& arguments) {

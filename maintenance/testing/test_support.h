@@ -7,6 +7,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "maintenance/common/file_row.h"
@@ -45,6 +46,10 @@ struct ProgramRun {
 /// Runs the built filebase with `arguments`; `environment` entries are set or replaced.
 ProgramRun run_filebase(const std::vector<std::string>& arguments,
                         const std::map<std::string, std::string>& environment = {});
+
+/// Runs the built filebase with its standard output thrown away; gives its exit status
+/// and the peak of its resident memory in KiB.
+std::pair<int, long> run_filebase_for_memory(const std::vector<std::string>& arguments);
 
 /// Runs the built filebase as another user (the caller must be root).
 ProgramRun run_filebase_as(uid_t user, gid_t group, const std::vector<std::string>& arguments);

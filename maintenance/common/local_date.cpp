@@ -1,4 +1,4 @@
-#include "maintenance/import/local_date.h"
+#include "maintenance/common/local_date.h"
 
 #include <ctime>
 
