@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "filebase/schema.h"
-#include "maintenance/descriptions/archive_description.h"
+#include "maintenance/archives/archive_reader.h"
 #include "maintenance/descriptions/descript_ion_parser.h"
 #include "maintenance/descriptions/files_bbs_parser.h"
 #include "maintenance/testing/archive_writer.h"
@@ -234,21 +234,16 @@ TEST_F(FilebaseTest, ImportsTheRealAreaFromTheArchivesFileIdDiz) {
   const ProgramRun run = run_filebase({"import", base(), "1", area});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "area 1: 40 added, 0 updated, 0 skipped\n");
-  // One warning, for the one FILE_ID.DIZ that is "shrunk".
-  EXPECT_EQ(line_count(run.err), 1u) << run.err;
-  EXPECT_NE(run.err.find("tnport03.zip"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("warning"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err, "");
 
+  // Every archive gives its FILE_ID.DIZ, tnport03.zip's stored "shrunk" too.
   const std::vector<FileRow> rows = read_rows(database());
   ASSERT_EQ(rows.size(), 40u);
+  ArchiveReader archives;
   for (const FileRow& row : rows) {
-    if (row.name == "tnport03.zip") {
-      EXPECT_EQ(row.description, "");
-      continue;
-    }
-    const ArchiveDescription diz = read_archive_description(area + "/" + row.name);
-    ASSERT_EQ(diz.outcome, ArchiveDescription::Outcome::found) << row.name;
-    EXPECT_EQ(row.description, diz.text) << row.name;
+    const ArchiveContents diz = archives.read(area + "/" + row.name);
+    ASSERT_EQ(diz.outcome, ArchiveContents::Outcome::found) << row.name << ": " << diz.reason;
+    EXPECT_EQ(row.description, diz.description) << row.name;
     EXPECT_FALSE(row.description.empty()) << row.name;
   }
   // Without FILES.BBS the files stand in name order, ignoring case.
@@ -861,6 +856,25 @@ TEST_F(FilebaseTest, AnArchiveThatCannotBeReadIsAWarning) {
   const std::map<std::string, std::string> expected = {
       {"CUT.ZIP", ""}, {"D.TXT", ""}, {"FAKE.ZIP", ""}, {"GOOD.ZIP", "Good"}};
   EXPECT_EQ(descriptions, expected);
+}
+
+TEST_F(FilebaseTest, WithoutUnarOneWarningNamesThePackageAndTheFiles) {
+  init();
+  const std::string area = make_area("area", {});
+  const std::string shrunk = read_bytes(realdata_path("area-bfds/tnport03.zip"));
+  write_bytes(area + "/A.ZIP", shrunk);
+  write_bytes(area + "/B.ZIP", shrunk);
+  write_bytes(area + "/M.ZIP", read_bytes(realdata_path("area-bfds/m.zip")));
+  // No helper program is found in this PATH.
+  const ProgramRun run = run_filebase({"import", base(), "1", area}, {{"PATH", dir_ / "no-programs"}});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "area 1: 3 added, 0 updated, 0 skipped\n");
+  EXPECT_EQ(run.err, "filebase: warning: unar is not installed (Debian package unar); without it, no FILE_ID.DIZ "
+                     "or date was read from " + area + "/A.ZIP, " + area + "/B.ZIP\n");
+  const std::vector<FileRow> rows = read_rows(database());
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(row_named(rows, "A.ZIP")->description, "");
+  EXPECT_NE(row_named(rows, "M.ZIP")->description, "");
 }
 
 TEST_F(FilebaseTest, UnreadableFilesAreErrors) {

@@ -18,7 +18,9 @@ int run_import(const CommandLine& line, Console& console) {
   Result<FileBase> base = FileBase::open(line.operands[0], FileBase::Access::read_write, wait.value());
   if (!base.ok()) return fail(console, base.error());
 
+  ArchiveReader archives;
   GatherOptions options;
+  options.archives = &archives;
   options.strict = line.has("strict");
   ImportCounts counts;
   std::vector<ImportFile> files;
@@ -32,6 +34,7 @@ int run_import(const CommandLine& line, Console& console) {
                    std::make_move_iterator(gathered.value().end()));
     }
   }
+  archives.report(console);
 
   StoreSettings settings;
   settings.area = area.value();

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "maintenance/archives/archive_reader.h"
 #include "maintenance/common/byte_text.h"
 #include "maintenance/common/case_folded_names.h"
 #include "maintenance/common/path_in.h"
-#include "maintenance/descriptions/archive_description.h"
 #include "maintenance/descriptions/description_text.h"
 #include "maintenance/import/batch_inserter.h"
 #include "maintenance/import/directory_descriptions.h"
@@ -31,26 +31,29 @@ bool has_control_byte(std::string_view name) {
 
 /// The description of a file that no description file described: its FILE_ID.DIZ. A
 /// broken archive fails when `strict`, else it is a warning.
-Status describe_from_archive(ImportFile& file, bool strict, Console& console) {
-  if (file.size == 0 || !is_archive_name(file.name())) return success();
-  const ArchiveDescription diz = read_archive_description(file.path);
-  switch (diz.outcome) {
-    case ArchiveDescription::Outcome::found:
-      file.description = diz.text;
-      if (diz.text_cut) {
+Status describe_from_archive(ImportFile& file, ArchiveReader& archives, bool strict, Console& console) {
+  if (file.size == 0) return success();
+  const ArchiveContents contents = archives.read(file.path);
+  switch (contents.outcome) {
+    case ArchiveContents::Outcome::found:
+      file.description = contents.description;
+      if (contents.description_cut) {
         console.warning(file.path + ": its FILE_ID.DIZ is longer than " + std::to_string(kLongestDescription) +
                         " bytes, cut");
       }
       break;
-    case ArchiveDescription::Outcome::none:
+    case ArchiveContents::Outcome::none:
+    case ArchiveContents::Outcome::not_an_archive:
+    case ArchiveContents::Outcome::needs_unar:  // one warning for all of them, at the end
       break;
-    case ArchiveDescription::Outcome::member_unusable:
-      console.warning(file.path + ": its FILE_ID.DIZ cannot be unpacked (" + diz.reason +
+    case ArchiveContents::Outcome::member_unusable:
+      console.warning(file.path + ": its FILE_ID.DIZ cannot be unpacked (" + contents.reason +
                       "); imported without it");
       break;
-    case ArchiveDescription::Outcome::broken_archive:
-      if (strict) return Failure{file.path + ": not a readable archive (" + diz.reason + ")"};
-      console.warning(file.path + ": not a readable archive (" + diz.reason + "); imported without a FILE_ID.DIZ");
+    case ArchiveContents::Outcome::broken_archive:
+      if (strict) return Failure{file.path + ": not a readable archive (" + contents.reason + ")"};
+      console.warning(file.path + ": not a readable archive (" + contents.reason +
+                      "); imported without a FILE_ID.DIZ");
       break;
   }
   return success();
@@ -110,7 +113,7 @@ Result<std::vector<ImportFile>> gather_directory(const std::string& directory, c
     }
     warn_about_long_name(file, console);
     if (file.description.empty()) {
-      if (Status described_from_archive = describe_from_archive(file, options.strict, console);
+      if (Status described_from_archive = describe_from_archive(file, *options.archives, options.strict, console);
           !described_from_archive.ok()) {
         return described_from_archive.failure();
       }
@@ -154,7 +157,9 @@ Result<ImportFile> gather_file(const std::string& path, Console& console, bool f
   }
   warn_about_long_name(file, console);
   if (find_description && file.description.empty()) {
-    if (Status read = describe_from_archive(file, true, console); !read.ok()) return read.failure();
+    ArchiveReader archives;
+    if (Status read = describe_from_archive(file, archives, true, console); !read.ok()) return read.failure();
+    archives.report(console);
   }
   return file;
 }

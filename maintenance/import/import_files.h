@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "maintenance/archives/archive_reader.h"
 #include "maintenance/common/console.h"
 #include "maintenance/common/result.h"
 #include "maintenance/storage/file_base.h"
@@ -37,6 +38,9 @@ struct ImportCounts {
 
 /// How files are gathered.
 struct GatherOptions {
+  /// Reads the archives; one for a whole import, which warns once at its end about the
+  /// archives that went without unar (ArchiveReader::report). Never null.
+  ArchiveReader* archives = nullptr;
   /// An archive that cannot be read stops the gathering; else it is a warning and the
   /// file goes on without its FILE_ID.DIZ.
   bool strict = false;

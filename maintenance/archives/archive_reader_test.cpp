@@ -1,0 +1,283 @@
+// Archives as a board of the 1990s carried them, made here by the real archivers, and
+// the real archives of tests/realdata: their FILE_ID.DIZ and newest date through every
+// reader; without the helpers; and damaged or hostile archives, which cost bounded time
+// and memory.
+#include "maintenance/archives/archive_reader.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <ctime>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "maintenance/archives/helper_reading.h"
+#include "maintenance/descriptions/description_text.h"
+#include "maintenance/testing/archive_writer.h"
+#include "maintenance/testing/test_support.h"
+
+extern char** environ;
+
+namespace {
+
+using Outcome = ArchiveContents::Outcome;
+
+// 1994-05-06 and 1995-10-10, at noon UTC: the same calendar day in every usual zone.
+constexpr std::int64_t kDizTime = 768225600;
+constexpr std::int64_t kReadmeTime = 813326400;
+
+std::string local_day(std::int64_t seconds) {
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm parts{};
+  localtime_r(&time, &parts);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &parts);
+  return text;
+}
+
+/// Runs `argv` in `directory`, its output thrown away; its exit status.
+int run_in(const std::string& directory, const std::vector<std::string>& argv) {
+  std::vector<std::string> texts = argv;
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+struct Archiver {
+  const char* format;
+  const char* package;    ///< the Debian package of the program
+  std::string archive;    ///< the name of the archive it makes
+  std::vector<std::string> command;  ///< the archive's name and the members' follow
+  const char* diz;        ///< the FILE_ID.DIZ it holds, from realdata/file-id-diz
+};
+
+const std::vector<Archiver>& archivers() {
+  static const std::vector<Archiver> list = {
+      {"ZIP", "zip", "T.ZIP", {"zip", "-q", "-X"}, "m410-bats-longline.diz"},
+      {"ARJ", "arj", "T.ARJ", {"arj", "a", "-y"}, "krash-n64-cp437.diz"},
+      {"ARC", "arc", "T.ARC", {"arc", "a"}, "inter54-lf.diz"},
+      {"LZH", "jlha-utils", "T.LZH", {"lha", "a"}, "upnews-pipes.diz"},
+      {"7z", "p7zip-full", "T.7Z", {"7z", "a", "-bd", "-bso0", "-bsp0"}, "mysticmultitool-tabs.diz"},
+  };
+  return list;
+}
+
+/// The archive `archiver` makes in `dir` of a FILE_ID.DIZ and a newer README.TXT; its path.
+std::string make_with(const Archiver& archiver, const TempDir& dir) {
+  const std::string members = dir / (std::string(archiver.format) + "-members");
+  std::filesystem::create_directories(members);
+  write_bytes(members + "/FILE_ID.DIZ", read_bytes(realdata_path(std::string("file-id-diz/") + archiver.diz)));
+  write_bytes(members + "/README.TXT", "Read me.\r\n");
+  set_modified(members + "/FILE_ID.DIZ", kDizTime);
+  set_modified(members + "/README.TXT", kReadmeTime);
+  std::vector<std::string> command = archiver.command;
+  command.insert(command.end(), {archiver.archive, "FILE_ID.DIZ", "README.TXT"});
+  const int status = run_in(members, command);
+  EXPECT_EQ(status, 0) << archiver.command[0] << " (Debian package " << archiver.package
+                       << ", installed by scripts/install-deps.sh) could not make " << archiver.archive;
+  const std::string made = dir / archiver.archive;
+  std::filesystem::rename(members + "/" + archiver.archive, made);
+  return made;
+}
+
+std::string expected_diz(const Archiver& archiver) {
+  return normalise_description(read_bytes(realdata_path(std::string("file-id-diz/") + archiver.diz)));
+}
+
+/// A small DOS program's beginning, for self-extracting archives.
+std::string dos_stub() { return "MZ" + std::string(1022, '\0'); }
+
+ArchiveTools no_helpers() {
+  ArchiveTools tools;
+  tools.lsar.clear();
+  tools.unar.clear();
+  tools.unzip.clear();
+  return tools;
+}
+
+TEST(ArchiveReader, ArchivesOfRealArchivers) {
+  TempDir dir;
+  ArchiveReader reader;
+  for (const Archiver& archiver : archivers()) {
+    SCOPED_TRACE(archiver.format);
+    const std::string made = make_with(archiver, dir);
+    // Under its own name, under a wrong one, and behind a DOS program as a
+    // self-extracting archive (a ZIP's offsets then count from the program's start).
+    const std::string wrong = dir / (std::string(archiver.format) + "-WRONG.ZIP");
+    const std::string sfx = dir / (std::string(archiver.format) + "-SFX.EXE");
+    std::filesystem::copy_file(made, wrong);
+    write_bytes(sfx, dos_stub() + read_bytes(made));
+    if (std::string(archiver.format) == "ZIP") {
+      ASSERT_EQ(run_in(dir.path(), {"zip", "-q", "-A", sfx}), 0);
+    }
+    for (const std::string& path : {made, wrong, sfx}) {
+      SCOPED_TRACE(path);
+      const ArchiveContents contents = reader.read(path, true);
+      EXPECT_EQ(contents.outcome, Outcome::found) << contents.reason;
+      EXPECT_EQ(contents.description, expected_diz(archiver));
+      EXPECT_FALSE(contents.description_cut);
+      EXPECT_EQ(contents.newest_date, local_day(kReadmeTime));
+    }
+  }
+  EXPECT_TRUE(reader.without_unar().empty());
+}
+
+TEST(ArchiveReader, FormatsThatOnlyTheHelpersReadWithoutThem) {
+  TempDir dir;
+  ArchiveReader reader(no_helpers());
+  for (const Archiver& archiver : archivers()) {
+    SCOPED_TRACE(archiver.format);
+    const std::string made = make_with(archiver, dir);
+    const ArchiveContents contents = reader.read(made, true);
+    const std::string format = archiver.format;
+    if (format == "ARJ" || format == "ARC") {
+      EXPECT_EQ(contents.outcome, Outcome::needs_unar) << contents.reason;
+      EXPECT_FALSE(contents.newest_date);
+    } else {
+      EXPECT_EQ(contents.outcome, Outcome::found) << contents.reason;
+    }
+  }
+  // A ZIP member stored "shrunk": the library lists the archive but cannot unpack it.
+  const std::string shrunk = realdata_path("area-bfds/tnport03.zip");
+  const ArchiveContents tnport = reader.read(shrunk, true);
+  EXPECT_EQ(tnport.outcome, Outcome::needs_unar) << tnport.reason;
+  EXPECT_EQ(tnport.newest_date, "2005-07-03");
+
+  EXPECT_EQ(reader.without_unar(), (std::vector<std::string>{dir / "T.ARJ", dir / "T.ARC", shrunk}));
+  std::ostringstream out;
+  std::ostringstream err;
+  Console console(out, err, false, false);
+  reader.report(console);
+  EXPECT_EQ(err.str(), "filebase: warning: unar is not installed (Debian package unar); without it, no FILE_ID.DIZ "
+                       "or date was read from " + dir / "T.ARJ" + ", " + dir / "T.ARC" + ", " + shrunk + "\n");
+  EXPECT_TRUE(out.str().empty());
+}
+
+TEST(ArchiveReader, EveryArchiveOfARealAreaGivesItsFileIdDiz) {
+  ArchiveReader reader;
+  std::size_t archives = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(realdata_path("area-bfds"))) {
+    if (entry.path().extension() != ".zip" && entry.path().extension() != ".ZIP") continue;
+    SCOPED_TRACE(entry.path().string());
+    ++archives;
+    const ArchiveContents contents = reader.read(entry.path().string(), true);
+    EXPECT_EQ(contents.outcome, Outcome::found) << contents.reason;
+    EXPECT_FALSE(contents.description.empty());
+    EXPECT_TRUE(contents.newest_date.has_value());
+  }
+  EXPECT_EQ(archives, 40u);
+  // The one stored "shrunk" (PKZIP 1.x), which the library cannot unpack.
+  const ArchiveContents tnport = reader.read(realdata_path("area-bfds/tnport03.zip"));
+  EXPECT_EQ(tnport.description.substr(0, 43), "TNPORT - TelNet Interface for DOS - jul2005");
+}
+
+TEST(ArchiveReader, TheFileIdDizNearestTheRoot) {
+  const std::vector<std::pair<std::string, std::string>> members = {
+      {"BATS/FILE_ID.DIZ", "deeper"}, {"A/B/file_id.diz", "two down"}, {"README", "x"}, {"File_Id.Diz", "root"},
+      {"MY_FILE_ID.DIZ", "no"}};
+  TempDir dir;
+  ArchiveReader reader;
+  for (ArchiveKind kind : {ArchiveKind::zip, ArchiveKind::tar_gz, ArchiveKind::seven_zip}) {
+    const std::string path = dir / "nested.bin";
+    write_archive(path, kind, members);
+    EXPECT_EQ(reader.read(path).description, "root");
+    write_archive(path, kind, {members[0], members[1], members[2], members[4]});
+    EXPECT_EQ(reader.read(path).description, "deeper");
+    write_archive(path, kind, {members[2], members[4]});
+    EXPECT_EQ(reader.read(path).outcome, Outcome::none);
+  }
+}
+
+TEST(ArchiveReader, DamagedArchivesAndFilesThatAreNone) {
+  TempDir dir;
+  ArchiveReader reader;
+  for (const Archiver& archiver : archivers()) {
+    SCOPED_TRACE(archiver.format);
+    const std::string whole = read_bytes(make_with(archiver, dir));
+    const std::string cut = dir / ("CUT-" + archiver.archive);
+    write_bytes(cut, whole.substr(0, whole.size() / 2));
+    const ArchiveContents contents = reader.read(cut, true);
+    EXPECT_EQ(contents.outcome, Outcome::broken_archive) << contents.reason;
+    EXPECT_FALSE(contents.reason.empty());
+  }
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"TEXT.ZIP", "This is text, not an archive.\r\n", Outcome::broken_archive},
+      {"EMPTY.ARJ", "", Outcome::broken_archive},
+      {"README.TXT", "Just text.\r\n", Outcome::not_an_archive},
+      {"PROGRAM.EXE", dos_stub() + std::string(4096, '\x90'), Outcome::not_an_archive},
+      {"NOTES.GZ", std::string("\x1F\x8B\x08\0\0\0\0\0", 8), Outcome::not_an_archive},
+  };
+  for (const Case& c : cases) {
+    write_bytes(dir / c.name, c.bytes);
+    const ArchiveContents contents = reader.read(dir / c.name);
+    EXPECT_EQ(contents.outcome, c.outcome) << c.name << ": " << contents.reason;
+  }
+  EXPECT_EQ(reader.read(dir / "MISSING.ZIP").outcome, Outcome::broken_archive);
+}
+
+TEST(ArchiveReader, HostileArchivesCostBoundedTimeAndMemory) {
+  TempDir dir;
+  ArchiveTools tools = ArchiveTools::from_path();
+  // 100,000 members, the FILE_ID.DIZ last: the library reads every header; lsar's
+  // listing is cut at the output cap, and what it listed before the cut stands.
+  std::vector<std::pair<std::string, std::string>> many;
+  many.reserve(100001);
+  for (int i = 0; i < 100000; ++i) many.emplace_back("F" + std::to_string(i), "");
+  many.emplace_back("FILE_ID.DIZ", "Last of many");
+  write_archive(dir / "MANY.ZIP", ArchiveKind::zip, many);
+  ArchiveReader reader(tools);
+  const ArchiveContents by_library = reader.read(dir / "MANY.ZIP", true);
+  EXPECT_EQ(by_library.outcome, Outcome::found);
+  EXPECT_EQ(by_library.description, "Last of many");
+  const ArchiveContents by_helpers = read_with_helpers(tools, dir / "MANY.ZIP", true);
+  EXPECT_EQ(by_helpers.outcome, Outcome::none) << by_helpers.reason;
+  EXPECT_FALSE(by_helpers.newest_date);
+
+  // A bomb: a FILE_ID.DIZ of 64 MiB that packs into a few KiB. Every reader stops at 64 KiB.
+  write_archive(dir / "BOMB.ZIP", ArchiveKind::zip,
+                {{"FILE_ID.DIZ", std::string(64 << 20, 'A')}, {"README.TXT", "x"}});
+  EXPECT_LT(std::filesystem::file_size(dir / "BOMB.ZIP"), 1u << 20);
+  const ArchiveContents bombs[] = {reader.read(dir / "BOMB.ZIP"), read_with_helpers(tools, dir / "BOMB.ZIP", false)};
+  for (const ArchiveContents& bomb : bombs) {
+    EXPECT_EQ(bomb.outcome, Outcome::found) << bomb.reason;
+    EXPECT_TRUE(bomb.description_cut);
+    EXPECT_EQ(bomb.description.size(), 65536u);
+  }
+
+  // A reader whose time has run out stops, the library and the helpers alike.
+  ArchiveTools no_time = no_helpers();
+  no_time.library_time = std::chrono::milliseconds(0);
+  const ArchiveContents slow = ArchiveReader(no_time).read(dir / "BOMB.ZIP");
+  EXPECT_EQ(slow.outcome, Outcome::broken_archive);
+  EXPECT_NE(slow.reason.find("took too long"), std::string::npos) << slow.reason;
+  no_time = tools;
+  no_time.limits.time = std::chrono::milliseconds(0);
+  const ArchiveContents slow_helper = read_with_helpers(no_time, dir / "BOMB.ZIP", false);
+  EXPECT_EQ(slow_helper.outcome, Outcome::broken_archive);
+  EXPECT_NE(slow_helper.reason.find("took too long"), std::string::npos) << slow_helper.reason;
+}
+
+}  // namespace

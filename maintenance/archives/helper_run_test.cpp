@@ -1,0 +1,94 @@
+// Helper programs run bounded: arguments as they are, output capped, killed when their
+// time runs out (with what they started), in a private directory that goes afterwards.
+#include "maintenance/archives/helper_run.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+const std::string kShell = "/bin/sh";
+
+HelperLimits limits(std::size_t output_bytes, int milliseconds) {
+  HelperLimits bounds;
+  bounds.output_bytes = output_bytes;
+  bounds.time = std::chrono::milliseconds(milliseconds);
+  return bounds;
+}
+
+TEST(HelperRun, ArgumentsReachTheProgramAsTheyAre) {
+  const HelperRun run =
+      run_helper("/usr/bin/printf", {"%s|", "a b", "$(touch x)", "; rm -rf /", "*", "-n"}, limits(4096, 20000));
+  EXPECT_EQ(run.end, HelperRun::End::exited);
+  EXPECT_TRUE(run.succeeded());
+  EXPECT_EQ(run.out, "a b|$(touch x)|; rm -rf /|*|-n|");
+}
+
+TEST(HelperRun, ThePrivateDirectoryIsItsHomeAndGoesAfterwards) {
+  const HelperRun run = run_helper(
+      kShell, {"-c", "pwd; echo \"$HOME\"; echo \"$TMPDIR\"; stat -c %a .; mkdir -p left/behind; chmod 0 left"},
+      limits(4096, 20000));
+  ASSERT_TRUE(run.succeeded()) << run.failure() << run.err;
+  const std::string directory = run.out.substr(0, run.out.find('\n'));
+  EXPECT_EQ(run.out, directory + "\n" + directory + "\n" + directory + "\n700\n");
+  EXPECT_NE(directory.find("filebase-helper-"), std::string::npos) << directory;
+  EXPECT_FALSE(std::filesystem::exists(directory));
+}
+
+TEST(HelperRun, BoundsOnOutputAndTime) {
+  struct Case {
+    const char* what;
+    std::string script;
+    HelperRun::End end;
+    std::size_t kept;
+  };
+  const Case cases[] = {
+      {"endless output", "yes", HelperRun::End::output_cut, 65536},
+      {"output just at the cap", "head -c 65536 /dev/zero", HelperRun::End::exited, 65536},
+      {"no end", "echo started; exec sleep 600", HelperRun::End::timed_out, 8},
+      {"its output closed, but no end", "exec >&- 2>&-; sleep 600", HelperRun::End::timed_out, 0},
+      {"a crash", "kill -SEGV $$", HelperRun::End::crashed, 0},
+      {"a failure", "echo said >&2; exit 3", HelperRun::End::exited, 0},
+  };
+  for (const Case& c : cases) {
+    const HelperRun run = run_helper(kShell, {"-c", c.script}, limits(65536, 300));
+    EXPECT_EQ(run.end, c.end) << c.what;
+    EXPECT_EQ(run.out.size(), c.kept) << c.what;
+    EXPECT_FALSE(run.failure().empty()) << c.what;
+  }
+  const HelperRun failed = run_helper(kShell, {"-c", "echo said >&2; exit 3"}, limits(65536, 20000));
+  EXPECT_EQ(failed.exit_status, 3);
+  EXPECT_EQ(failed.err, "said\n");
+}
+
+TEST(HelperRun, WhatItStartedDiesWithIt) {
+  const HelperRun run = run_helper(kShell, {"-c", "sleep 600 & echo $!; exec sleep 600"}, limits(4096, 300));
+  EXPECT_EQ(run.end, HelperRun::End::timed_out);
+  const pid_t started = static_cast<pid_t>(std::stol(run.out));
+  // Its parent has gone, so it is reaped by init; it must be gone or a zombie, never running.
+  const std::string state = "/proc/" + std::to_string(started) + "/stat";
+  if (std::filesystem::exists(state)) {
+    std::string text;
+    std::FILE* file = std::fopen(state.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    char buffer[512] = {};
+    text.assign(buffer, std::fread(buffer, 1, sizeof buffer - 1, file));
+    std::fclose(file);
+    const std::size_t after_name = text.rfind(')');
+    ASSERT_NE(after_name, std::string::npos);
+    EXPECT_EQ(text.substr(after_name + 2, 1), "Z") << text;
+  }
+}
+
+TEST(HelperRun, AProgramThatIsNotThere) {
+  const HelperRun run = run_helper("/nonexistent/lsar", {"-j", "x"}, limits(4096, 20000));
+  EXPECT_EQ(run.end, HelperRun::End::not_started);
+  EXPECT_NE(run.failure().find("/nonexistent/lsar"), std::string::npos) << run.failure();
+  EXPECT_EQ(find_in_path("no-such-program-anywhere"), "");
+  EXPECT_EQ(find_in_path("sh").empty(), false);
+}
+
+}  // namespace
