@@ -241,8 +241,9 @@ TEST(ArchiveReader, DamagedArchivesAndFilesThatAreNone) {
 TEST(ArchiveReader, HostileArchivesCostBoundedTimeAndMemory) {
   TempDir dir;
   ArchiveTools tools = ArchiveTools::from_path();
-  // 100,000 members, the FILE_ID.DIZ last: the library reads every header; lsar's
-  // listing is cut at the output cap, and what it listed before the cut stands.
+  // 100,000 members, the FILE_ID.DIZ last: the library reads every header; lsar lists
+  // the FILE_ID.DIZ alone, and its listing of every member is cut at the output cap,
+  // which tells no date.
   std::vector<std::pair<std::string, std::string>> many;
   many.reserve(100001);
   for (int i = 0; i < 100000; ++i) many.emplace_back("F" + std::to_string(i), "");
@@ -253,7 +254,8 @@ TEST(ArchiveReader, HostileArchivesCostBoundedTimeAndMemory) {
   EXPECT_EQ(by_library.outcome, Outcome::found);
   EXPECT_EQ(by_library.description, "Last of many");
   const ArchiveContents by_helpers = read_with_helpers(tools, dir / "MANY.ZIP", true);
-  EXPECT_EQ(by_helpers.outcome, Outcome::none) << by_helpers.reason;
+  EXPECT_EQ(by_helpers.outcome, Outcome::found) << by_helpers.reason;
+  EXPECT_EQ(by_helpers.description, "Last of many");
   EXPECT_FALSE(by_helpers.newest_date);
 
   // A bomb: a FILE_ID.DIZ of 64 MiB that packs into a few KiB. Every reader stops at 64 KiB.

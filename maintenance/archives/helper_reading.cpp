@@ -9,6 +9,10 @@ namespace {
 
 using Outcome = ArchiveContents::Outcome;
 
+// lsar's pattern for the members whose name ends in FILE_ID.DIZ, in any case and in any
+// directory; member_survey.h then tells which of them is one.
+constexpr const char* kFileIdDizPattern = "*[Ff][Ii][Ll][Ee]_[Ii][Dd].[Dd][Ii][Zz]";
+
 /// The first line a helper wrote on its standard error, for a message.
 std::string first_line(const std::string& text) {
   std::string line = text.substr(0, text.find('\n'));
@@ -44,7 +48,9 @@ ArchiveTools ArchiveTools::from_path() {
 ArchiveContents read_with_helpers(const ArchiveTools& tools, const std::string& path, bool want_date) {
   ArchiveContents contents;
   const std::string full_path = absolute_path(path);
-  const HelperRun listed = run_helper(tools.lsar, {"-j", "-nr", full_path}, tools.limits);
+  // First only the members named like a FILE_ID.DIZ, so that an archive of many members
+  // still has its FILE_ID.DIZ listed within the output cap.
+  const HelperRun listed = run_helper(tools.lsar, {"-j", "-nr", full_path, kFileIdDizPattern}, tools.limits);
   const LsarListing listing = parse_lsar_listing(listed.out);
   if (!listing.recognised) {
     // lsar knows no format of it; a listing that failed otherwise says why.
@@ -59,15 +65,24 @@ ArchiveContents read_with_helpers(const ArchiveTools& tools, const std::string& 
     contents.reason = "damaged (lsar error " + std::to_string(listing.error) + ")";
     return contents;
   }
-
   MemberSurvey survey;
   std::optional<std::size_t> diz_index;
   for (const ListedMember& member : listing.members) {
-    if (member.regular && member.date) survey.add_date(*member.date);
     if (survey.prefers(member.name, member.regular)) diz_index = member.index;
   }
-  // A listing cut at the helpers' output cap does not tell the newest member.
-  if (want_date && listing.complete) contents.newest_date = survey.newest_date();
+
+  if (want_date) {
+    // Then every member, for the newest date; a listing cut at the cap does not tell it.
+    const HelperRun all = run_helper(tools.lsar, {"-j", "-nr", full_path}, tools.limits);
+    const LsarListing every = parse_lsar_listing(all.out);
+    if (every.complete && every.error == 0) {
+      MemberSurvey dates;
+      for (const ListedMember& member : every.members) {
+        if (member.regular && member.date) dates.add_date(*member.date);
+      }
+      contents.newest_date = dates.newest_date();
+    }
+  }
   if (!diz_index) {
     contents.outcome = Outcome::none;
     return contents;

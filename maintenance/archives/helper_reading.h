@@ -1,11 +1,12 @@
 #pragma once
 // Archives read by the helper programs, for what libarchive cannot read:
-//   - `lsar -j -nr` lists the archive (lsar_listing.h); the members are taken in its
-//     order (member_survey.h), and `unar -o - -i` unpacks the FILE_ID.DIZ by its index
-//     to standard output. -nr: an archive inside the archive is not opened.
+//   - `lsar -j -nr` lists the archive's members named like a FILE_ID.DIZ (lsar_listing.h);
+//     they are taken in its order (member_survey.h), and `unar -o - -i` unpacks the one
+//     chosen by its index to standard output. For the date, a second listing gives every
+//     member. -nr: an archive inside the archive is not opened.
 //   - `unzip -p` unpacks one ZIP member by its name.
 // Each run is bounded (helper_run.h): a listing longer than the output cap gives the
-// members listed before the cut and no date; an unpacked FILE_ID.DIZ longer than the
+// members listed before the cut, and no date; an unpacked FILE_ID.DIZ longer than the
 // cap is cut there.
 #include <optional>
 #include <string>
