@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 #include <memory>
 
 #include "maintenance/archives/member_survey.h"
+#include "maintenance/common/local_date.h"
 
 namespace {
 
@@ -66,14 +66,6 @@ la_int64_t skip_over(archive*, void* data, la_int64_t request) {
 std::string library_reason(archive* a, const char* fallback) {
   const char* text = archive_error_string(a);
   return text != nullptr && *text != '\0' ? std::string(text) : std::string(fallback);
-}
-
-std::string local_date_of(std::time_t seconds) {
-  std::tm parts{};
-  if (localtime_r(&seconds, &parts) == nullptr) return {};
-  char text[32];
-  const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d", &parts);
-  return length == 10 ? std::string(text, length) : std::string();
 }
 
 LibraryReading::Format format_of(archive* a) {
@@ -148,8 +140,7 @@ LibraryReading read_with_library(int fd, bool want_date, std::chrono::millisecon
     }
     const bool regular = archive_entry_filetype(entry) == AE_IFREG;
     if (regular && want_date && archive_entry_mtime_is_set(entry)) {
-      const std::string date = local_date_of(archive_entry_mtime(entry));
-      if (!date.empty()) survey.add_date(date);
+      survey.add_date(local_date(archive_entry_mtime(entry)));
     }
     const char* name = archive_entry_pathname(entry);
     if (name == nullptr || !survey.prefers(name, regular)) continue;

@@ -10,7 +10,9 @@
 #include <optional>
 #include <string>
 
-inline constexpr std::size_t kLongestDizBytes = 65536;
+#include "maintenance/descriptions/description_text.h"
+
+inline constexpr std::size_t kLongestDizBytes = kLongestDescription;
 
 struct LibraryReading {
   enum class Archive {
