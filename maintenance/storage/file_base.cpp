@@ -122,6 +122,12 @@ bool exists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
+/// Something other than a regular file stands at `path` (a link is followed).
+bool is_special_file(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
 bool is_directory(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -189,6 +195,8 @@ Result<FileBase> FileBase::open(const std::string& directory, Access access, std
     return Failure{directory + ": holds no file base (no " + kFileBaseDatabaseName + "; 'filebase init " + directory +
                    "' creates one)"};
   }
+  // SQLite would open a FIFO and wait in open() for a writer that never comes.
+  if (is_special_file(path)) return Failure{path + ": not a file base (not a regular file)"};
 
   const int flags =
       (access == Access::read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
