@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -107,7 +108,7 @@ ArchiveContents ArchiveReader::read(const std::string& path, bool want_date) {
     if (!helpers) {
       contents.outcome = Outcome::needs_unar;
       contents.reason = library.reason;
-      without_unar_.push_back(path);
+      went_without_unar(path);
       return contents;
     }
     ArchiveContents helped = read_with_helpers(tools_, path, false);
@@ -133,20 +134,41 @@ ArchiveContents ArchiveReader::read(const std::string& path, bool want_date) {
     if (signature == ArchiveSignature::program) return contents;
     contents.outcome = Outcome::needs_unar;
     contents.reason = library.reason;
-    without_unar_.push_back(path);
+    went_without_unar(path);
     return contents;
   }
   ArchiveContents helped = read_with_helpers(tools_, path, want_date);
-  if (helped.outcome == Outcome::not_an_archive && signature == ArchiveSignature::archive) {
+  if (signature == ArchiveSignature::program) {
+    // A program that no reader reads, or that makes lsar fail, is simply a program.
+    if (helped.outcome == Outcome::broken_archive && library.archive == LibraryReading::Archive::unrecognised) {
+      return ArchiveContents{};
+    }
+  } else if (helped.outcome == Outcome::not_an_archive) {
     helped.outcome = Outcome::broken_archive;
     helped.reason = library.reason;
   }
   return helped;
 }
 
+void ArchiveReader::went_without_unar(const std::string& path) {
+  const std::lock_guard<std::mutex> lock(without_unar_mutex_);
+  without_unar_.push_back(path);
+}
+
+std::vector<std::string> ArchiveReader::without_unar() const {
+  std::vector<std::string> paths;
+  {
+    const std::lock_guard<std::mutex> lock(without_unar_mutex_);
+    paths = without_unar_;
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
 void ArchiveReader::report(Console& console) const {
-  if (without_unar_.empty()) return;
+  const std::vector<std::string> paths = without_unar();
+  if (paths.empty()) return;
   std::string line = "unar is not installed (Debian package unar); without it, no FILE_ID.DIZ or date was read from";
-  for (std::size_t i = 0; i < without_unar_.size(); ++i) line += (i == 0 ? " " : ", ") + without_unar_[i];
+  for (std::size_t i = 0; i < paths.size(); ++i) line += (i == 0 ? " " : ", ") + paths[i];
   console.warning(line);
 }

@@ -10,6 +10,7 @@
 // A file goes to the readers only when its first bytes are those of an archive, or of a
 // program or compressed stream that may hold one (archive_signature.h). A file named
 // like an archive whose bytes are none is a broken archive, and not read.
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "maintenance/common/console.h"
 
 /// One per import: it reads the archives and remembers the files that went without unar.
+/// read() may be called by several threads at once.
 class ArchiveReader {
  public:
   explicit ArchiveReader(ArchiveTools tools = ArchiveTools::from_path());
@@ -26,12 +28,16 @@ class ArchiveReader {
   /// may stop at a FILE_ID.DIZ at the archive's root.
   ArchiveContents read(const std::string& path, bool want_date = false);
 
-  /// The files that went without their FILE_ID.DIZ or date because unar is missing.
-  const std::vector<std::string>& without_unar() const { return without_unar_; }
+  /// The files that went without their FILE_ID.DIZ or date because unar is missing, in
+  /// the order of their paths.
+  std::vector<std::string> without_unar() const;
   /// Warns once, naming the package and those files, when there are any.
   void report(Console& console) const;
 
  private:
+  void went_without_unar(const std::string& path);
+
   ArchiveTools tools_;
+  mutable std::mutex without_unar_mutex_;
   std::vector<std::string> without_unar_;
 };

@@ -105,13 +105,8 @@ std::string expected_diz(const Archiver& archiver) {
 /// A small DOS program's beginning, for self-extracting archives.
 std::string dos_stub() { return "MZ" + std::string(1022, '\0'); }
 
-ArchiveTools no_helpers() {
-  ArchiveTools tools;
-  tools.lsar.clear();
-  tools.unar.clear();
-  tools.unzip.clear();
-  return tools;
-}
+/// Tools without any helper program, as on a machine without unar and unzip.
+ArchiveTools no_helpers() { return ArchiveTools{}; }
 
 TEST(ArchiveReader, ArchivesOfRealArchivers) {
   TempDir dir;
@@ -161,13 +156,13 @@ TEST(ArchiveReader, FormatsThatOnlyTheHelpersReadWithoutThem) {
   EXPECT_EQ(tnport.outcome, Outcome::needs_unar) << tnport.reason;
   EXPECT_EQ(tnport.newest_date, "2005-07-03");
 
-  EXPECT_EQ(reader.without_unar(), (std::vector<std::string>{dir / "T.ARJ", dir / "T.ARC", shrunk}));
+  EXPECT_EQ(reader.without_unar(), (std::vector<std::string>{dir / "T.ARC", dir / "T.ARJ", shrunk}));
   std::ostringstream out;
   std::ostringstream err;
   Console console(out, err, false, false);
   reader.report(console);
   EXPECT_EQ(err.str(), "filebase: warning: unar is not installed (Debian package unar); without it, no FILE_ID.DIZ "
-                       "or date was read from " + dir / "T.ARJ" + ", " + dir / "T.ARC" + ", " + shrunk + "\n");
+                       "or date was read from " + dir / "T.ARC" + ", " + dir / "T.ARJ" + ", " + shrunk + "\n");
   EXPECT_TRUE(out.str().empty());
 }
 

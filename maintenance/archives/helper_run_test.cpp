@@ -39,34 +39,41 @@ TEST(HelperRun, ThePrivateDirectoryIsItsHomeAndGoesAfterwards) {
 }
 
 TEST(HelperRun, BoundsOnOutputAndTime) {
+  // A program that ends by itself gets time enough on any machine; one that would run
+  // for ever gets a moment.
+  constexpr int kEnough = 20000;
+  constexpr int kMoment = 200;
   struct Case {
     const char* what;
     std::string script;
+    int milliseconds;
     HelperRun::End end;
     std::size_t kept;
   };
   const Case cases[] = {
-      {"endless output", "yes", HelperRun::End::output_cut, 65536},
-      {"output just at the cap", "head -c 65536 /dev/zero", HelperRun::End::exited, 65536},
-      {"no end", "echo started; exec sleep 600", HelperRun::End::timed_out, 8},
-      {"its output closed, but no end", "exec >&- 2>&-; sleep 600", HelperRun::End::timed_out, 0},
-      {"a crash", "kill -SEGV $$", HelperRun::End::crashed, 0},
-      {"a failure", "echo said >&2; exit 3", HelperRun::End::exited, 0},
+      {"endless output", "yes", kEnough, HelperRun::End::output_cut, 65536},
+      {"output just at the cap", "head -c 65536 /dev/zero", kEnough, HelperRun::End::exited, 65536},
+      {"no end", "exec sleep 600", kMoment, HelperRun::End::timed_out, 0},
+      {"its output closed, but no end", "exec >&- 2>&-; sleep 600", kMoment, HelperRun::End::timed_out, 0},
+      {"a crash", "kill -SEGV $$", kEnough, HelperRun::End::crashed, 0},
+      {"a failure", "echo said >&2; exit 3", kEnough, HelperRun::End::exited, 0},
   };
   for (const Case& c : cases) {
-    const HelperRun run = run_helper(kShell, {"-c", c.script}, limits(65536, 300));
+    const HelperRun run = run_helper(kShell, {"-c", c.script}, limits(65536, c.milliseconds));
     EXPECT_EQ(run.end, c.end) << c.what;
     EXPECT_EQ(run.out.size(), c.kept) << c.what;
     EXPECT_FALSE(run.failure().empty()) << c.what;
   }
-  const HelperRun failed = run_helper(kShell, {"-c", "echo said >&2; exit 3"}, limits(65536, 20000));
+  const HelperRun failed = run_helper(kShell, {"-c", "echo said >&2; exit 3"}, limits(65536, kEnough));
   EXPECT_EQ(failed.exit_status, 3);
   EXPECT_EQ(failed.err, "said\n");
 }
 
 TEST(HelperRun, WhatItStartedDiesWithIt) {
-  const HelperRun run = run_helper(kShell, {"-c", "sleep 600 & echo $!; exec sleep 600"}, limits(4096, 300));
+  // Time enough for the shell to say the number of what it started.
+  const HelperRun run = run_helper(kShell, {"-c", "sleep 600 & echo $!; exec sleep 600"}, limits(4096, 2000));
   EXPECT_EQ(run.end, HelperRun::End::timed_out);
+  ASSERT_FALSE(run.out.empty());
   const pid_t started = static_cast<pid_t>(std::stol(run.out));
   // Its parent has gone, so it is reaped by init; it must be gone or a zombie, never running.
   const std::string state = "/proc/" + std::to_string(started) + "/stat";
