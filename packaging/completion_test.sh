@@ -23,7 +23,7 @@ expect() {
   [ "$got" = "$want" ] || { echo "FAIL: '$line': offered '$got', expected '$want'"; failed=1; }
 }
 
-expect "filebase "                       "init import add list set remove export --help --version"
+expect "filebase "                       "init import add list set move remove prune export --help --version"
 expect "filebase im"                     "import"
 expect "filebase import --u"             "--uploaded --uploader"
 expect "filebase import --uploaded "     "now"
@@ -35,6 +35,8 @@ expect "filebase add base 2 G"           "GAME.ZIP"
 expect "filebase list base 1 "           ""
 expect "filebase set base 1 GAME.ZIP --h" "--help --hidden"
 expect "filebase export base 1 --"       "--counters --wait --help"
+expect "filebase prune base 1 utils g"   "games"
+expect "filebase move base 1 GAME.ZIP "  ""
 expect "filebase bogus "                 ""
 
 [ $failed = 0 ] && echo ok

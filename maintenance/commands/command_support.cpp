@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <ctime>
 
+#include "maintenance/common/byte_text.h"
+#include "maintenance/common/calendar.h"
+#include "maintenance/common/upload_moment.h"
 #include "maintenance/descriptions/description_text.h"
 
 namespace {
@@ -50,4 +53,19 @@ Result<std::optional<std::int64_t>> uploaded_option(const CommandLine& line) {
   if (!value || *value == "mtime") return std::optional<std::int64_t>();
   if (*value == "now") return std::optional<std::int64_t>(static_cast<std::int64_t>(std::time(nullptr)));
   return Failure{"--uploaded takes 'now' or 'mtime', not '" + *value + "'"};
+}
+
+Result<std::optional<std::string>> file_date_option(const CommandLine& line) {
+  const std::optional<std::string> value = line.value("date");
+  if (!value) return std::optional<std::string>();
+  if (std::optional<std::string> date = parse_iso_date(*value)) return date;
+  return Failure{"--date takes a date YYYY-MM-DD, not '" + printable(*value) + "'"};
+}
+
+Result<std::optional<std::int64_t>> upload_moment_option(const CommandLine& line) {
+  const std::optional<std::string> value = line.value("uploaded");
+  if (!value) return std::optional<std::int64_t>();
+  if (const auto moment = parse_upload_moment(*value, static_cast<std::int64_t>(std::time(nullptr)))) return moment;
+  return Failure{"--uploaded takes 'now', a local time YYYY-MM-DD[THH:MM[:SS]] or seconds since 1970, not '" +
+                 printable(*value) + "'"};
 }

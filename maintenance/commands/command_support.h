@@ -30,5 +30,10 @@ Result<std::optional<std::string>> uploader_option(const CommandLine& line);
 /// --uploaded: 'now' gives the time of the run, for every file; 'mtime' (the default)
 /// gives nothing, and each file counts from its modification time.
 Result<std::optional<std::int64_t>> uploaded_option(const CommandLine& line);
+/// --date YYYY-MM-DD of `set`, if given.
+Result<std::optional<std::string>> file_date_option(const CommandLine& line);
+/// --uploaded WHEN of `set`, if given: 'now', a local time YYYY-MM-DD[THH:MM[:SS]] or
+/// seconds since 1970 (see upload_moment.h).
+Result<std::optional<std::int64_t>> upload_moment_option(const CommandLine& line);
 /// --desc TEXT, if given, normalised like every description (then at most 4,095 bytes).
 Result<std::optional<std::string>> description_option(const CommandLine& line);

@@ -9,5 +9,7 @@ int run_import(const CommandLine& line, Console& console);
 int run_add(const CommandLine& line, Console& console);
 int run_list(const CommandLine& line, Console& console);
 int run_set(const CommandLine& line, Console& console);
+int run_move(const CommandLine& line, Console& console);
 int run_remove(const CommandLine& line, Console& console);
+int run_prune(const CommandLine& line, Console& console);
 int run_export(const CommandLine& line, Console& console);

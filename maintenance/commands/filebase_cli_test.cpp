@@ -71,7 +71,7 @@ class FilebaseTest : public ::testing::Test {
 TEST_F(FilebaseTest, HelpAndUsageErrors) {
   const ProgramRun help = run_filebase({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* command : {"init", "import", "add", "list", "set", "remove", "export"}) {
+  for (const char* command : {"init", "import", "add", "list", "set", "move", "remove", "prune", "export"}) {
     EXPECT_NE(help.out.find(std::string("  ") + command + " "), std::string::npos) << command;
     const ProgramRun command_help = run_filebase({command, "--help"});
     EXPECT_EQ(command_help.status, 0) << command;
@@ -164,6 +164,7 @@ TEST_F(FilebaseTest, CommandsRefuseADirectoryWithoutABase) {
       {"import", base(), "1", area},           {"add", base(), "1", area + "/A.TXT"},
       {"list", base()},                        {"set", base(), "1", "A.TXT", "--downloads", "1"},
       {"remove", base(), "1", "A.TXT"},        {"export", base(), "1"},
+      {"move", base(), "1", "A.TXT", "2"},     {"prune", base(), "1", area},
       {"list", dir_ / "no/such/directory"},
   };
   for (const auto& arguments : commands) {
@@ -614,7 +615,9 @@ TEST_F(FilebaseTest, EveryWritingCommandPutsBackAMissingIndex) {
       {"import", base(), "1", area},
       {"add", base(), "1", area + "/B.TXT"},
       {"set", base(), "1", "A.TXT", "--downloads", "2"},
+      {"move", base(), "1", "A.TXT", "2"},
       {"remove", base(), "1", "B.TXT"},
+      {"prune", base(), "2", area},
   };
   const auto has_index = [&] {
     sqlite3* db = nullptr;
@@ -638,6 +641,7 @@ TEST_F(FilebaseTest, EveryWritingCommandPutsBackAMissingIndex) {
   execute_sql(database(), "DROP INDEX files_area_id");
   EXPECT_EQ(run_filebase({"list", base()}).status, 0);
   EXPECT_EQ(run_filebase({"export", base(), "1"}).status, 0);
+  EXPECT_EQ(run_filebase({"prune", base(), "2", dir_ / "base", "--dry-run"}).status, 0);
   EXPECT_FALSE(has_index());
 }
 
@@ -924,6 +928,8 @@ TEST_F(FilebaseTest, ABaseHeldByAnotherWriter) {
         {"add", base(), "1", more + "/B.TXT", "--wait", "0.2"},
         {"set", base(), "1", "A.TXT", "--downloads", "5", "--wait", "0.2"},
         {"remove", base(), "1", "A.TXT", "--wait=0"},
+        {"move", base(), "1", "A.TXT", "2", "--wait", "0.2"},
+        {"prune", base(), "1", more, "--wait", "0.2"},
     };
     for (const auto& arguments : writers) {
       const ProgramRun run = run_filebase(arguments);
@@ -933,6 +939,8 @@ TEST_F(FilebaseTest, ABaseHeldByAnotherWriter) {
     }
     // Readers still read.
     EXPECT_EQ(run_filebase({"list", base(), "--wait", "0"}).status, 0);
+    EXPECT_EQ(run_filebase({"prune", base(), "1", more, "--dry-run", "--wait", "0"}).out,
+              "area 1: A.TXT would be removed\narea 1: 1 would be removed, 0 kept\n");
   }
   EXPECT_EQ(read_rows(database()), before);
 }

@@ -1,5 +1,6 @@
 #include "maintenance/commands/filebase_program.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "maintenance/commands/command_support.h"
@@ -71,10 +72,22 @@ const std::vector<Command>& commands() {
        "  --uploader NAME   the uploader\n"
        "  --hidden          keep the file out of the lists\n"
        "  --listable        show the file in the lists\n"
+       "  --date DATE       the date the lists show, YYYY-MM-DD\n"
+       "  --uploaded WHEN   the upload time, which puts the file in the new-files list or\n"
+       "                    out of it: 'now', a local time YYYY-MM-DD[THH:MM[:SS]], or\n"
+       "                    seconds since 1970-01-01 UTC\n"
        "  --quiet           say nothing when done\n",
        {{"desc", true}, {"downloads", true}, {"uploader", true}, {"hidden", false}, {"listable", false},
-        {"quiet", false}, {"wait", true}},
+        {"date", true}, {"uploaded", true}, {"quiet", false}, {"wait", true}},
        3, 3, run_set},
+      {"move", "move BASE AREA NAME NEWAREA", "move a file to another area",
+       "Moves the file NAME of area AREA (its name compared ignoring case) to area\n"
+       "NEWAREA. It keeps its id, dates, downloads, uploader, listing and description.\n"
+       "Refused when NEWAREA holds a file of that name (ignoring case) already.\n"
+       "\n"
+       "  --quiet           say nothing when done\n",
+       {{"quiet", false}, {"wait", true}},
+       4, 4, run_move},
       {"remove", "remove BASE AREA NAME", "take a file out of an area",
        "Removes the file NAME of area AREA (its name compared ignoring case) from the\n"
        "base. The file itself is not touched.\n"
@@ -82,6 +95,15 @@ const std::vector<Command>& commands() {
        "  --quiet           say nothing when done\n",
        {{"quiet", false}, {"wait", true}},
        3, 3, run_remove},
+      {"prune", "prune BASE AREA DIR...", "take out the files that are gone from disk",
+       "Removes from area AREA every file whose name (ignoring case) is in none of the\n"
+       "directories DIR, and names each one. Each DIR must be readable, or nothing is\n"
+       "removed. The files of the other areas are not touched.\n"
+       "\n"
+       "  --dry-run         only name the files that would be removed\n"
+       "  --quiet           say nothing when done\n",
+       {{"dry-run", false}, {"quiet", false}, {"wait", true}},
+       3, kAny, run_prune},
       {"export", "export BASE AREA", "write an area as a FILES.BBS to standard output",
        "Writes the files of area AREA as a FILES.BBS (name, blanks, description;\n"
        "further lines of a description on continuation lines starting with '+'), in\n"
@@ -103,9 +125,12 @@ std::string overview() {
       "from which the list generator writes the board's file lists.\n"
       "\n"
       "Commands:\n";
+  // The summaries in one column, two blanks after the longest synopsis.
+  std::size_t column = 0;
+  for (const Command& command : commands()) column = std::max(column, command.synopsis.size() + 4);
   for (const Command& command : commands()) {
     std::string line = "  " + std::string(command.synopsis);
-    line.append(line.size() < 28 ? 28 - line.size() : 1, ' ');
+    line.append(column - line.size(), ' ');
     text += line + std::string(command.summary) + "\n";
   }
   text +=

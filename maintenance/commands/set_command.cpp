@@ -27,8 +27,17 @@ int run_set(const CommandLine& line, Console& console) {
   }
   if (line.has("hidden")) changes.listable = 0;
   if (line.has("listable")) changes.listable = 1;
-  if (!changes.description && !changes.uploader && !changes.downloads && !changes.listable) {
-    return usage_error(console, "set", "nothing to change: give --desc, --downloads, --uploader, --hidden or --listable");
+  const Result<std::optional<std::string>> date = file_date_option(line);
+  if (!date.ok()) return usage_error(console, "set", date.error());
+  changes.file_date = date.value();
+  const Result<std::optional<std::int64_t>> uploaded = upload_moment_option(line);
+  if (!uploaded.ok()) return usage_error(console, "set", uploaded.error());
+  changes.uploaded = uploaded.value();
+  if (!changes.description && !changes.uploader && !changes.downloads && !changes.listable && !changes.file_date &&
+      !changes.uploaded) {
+    return usage_error(console, "set",
+                       "nothing to change: give --desc, --downloads, --uploader, --hidden, --listable, --date or "
+                       "--uploaded");
   }
 
   Result<FileBase> base = FileBase::open(line.operands[0], FileBase::Access::read_write, wait.value());

@@ -78,6 +78,9 @@ std::optional<std::int64_t> parse_local_time(std::string_view text) {
   std::tm fields = calendar_tm(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2), hour, minute, second);
   const std::time_t when = std::mktime(&fields);
   if (when == static_cast<std::time_t>(-1)) return std::nullopt;
+  // mktime moves a time that the clock skips (the hour lost to summer time) to one it
+  // shows; such a time names no moment.
+  if (fields.tm_hour != hour || fields.tm_min != minute || fields.tm_sec != second) return std::nullopt;
   return static_cast<std::int64_t>(when);
 }
 

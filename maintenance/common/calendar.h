@@ -22,7 +22,8 @@ std::optional<std::string> parse_iso_date(std::string_view text);
 std::int64_t noon_utc(std::string_view iso);
 
 /// 'YYYY-MM-DD' or 'YYYY-MM-DDTHH:MM' or 'YYYY-MM-DDTHH:MM:SS' in local time (a date
-/// alone is its midnight), in seconds since 1970; nothing when it names no time.
+/// alone is its midnight), in seconds since 1970; nothing when it names no time, or one
+/// that the local clock skips.
 std::optional<std::int64_t> parse_local_time(std::string_view text);
 
 /// The local time of `seconds_since_1970` as 'YYYY-MM-DD HH:MM'.
