@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Another program moves files between areas while a list is written: the list shows the
+# The operator moves a file to another area while a list is written: the list shows the
 # base as it was at one moment, byte for byte the list of the unchanged base, and the
-# writer, which waits for the list, commits afterwards.
+# move, which waits for the list, is stored afterwards.
 #
 # The board has a big area 1 and a small area 2. The run is stopped in the middle of
-# area 1; then a writer moves every file of area 2 into area 1 (which the list has
-# passed by then) and waits for its commit; then the run goes on. A list that read each
-# area at a moment of its own would show neither the moved files nor area 2.
+# area 1; then `filebase move` moves the first file of area 2 to area 1 and waits for
+# its commit; then the run goes on. A list that read each area at a moment of its own
+# would show area 2 without the file, and maybe area 1 with it at its end.
+# Arguments: the list generator and the filebase program; skipped when the filebase
+# program is not built.
 source "$(dirname "$0")/lib.sh" "$1"
+[ -n "${2:-}" ] || skip "the filebase program is not built"
+filebase=$(realpath "$2")
 db=$work/base/filebase.db
 
 make_board
@@ -37,8 +41,7 @@ while kill -0 "$pid" 2> /dev/null; do
   fi
 done
 [ "$stopped" = 1 ] || fail "the run ended before it could be stopped"
-sqlite3 -batch "$db" ".timeout 60000" "BEGIN IMMEDIATE;" "UPDATE files SET area = 1 WHERE area = 2;" \
-  "COMMIT;" > "$scratch/writer.out" 2>&1 &
+"$filebase" move "$work/base" 2 MORE1.ZIP 1 --wait 60 > "$scratch/writer.out" 2>&1 &
 writer=$!
 tries=0
 until writer_waits "$writer"; do
@@ -57,6 +60,8 @@ expect_status 0
 expect_file LISTS/ALL.TXT < "$scratch/reference"
 expect_only_changed LISTS/ALL.TXT base/filebase.db
 [ "$writer_status" = 0 ] || { fail "the writer failed (status $writer_status):"; cat "$scratch/writer.out"; }
-[ "$(sqlite3 -batch "$db" 'SELECT count(*) FROM files WHERE area = 2')" = 0 ] ||
+[ "$(cat "$scratch/writer.out")" = "area 2: MORE1.ZIP moved to area 1" ] ||
+  fail "the writer said: $(cat "$scratch/writer.out")"
+[ "$(sqlite3 -batch "$db" "SELECT area FROM files WHERE name = 'MORE1.ZIP'")" = 1 ] ||
   fail "the writer's change is not in the base"
 finish
