@@ -71,40 +71,41 @@ TEST_F(BaseCommandsTest, PruneRemovesTheFilesGoneFromEveryDirectory) {
   std::filesystem::remove(path("three/b.txt"));  // of area 2, which is not pruned here
   const std::vector<FileRow> before = read_rows(database());
   const auto gone = [](FileRow&) { return false; };
-
-  ProgramRun run = run_filebase({"prune", base(), "1", path("one"), path("two"), "--dry-run"});
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out,
-            "area 1: B.TXT would be removed\n"
-            "area 1: D.TXT would be removed\n"
-            "area 1: 2 would be removed, 3 kept\n");
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(read_rows(database()), before);
-
-  run = run_filebase({"prune", base(), "1", path("one"), path("two")});
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out,
-            "area 1: B.TXT removed\n"
-            "area 1: D.TXT removed\n"
-            "area 1: 2 removed, 3 kept\n");
-  EXPECT_EQ(run.err, "");
   const std::vector<FileRow> pruned = rows_but(rows_but(before, "B.TXT", gone), "D.TXT", gone);
-  EXPECT_EQ(read_rows(database()), pruned);
+  const std::vector<FileRow> without_two = rows_but(pruned, "E.TXT", gone);
 
-  run = run_filebase({"prune", base(), "1", path("two"), path("one")});
-  EXPECT_EQ(run.out, "area 1: 0 removed, 3 kept\n");
-  EXPECT_EQ(read_rows(database()), pruned);
-
-  // Without directory two, E.TXT is gone too; --quiet says nothing.
-  run = run_filebase({"prune", base(), "1", path("one"), "--quiet"});
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(read_rows(database()), rows_but(pruned, "E.TXT", gone));
-
-  run = run_filebase({"prune", base(), "2", path("three")});
-  EXPECT_EQ(run.out, "area 2: b.txt removed\narea 2: 1 removed, 0 kept\n");
-  run = run_filebase({"prune", base(), "9", path("three")});
-  EXPECT_EQ(run.out, "area 9: 0 removed, 0 kept\n");
+  // Steps on one base, in this order.
+  struct Step {
+    std::vector<std::string> arguments;
+    std::string out;
+    std::vector<FileRow> rows;
+  };
+  const std::vector<Step> steps = {
+      {{"1", path("one"), path("two"), "--dry-run"},
+       "area 1: B.TXT would be removed\n"
+       "area 1: D.TXT would be removed\n"
+       "area 1: 2 would be removed, 3 kept\n",
+       before},
+      {{"1", path("one"), path("two")},
+       "area 1: B.TXT removed\n"
+       "area 1: D.TXT removed\n"
+       "area 1: 2 removed, 3 kept\n",
+       pruned},
+      {{"1", path("two"), path("one")}, "area 1: 0 removed, 3 kept\n", pruned},
+      // Without directory two, E.TXT is gone too.
+      {{"1", path("one"), "--quiet"}, "", without_two},
+      {{"2", path("three")}, "area 2: b.txt removed\narea 2: 1 removed, 0 kept\n", rows_but(without_two, "b.txt", gone)},
+      {{"9", path("three")}, "area 9: 0 removed, 0 kept\n", rows_but(without_two, "b.txt", gone)},
+  };
+  for (const Step& step : steps) {
+    std::vector<std::string> arguments = {"prune", base()};
+    arguments.insert(arguments.end(), step.arguments.begin(), step.arguments.end());
+    const ProgramRun run = run_filebase(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, step.out);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(read_rows(database()), step.rows) << step.out;
+  }
 }
 
 TEST_F(BaseCommandsTest, MoveKeepsTheWholeRow) {
