@@ -83,7 +83,8 @@ const std::vector<Command>& commands() {
       {"move", "move BASE AREA NAME NEWAREA", "move a file to another area",
        "Moves the file NAME of area AREA (its name compared ignoring case) to area\n"
        "NEWAREA. It keeps its id, dates, downloads, uploader, listing and description.\n"
-       "Refused when NEWAREA holds a file of that name (ignoring case) already.\n"
+       "Refused when NEWAREA holds a file of that name (ignoring case) already. Only\n"
+       "the base changes: the file itself stays where it is.\n"
        "\n"
        "  --quiet           say nothing when done\n",
        {{"quiet", false}, {"wait", true}},
