@@ -16,6 +16,12 @@ class ByteTotal {
   /// Adds one file's stored size, as size_or_zero counts it.
   constexpr void add(std::int64_t size) { sum_ += static_cast<std::uint64_t>(size_or_zero(size)); }
 
+  /// Adds another total.
+  constexpr ByteTotal& operator+=(const ByteTotal& other) {
+    sum_ += other.sum_;
+    return *this;
+  }
+
   friend constexpr bool operator==(const ByteTotal&, const ByteTotal&) = default;
 
   /// The total in decimal digits, in full: "0" up to 39 digits.

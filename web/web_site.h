@@ -10,10 +10,11 @@
 // it is complete (platform/staged_pages.h); pages of areas that have no files any
 // more are removed in the same step.
 //
-// The walk feeds it: area_files_begin / file / area_files_end for the files of every
-// listed area, in the order of the area list, and new_file for each file of the
-// new-files list, in the same order. Texts of the base and of the templates are shown
-// in the board's code page (WEBCODEPAGE, default 437) converted to UTF-8.
+// The walk feeds it area by area: for each listed area a part (WebAreaPart) is made
+// of the area's files, wherever the walk reads them, and handed to deliver() in the
+// order of the area list, whole or in pieces. Texts of the base and of the templates
+// are shown in the board's code page (WEBCODEPAGE, default 437) converted to UTF-8.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -28,6 +29,25 @@
 #include "platform/local_time.h"
 
 namespace web {
+
+/// What the site makes of one listed area: the rows of its page and of new.html. It
+/// reads only what does not change during the walk, so it may be made on any thread.
+class WebAreaPart {
+ public:
+  ~WebAreaPart();
+  /// One listable file of the area; `newer`: it belongs on new.html too.
+  void file(const FileBlockValues& values, bool newer);
+  /// After the area's last file.
+  void end();
+  /// Bytes held for delivery.
+  std::size_t held() const;
+
+ private:
+  friend class WebSite;
+  struct Impl;
+  explicit WebAreaPart(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
 
 class WebSite {
  public:
@@ -44,18 +64,15 @@ class WebSite {
   WebSite& operator=(WebSite&&) noexcept;
   ~WebSite();  // a site that was not finished leaves the previous one as it was
 
-  /// The files of `area` (a listed area) follow; its page is written only if it has any.
-  void area_files_begin(const AreaRecord& area);
-  /// One listable file of the area begun last.
-  void file(const FileBlockValues& file);
-  /// The area's files are complete; its record holds its counts.
-  void area_files_end(const AreaRecord& area);
+  /// A part for the files of `area`, a listed area. `area_page`: its files go on the
+  /// area's page (false: only its newer files count, on new.html).
+  std::unique_ptr<WebAreaPart> part(const AreaRecord& area, bool area_page = true) const;
+  /// Writes what the part holds so far into the pages; parts come in the order of the
+  /// area list, each one's pieces in order, the last after its end().
+  void deliver(WebAreaPart& part);
 
-  /// One file of the new-files list in `area`.
-  void new_file(const AreaRecord& area, const FileBlockValues& file);
-
-  /// The same calls as the walks of the two lists make them: the all-files list's
-  /// walk tells of the area pages' files, the new-files list's of new.html's.
+  /// The walks of the two lists as they are told of their files: the all-files list's
+  /// walk gives the area pages' files, the new-files list's those of new.html.
   ListObserver& all_files();
   ListObserver& new_files();
 
