@@ -5,6 +5,12 @@
 // while they are written, and one syncfs waits for the rest), so that after a crash
 // a page in place is whole. Pages are created with mode 0666, so the umask gives them
 // the permissions of any new file; the staging directory itself is private (0700).
+//
+// Freeing the blocks of a replaced page can cost a wait for the disk per page (a file
+// system mounted with `discard`), which for hundreds of pages adds up to seconds. So a
+// page that is replaced first gets a second name in the staging directory: the renames
+// then free nothing, and the old pages and the stale ones are removed afterwards,
+// several at a time.
 #include "platform/staged_pages.h"
 
 #include <dirent.h>
@@ -12,9 +18,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -66,6 +74,26 @@ struct StageState {
   std::string staged_path(std::string_view name) const { return staging + '/' + std::string(name); }
   std::string target_path(std::string_view name) const { return directory + '/' + std::string(name); }
 };
+
+/// Removes the files at `paths`, on several threads when there are many: where the
+/// file system discards freed blocks at once (mounted with `discard`), each removal of
+/// a written page waits for the disk, and removals side by side overlap those waits.
+void remove_all(const std::vector<std::string>& paths) {
+  constexpr std::size_t kPerThread = 32;
+  constexpr std::size_t kMaxThreads = 8;
+  const std::size_t threads = std::min(kMaxThreads, (paths.size() + kPerThread - 1) / kPerThread);
+  if (threads <= 1) {
+    for (const std::string& path : paths) unlink(path.c_str());
+    return;
+  }
+  std::vector<std::thread> workers;
+  for (std::size_t t = 0; t < threads; ++t) {
+    workers.emplace_back([&paths, t, threads] {
+      for (std::size_t i = t; i < paths.size(); i += threads) unlink(paths[i].c_str());
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+}
 
 }  // namespace
 
@@ -199,6 +227,13 @@ StageError StagedPages::commit(const std::function<bool(std::string_view name)>&
   for (const std::string& name : set.finished) {
     if (!is_regular_or_absent(set.target_path(name))) return StageError::not_a_regular_file;
   }
+  // The pages that are replaced keep a second name in the staging directory, so that
+  // the renames do not free their blocks one by one.
+  std::vector<std::string> retired;
+  for (const std::string& name : set.finished) {
+    std::string second_name = set.staging + "/.replaced." + name;
+    if (link(set.target_path(name).c_str(), second_name.c_str()) == 0) retired.push_back(std::move(second_name));
+  }
   for (const std::string& name : set.finished) {
     if (rename(set.staged_path(name).c_str(), set.target_path(name).c_str()) != 0) {
       return StageError::write_failed;
@@ -206,16 +241,15 @@ StageError StagedPages::commit(const std::function<bool(std::string_view name)>&
   }
   const std::string directory = set.directory.empty() ? "/" : set.directory;
   if (DIR* dir = opendir(directory.c_str())) {
-    std::vector<std::string> gone;
     while (const dirent* entry = readdir(dir)) {
       const std::string name = entry->d_name;
       if (stale(name) && set.finished_names.count(name) == 0 && is_regular(set.target_path(name))) {
-        gone.push_back(name);
+        retired.push_back(set.target_path(name));
       }
     }
     closedir(dir);
-    for (const std::string& name : gone) unlink(set.target_path(name).c_str());
   }
+  remove_all(retired);
   remove_staging(set.staging);
   set.staging.clear();
   // The renames and removals themselves reach the disk with the directory.

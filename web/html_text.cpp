@@ -1,11 +1,16 @@
-// Conversion and escaping in one pass. For the single-byte pages every byte has its
-// output worked out once, in a table of 256 short pieces; UTF-8 is checked sequence
-// by sequence and copied as it is when it is well formed.
+// Conversion and escaping in one pass. Runs of bytes that stand for themselves are
+// copied whole; for the single-byte pages every other byte has its output worked out
+// once, in a table of 256 short pieces; UTF-8 is checked sequence by sequence and
+// copied as it is when it is well formed.
 #include "web/html_text.h"
 
 #include <array>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace web {
 namespace {
@@ -18,7 +23,11 @@ struct Piece {
   char bytes[7] = {};
 };
 
-using PieceTable = std::array<Piece, 256>;
+/// A page's pieces, and which bytes stand for themselves (most of any text).
+struct PageTables {
+  std::array<Piece, 256> pieces;
+  std::array<bool, 256> plain{};
+};
 
 bool is_control(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F);
@@ -57,30 +66,61 @@ Piece piece_of(char32_t c) {
   return piece;
 }
 
-PieceTable make_table(CodePage page) {
-  PieceTable table;
+PageTables make_tables(CodePage page) {
+  PageTables tables;
   for (unsigned b = 0; b < 256; ++b) {
     const auto byte = static_cast<unsigned char>(b);
     // In UTF-8 the ASCII half stands for itself; the upper half is decoded apart.
     const char32_t c = page == CodePage::utf8 ? (b < 0x80 ? b : kReplacement) : code_point(page, byte);
-    table[b] = piece_of(c);
+    tables.pieces[b] = piece_of(c);
+    tables.plain[b] = tables.pieces[b].size == 1 && static_cast<unsigned char>(tables.pieces[b].bytes[0]) == b;
   }
-  return table;
+  return tables;
 }
 
-const PieceTable& table_for(CodePage page) {
-  static const std::array<PieceTable, 5> tables = {
-      make_table(CodePage::cp437), make_table(CodePage::cp850), make_table(CodePage::cp866),
-      make_table(CodePage::cp1252), make_table(CodePage::utf8),
+const PageTables& tables_for(CodePage page) {
+  static const std::array<PageTables, 5> tables = {
+      make_tables(CodePage::cp437), make_tables(CodePage::cp850), make_tables(CodePage::cp866),
+      make_tables(CodePage::cp1252), make_tables(CodePage::utf8),
   };
   return tables[static_cast<std::size_t>(page)];
 }
 
 // Moves six bytes whatever the piece's size: one fixed-size move. Each input byte has
 // six bytes of room, so the move stays within the room of the bytes read so far.
-char* put_piece(char* out, const Piece& piece) {
-  std::memcpy(out, piece.bytes, 6);
-  return out + piece.size;
+/// The end of the run of plain bytes from `p`. Sixteen bytes at a time while they are
+/// plain in every page (printable ASCII but the five that are escaped, tab and line
+/// feed), then byte by byte with the page's own table.
+const unsigned char* plain_run_end(const unsigned char* p, const unsigned char* end,
+                                   const std::array<bool, 256>& plain) {
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i del = _mm_set1_epi8(0x7F);
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  const __m128i ampersand = _mm_set1_epi8('&');
+  const __m128i less = _mm_set1_epi8('<');
+  const __m128i greater = _mm_set1_epi8('>');
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i apostrophe = _mm_set1_epi8('\'');
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Signed compare: bytes of 0x80 and above are negative, so below the blank too.
+    __m128i special = _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del));
+    special = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, line_feed)), special);
+    special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(v, ampersand), _mm_cmpeq_epi8(v, less)));
+    special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(v, greater), _mm_cmpeq_epi8(v, quote)));
+    special = _mm_or_si128(special, _mm_cmpeq_epi8(v, apostrophe));
+    const int mask = _mm_movemask_epi8(special);
+    if (mask != 0) {
+      p += __builtin_ctz(static_cast<unsigned>(mask));
+      break;
+    }
+    p += 16;
+  }
+#endif
+  while (p < end && plain[*p]) ++p;
+  return p;
 }
 
 bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
@@ -115,32 +155,27 @@ std::size_t sequence_length(const unsigned char* p, std::size_t left) {
 
 }  // namespace
 
-char* put_html_text(char* out, std::string_view bytes, CodePage page) {
-  const PieceTable& table = table_for(page);
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* const end = p + bytes.size();
-  while (p < end) {
-    if (page != CodePage::utf8 || *p < 0x80) {
-      out = put_piece(out, table[*p++]);
-      continue;
-    }
-    const std::size_t length = sequence_length(p, static_cast<std::size_t>(end - p));
-    if (length == 0) {
-      out = put_piece(out, table[*p++]);  // the replacement character
-      continue;
-    }
-    std::memcpy(out, p, length);
-    out += length;
-    p += length;
-  }
-  return out;
-}
-
 void append_html_text(std::string& out, std::string_view bytes, CodePage page) {
-  const std::size_t old_size = out.size();
-  out.resize(old_size + html_text_capacity(bytes.size()));
-  char* const end = put_html_text(out.data() + old_size, bytes, page);
-  out.resize(static_cast<std::size_t>(end - out.data()));
+  const PageTables& tables = tables_for(page);
+  const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = begin + bytes.size();
+  const auto* p = begin;
+  while (p < end) {
+    const unsigned char* const stop = plain_run_end(p, end, tables.plain);
+    out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(stop - p));
+    p = stop;
+    if (p == end) break;
+    if (page == CodePage::utf8 && *p >= 0x80) {
+      const std::size_t length = sequence_length(p, static_cast<std::size_t>(end - p));
+      if (length != 0) {
+        out.append(reinterpret_cast<const char*>(p), length);
+        p += length;
+        continue;
+      }
+    }
+    const Piece& piece = tables.pieces[*p++];  // escaped, converted or replaced
+    out.append(piece.bytes, piece.size);
+  }
 }
 
 std::string html_text(std::string_view bytes, CodePage page) {

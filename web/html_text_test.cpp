@@ -59,11 +59,23 @@ TEST(HtmlText, Utf8IsCheckedSequenceBySequence) {
   }
 }
 
-TEST(HtmlText, TheCapacityHoldsTheWorstCase) {
-  const std::string quotes(100, '"');
-  std::string out(html_text_capacity(quotes.size()), '\0');
-  const char* end = put_html_text(out.data(), quotes, CodePage::cp437);
-  EXPECT_EQ(static_cast<std::size_t>(end - out.data()), html_text_capacity(quotes.size()));
+TEST(HtmlText, LongRunsAroundSpecialBytes) {
+  // Plain runs are found sixteen bytes at a time: special bytes at every place of a
+  // block, and plain bytes that only one page keeps plain.
+  const std::string run(40, 'x');
+  for (std::size_t at = 0; at < run.size(); ++at) {
+    for (const char special : {'<', '\x01', '\x7F', '\xC9', '\r'}) {
+      std::string bytes = run;
+      bytes[at] = special;
+      const std::string expected = run.substr(0, at) + html_text(std::string(1, special), CodePage::cp437) +
+                                   run.substr(at + 1);
+      EXPECT_EQ(html_text(bytes, CodePage::cp437), expected) << at << " " << int{special};
+    }
+  }
+  EXPECT_EQ(html_text(std::string(20, 'a') + "\t\n" + std::string(20, 'b'), CodePage::utf8),
+            std::string(20, 'a') + "\t\n" + std::string(20, 'b'));
+  EXPECT_EQ(html_text(std::string(17, 'a') + "\xC3\xA9" + std::string(17, 'b'), CodePage::utf8),
+            std::string(17, 'a') + "\u00E9" + std::string(17, 'b'));
 }
 
 }  // namespace

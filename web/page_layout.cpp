@@ -1,5 +1,7 @@
 #include "web/page_layout.h"
 
+#include <charconv>
+
 #include "web/html_text.h"
 #include "web/size_text.h"
 
@@ -52,7 +54,11 @@ constexpr std::string_view kScript =
     "  });\n"
     "})();\n";
 
-void append_decimal(std::string& out, std::int64_t value) { out += std::to_string(value); }
+void append_decimal(std::string& out, std::int64_t value) {
+  char digits[24];
+  const std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, result.ptr);
+}
 
 /// A size cell: readable, the exact bytes on hover.
 void append_size_cell(std::string& out, std::string_view readable, std::string_view exact) {
@@ -187,10 +193,12 @@ void append_file_row(std::string& out, const FileBlockValues& file, CodePage pag
   out += "<tr><th scope=\"row\">";
   append_html_text(out, file.name, page);
   out += "</th><td>";
-  out += iso_date(file.packed_date);
-  out += "</td>";
-  append_size_cell(out, readable_size(file.size), std::to_string(size_or_zero(file.size)));
-  out += "<td class=\"n\">";
+  append_iso_date(out, file.packed_date);
+  out += "</td><td class=\"n\" title=\"";
+  append_decimal(out, size_or_zero(file.size));
+  out += " bytes\">";
+  append_readable_size(out, file.size);
+  out += "</td><td class=\"n\">";
   append_decimal(out, file.downloads);
   out += "</td><td>";
   append_html_text(out, file.uploader, page);
@@ -231,14 +239,20 @@ std::string files_and_size(std::int64_t files, const ByteTotal& bytes) {
   return std::to_string(files) + (files == 1 ? " file, " : " files, ") + readable_size(bytes);
 }
 
-std::string iso_date(std::uint32_t packed_date) {
+void append_iso_date(std::string& out, std::uint32_t packed_date) {
   const unsigned day = packed_date & 0x1F;
   const unsigned month = (packed_date >> 5) & 0x0F;
   const unsigned year = 1980 + ((packed_date >> 9) & 0x7F);
-  std::string out = std::to_string(year) + '-';
+  append_decimal(out, year);
+  out += '-';
   append_two_digits(out, month);
   out += '-';
   append_two_digits(out, day);
+}
+
+std::string iso_date(std::uint32_t packed_date) {
+  std::string out;
+  append_iso_date(out, packed_date);
   return out;
 }
 

@@ -1,25 +1,30 @@
 #include "web/size_text.h"
 
 #include <array>
+#include <charconv>
 
 namespace web {
 namespace {
 
 __extension__ typedef unsigned __int128 Bytes;
 
-std::string decimal(Bytes value) {
+void append_decimal(std::string& out, Bytes value) {
   char digits[40];
   char* start = digits + sizeof digits;
   do {
     *--start = static_cast<char>('0' + static_cast<int>(value % 10));
     value /= 10;
   } while (value != 0);
-  return {start, digits + sizeof digits};
+  out.append(start, digits + sizeof digits);
 }
 
-std::string readable(Bytes bytes) {
+void append_readable(std::string& out, Bytes bytes) {
   constexpr std::array<const char*, 5> kUnits = {" KB", " MB", " GB", " TB", " PB"};
-  if (bytes < 1024) return decimal(bytes) + " B";
+  if (bytes < 1024) {
+    append_decimal(out, bytes);
+    out += " B";
+    return;
+  }
   // The largest unit that the size reaches, then tenths of it, rounded half up; a size
   // that rounds up to 1024 of a unit shows in the next one.
   std::size_t unit = 0;
@@ -33,19 +38,30 @@ std::string readable(Bytes bytes) {
     ++unit;
     tenths = (tenths + 512) / 1024;
   }
-  return decimal(tenths / 10) + '.' + static_cast<char>('0' + static_cast<int>(tenths % 10)) + kUnits[unit];
+  append_decimal(out, tenths / 10);
+  out += '.';
+  out += static_cast<char>('0' + static_cast<int>(tenths % 10));
+  out += kUnits[unit];
 }
 
 }  // namespace
 
+void append_readable_size(std::string& out, std::int64_t bytes) {
+  append_readable(out, static_cast<Bytes>(size_or_zero(bytes)));
+}
+
 std::string readable_size(std::int64_t bytes) {
-  return readable(static_cast<Bytes>(size_or_zero(bytes)));
+  std::string out;
+  append_readable_size(out, bytes);
+  return out;
 }
 
 std::string readable_size(const ByteTotal& bytes) {
   Bytes value = 0;
   for (const char digit : bytes.decimal()) value = value * 10 + static_cast<Bytes>(digit - '0');
-  return readable(value);
+  std::string out;
+  append_readable(out, value);
+  return out;
 }
 
 }  // namespace web

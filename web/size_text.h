@@ -8,7 +8,10 @@
 
 namespace web {
 
-/// `bytes` (below 0: 0) in the readable form.
+/// `bytes` (below 0: 0) in the readable form, appended to `out`.
+void append_readable_size(std::string& out, std::int64_t bytes);
+
+/// The same as a string of its own.
 std::string readable_size(std::int64_t bytes);
 
 /// A total in the readable form.
