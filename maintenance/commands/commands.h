@@ -13,3 +13,4 @@ int run_move(const CommandLine& line, Console& console);
 int run_remove(const CommandLine& line, Console& console);
 int run_prune(const CommandLine& line, Console& console);
 int run_export(const CommandLine& line, Console& console);
+int run_check(const CommandLine& line, Console& console);

@@ -958,3 +958,59 @@ TEST_F(FilebaseTest, AWriterWaitsForTheLock) {
 }
 
 }  // namespace
+
+// --- check ----------------------------------------------------------------------------
+
+namespace {
+
+/// Runs filebase in `directory` (the example's paths are relative to the board).
+ProgramRun run_filebase_in(const std::string& directory, const std::vector<std::string>& arguments) {
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(directory);
+  ProgramRun run = run_filebase(arguments);
+  std::filesystem::current_path(previous);
+  return run;
+}
+
+}  // namespace
+
+TEST_F(FilebaseTest, CheckFindsNothingOnTheExampleBoardButItsHiddenArea) {
+  // The example board as run-example.sh makes it, every file uploaded a day ago.
+  const std::string board = path("board");
+  std::filesystem::copy(realdata_path("../../example"), board, std::filesystem::copy_options::recursive);
+  const std::int64_t yesterday = std::time(nullptr) - 86400;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(board + "/files")) {
+    if (entry.is_regular_file()) set_modified(entry.path().string(), yesterday);
+  }
+  std::filesystem::create_directories(board + "/lists");
+  ASSERT_EQ(run_filebase_in(board, {"init", "base"}).status, 0);
+  for (const auto& [area, directory] : std::vector<std::pair<std::string, std::string>>{
+           {"1", "files/utils"}, {"2", "files/games"}, {"3", "files/docs"}, {"4", "files/sysop"}}) {
+    ASSERT_EQ(run_filebase_in(board, {"import", "base", area, directory, "--quiet"}).status, 0);
+  }
+
+  const std::string expected =
+      "FILE_AREAS:27: note: area 4 SYSOP is not listed (FLAGS bit 512): its 1 file stays out of the lists\n"
+      "all-files list LISTS/ALLFILES.TXT: 11 files in 3 areas, 1,633 bytes; no files in area 5 UPLOADS\n"
+      "new-files list LISTS/NEWFILES.TXT: 11 files in 3 areas, 1,633 bytes, NEWDAYS 30\n";
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"check", "zentrova.prm"},
+                                                    std::vector<std::string>{"check", "zentrova.prm", "--strict"}}) {
+    const ProgramRun check = run_filebase_in(board, arguments);
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.out, expected);
+    EXPECT_EQ(check.err, "");
+  }
+
+  // A warning fails the check only under --strict; an error always.
+  write_bytes(board + "/warned.prm", read_bytes(board + "/zentrova.prm") + "NEWDAYS 30days\n");
+  write_bytes(board + "/wrong.prm", read_bytes(board + "/zentrova.prm") + "ALLFILE lists/all.txt\n");
+  EXPECT_EQ(run_filebase_in(board, {"check", "warned.prm"}).status, 0);
+  EXPECT_EQ(run_filebase_in(board, {"check", "warned.prm", "--strict"}).status, 1);
+  const ProgramRun wrong = run_filebase_in(board, {"check", "wrong.prm"});
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_EQ(wrong.out.substr(0, wrong.out.find('\n')),
+            "wrong.prm:13: error: unknown keyword ALLFILE (did you mean ALLFILES?): the line is ignored "
+            "(\"uknown keyword in configfile-line\")");
+  EXPECT_EQ(run_filebase_in(board, {"check"}).status, 2);
+  EXPECT_EQ(run_filebase_in(board, {"check", "a.prm", "b.prm"}).status, 2);
+}

@@ -114,6 +114,17 @@ const std::vector<Command>& commands() {
        "                    its name, which 'import' takes for files new to an area\n",
        {{"counters", false}, {"wait", true}},
        2, 2, run_export},
+      {"check", "check SETTINGS_FILE", "find the mistakes of a board's settings before the lists show them",
+       "Reads the list generator's settings file, the area definition file it names, its\n"
+       "templates and the file base, as the list generator does, and tells each mistake\n"
+       "found on a line of its own, \"FILE:LINE: error: ...\", \"FILE:LINE: warning: ...\"\n"
+       "or \"FILE:LINE: note: ...\" (what was seen, and what the list generator will do\n"
+       "with it); then what each list would hold. Nothing is written or changed.\n"
+       "Exit status: 0 without errors, 1 with one (or with a warning under --strict).\n"
+       "\n"
+       "  --strict          a warning fails the check too\n",
+       {{"strict", false}},
+       1, 1, run_check},
   };
   return table;
 }
@@ -145,7 +156,9 @@ std::string overview() {
 std::string command_help(const Command& command) {
   std::string text = "Usage: filebase " + std::string(command.synopsis) + " [OPTIONS]\n\n" + std::string(command.help);
   text += command.help.find("\n  --") == std::string_view::npos ? "\n" : "";
-  text += kWaitHelp;
+  for (const OptionSpec& option : command.options) {
+    if (option.name == "wait") text += kWaitHelp;
+  }
   return text;
 }
 

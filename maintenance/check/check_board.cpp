@@ -1,0 +1,108 @@
+#include "maintenance/check/check_board.h"
+
+#include "driver/driver.h"
+#include "filebase/base_survey.h"
+#include "filebase/file_base_access.h"
+#include "filebase/fsys.h"
+#include "maintenance/check/area_findings.h"
+#include "maintenance/check/base_findings.h"
+#include "maintenance/check/board_reading.h"
+#include "maintenance/check/list_summary.h"
+#include "maintenance/check/path_findings.h"
+#include "maintenance/check/settings_findings.h"
+#include "platform/text_reader.h"
+
+namespace {
+
+constexpr const char* kNoList = "no list is written: the list generator stops before it writes one";
+
+std::string without_files(const ListSummary& summary) {
+  if (summary.listed_without_files.empty()) return "";
+  std::string text = summary.listed_without_files.size() == 1 ? "; no files in " : "; no files in areas ";
+  for (std::size_t i = 0; i < summary.listed_without_files.size(); ++i) {
+    const std::string label = area_label(*summary.listed_without_files[i]);
+    text += (i == 0 ? "" : ", ") + (summary.listed_without_files.size() == 1 ? label : label.substr(5));
+  }
+  return text;
+}
+
+/// The lines that say what each list holds, when the base can be read.
+void summarize(const BoardReading& reading, std::int64_t now, BoardCheck& check) {
+  const RunSettings& settings = reading.run_settings();
+  if (FSYSINIT() != 0) {
+    check.findings.push_back({reading.settings_file, 0, Severity::error, "the file-base library cannot start"});
+    check.summary.push_back(kNoList);
+    return;
+  }
+  FsysFileBase base;
+  if (const int result = base.open(settings.files_base); result != 0) {
+    check.findings.push_back({reading.settings_file, reading.line_of("FILESBASE"), Severity::error,
+                              "the file base cannot be opened (SQLite result " + std::to_string(result) +
+                                  "): the list generator stops with \"can't open file base\""});
+    check.summary.push_back(kNoList);
+    FSYSDEINIT();
+    return;
+  }
+  const AreaList& areas = reading.areas.areas;
+  bool read_ok = true;
+  if (!settings.all_files.empty()) {
+    const ListSummary all = summarize_list(areas, base, 0);
+    read_ok = read_ok && all.read_ok;
+    check.summary.push_back(summary_line("all-files list", settings.all_files, all) + without_files(all));
+  } else {
+    check.summary.push_back("no all-files list (no ALLFILES)");
+  }
+  if (!settings.new_files.empty()) {
+    const std::uint32_t cutoff = new_files_cutoff(static_cast<std::uint32_t>(now), settings.new_days);
+    const ListSummary fresh = summarize_list(areas, base, cutoff);
+    read_ok = read_ok && fresh.read_ok;
+    check.summary.push_back(summary_line("new-files list", settings.new_files, fresh) + ", NEWDAYS " +
+                            std::to_string(settings.new_days));
+  } else {
+    check.summary.push_back("no new-files list (no NEWFILES)");
+  }
+  if (!read_ok) {
+    check.findings.push_back({reading.settings_file, reading.line_of("FILESBASE"), Severity::error,
+                              "the file base failed while it was read: the list generator stops with "
+                              "\"can't read file base\""});
+  }
+  base.close();
+  FSYSDEINIT();
+}
+
+}  // namespace
+
+BoardCheck check_board(const std::string& settings_file, std::int64_t now) {
+  BoardCheck check;
+  const BoardReading reading = read_board(settings_file);
+  if (!reading.settings.opened) {
+    platform::TextReader::OpenFailure failure = platform::TextReader::OpenFailure::other;
+    platform::TextReader::open(settings_file, &failure);
+    std::string why;
+    switch (failure) {
+      case platform::TextReader::OpenFailure::missing: why = "there is no such file"; break;
+      case platform::TextReader::OpenFailure::not_permitted: why = "reading it is not permitted"; break;
+      case platform::TextReader::OpenFailure::not_a_text_file: why = "it is not a regular file"; break;
+      case platform::TextReader::OpenFailure::other: why = "it cannot be opened"; break;
+    }
+    check.findings.push_back({settings_file, 0, Severity::error,
+                              "cannot be read: " + why + ": the list generator stops with \"can't open config-file\""});
+    check.summary.push_back(kNoList);
+    return check;
+  }
+
+  check_settings_lines(reading, now, check.findings);
+  check_setting_paths(reading, check.findings);
+  check_area_lines(reading, check.findings);
+  bool base_ok = false;
+  if (!reading.run_settings().files_base.empty()) {
+    base_ok = check_file_base(reading, survey_file_base(reading.run_settings().files_base, now), check.findings);
+  }
+  if (reading.settings_ok && reading.area_file_ok && base_ok) {
+    summarize(reading, now, check);
+  } else {
+    check.summary.push_back(kNoList);
+  }
+  sort_findings(check.findings);
+  return check;
+}

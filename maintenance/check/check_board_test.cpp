@@ -1,0 +1,410 @@
+// The settings check on small boards: one row per mistake, with the exact lines the
+// check prints for it. Each board starts from a sound one (a base with one file in the
+// one listed area) that gives no finding at all.
+#include "maintenance/check/check_board.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "filebase/schema.h"
+#include "filebase/sqlite_handles.h"
+#include "platform/test_directory.h"
+
+namespace {
+
+using platform::testing::TestDirectory;
+
+constexpr std::int64_t kNow = 1'700'000'000;  // 2023-11-14 22:13:20 UTC
+const std::string kRecently = std::to_string(kNow - 100);
+const std::string kUnknown = " (\"uknown keyword in configfile-line\")";
+
+const std::string kSettings = "FILESBASE base\nFILESCONFIG areas\nALLFILES all.txt\nNEWFILES new.txt\nNEWDAYS 14\n";
+const std::string kAreas = "AREABEGIN\nNAME Utils\nNUMBER 1\nDESC Utilities\nFLAGS 0\nAREAEND\n";
+// (area, name, size, file_date, uploaded, listable, description)
+const std::string kRows = "(1, 'A.ZIP', 100, '2001-01-01', " + kRecently + ", 1, 'An archive')";
+const std::vector<std::string> kSoundSummary = {"all-files list ALL.TXT: 1 file in 1 area, 100 bytes",
+                                                "new-files list NEW.TXT: 1 file in 1 area, 100 bytes, NEWDAYS 14"};
+const std::vector<std::string> kNoList = {"no list is written: the list generator stops before it writes one"};
+
+/// `text` with its line `number` (from 1) replaced by `line`, or `line` appended when
+/// the number is beyond the last line; an empty `line` removes the line.
+std::string with_line(const std::string& text, std::size_t number, const std::string& line) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  if (number > lines.size()) {
+    lines.push_back(line);
+  } else if (line.empty()) {
+    lines.erase(lines.begin() + static_cast<long>(number - 1));
+  } else {
+    lines[number - 1] = line;
+  }
+  std::string result;
+  for (const std::string& l : lines) result += l + "\n";
+  return result;
+}
+std::string appended(const std::string& text, const std::string& line) { return with_line(text, 1000, line); }
+
+void execute(const std::string& path, const std::string& sql) {
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+  SqliteDatabase database(raw);
+  char* error = nullptr;
+  ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+}
+
+struct Row {
+  const char* what;
+  std::string settings = kSettings;
+  std::string areas = kAreas;
+  std::optional<std::string> rows = kRows;  // none: no database at all
+  std::function<void(const TestDirectory&)> setup = nullptr;
+  std::vector<std::string> findings = {};
+  std::vector<std::string> summary = {};  // empty: not compared
+  bool needs_permissions = false;         // root reads and writes whatever it likes
+};
+
+void run_rows(const std::vector<Row>& rows) {
+  const std::filesystem::path previous = std::filesystem::current_path();
+  for (const Row& row : rows) {
+    if (row.needs_permissions && geteuid() == 0) continue;
+    TestDirectory dir;
+    ASSERT_EQ(chdir(dir.str().c_str()), 0);
+    dir.make_file("board.prm", row.settings);
+    dir.make_file("areas", row.areas);
+    dir.make_dir("base");
+    if (row.rows) {
+      std::string sql = kFileBaseSchema;
+      if (!row.rows->empty()) {
+        sql += "INSERT INTO files (area, name, size, file_date, uploaded, listable, description) VALUES " + *row.rows +
+               ";";
+      }
+      execute(dir.str("base/filebase.db"), sql);
+    }
+    if (row.setup) row.setup(dir);
+
+    const BoardCheck check = check_board("board.prm", kNow);
+    std::vector<std::string> findings;
+    for (const Finding& f : check.findings) findings.push_back(format_finding(f));
+    EXPECT_EQ(findings, row.findings) << row.what;
+    if (!row.summary.empty()) {
+      EXPECT_EQ(check.summary, row.summary) << row.what;
+    }
+    ASSERT_EQ(chdir(previous.c_str()), 0);
+  }
+}
+
+TEST(CheckBoard, ASoundBoardHasNoFindings) {
+  run_rows({{.what = "sound", .summary = kSoundSummary}});
+}
+
+TEST(CheckBoard, SettingsFile) {
+  const std::string path70(70, 'P');
+  run_rows({
+      {.what = "misspelt keyword",
+       .settings = appended(kSettings, "ALLFILE all.txt"),
+       .findings = {"board.prm:6: error: unknown keyword ALLFILE (did you mean ALLFILES?): the line is ignored" +
+                    kUnknown}},
+      {.what = "a keyword of the area file",
+       .settings = appended(kSettings, "AREABEGIN"),
+       .findings = {"board.prm:6: error: unknown keyword AREABEGIN (a keyword of the area file): the line is ignored" +
+                    kUnknown}},
+      {.what = "keyword given twice",
+       .settings = appended(kSettings, "allfiles other.txt"),
+       .findings = {"board.prm:6: warning: ALLFILES given again (first on line 3): this line wins"},
+       .summary = {"all-files list OTHER.TXT: 1 file in 1 area, 100 bytes", kSoundSummary[1]}},
+      {.what = "value cut at a blank",
+       .settings = with_line(kSettings, 3, "ALLFILES my lists/all.txt"),
+       .findings = {"board.prm:3: error: ALLFILES value cut at the blank: the list will be written to MY "
+                    "(\"lists/all.txt\" is ignored)"}},
+      {.what = "line longer than a read",
+       .settings = with_line(kSettings, 3, "ALLFILES " + path70 + "ABCDE"),
+       .findings = {"board.prm:3: error: line longer than the 79 characters a read takes: the ALLFILES value is cut "
+                    "there: the list will be written to " + path70 + "; the rest is read as a line of its own" +
+                    kUnknown}},
+      {.what = "NODESC longer than a read",
+       .settings = appended(kSettings, "NODESC " + std::string(60, 'n') + " " + std::string(20, 'm')),
+       .findings = {"board.prm:6: warning: NODESC text longer than 59 characters is cut to \"" + std::string(59, 'n') +
+                        "\"",
+                    "board.prm:6: warning: line longer than the 79 characters a read takes: the NODESC text is cut "
+                    "there; the rest is read as a line of its own" + kUnknown}},
+      {.what = "keyword without value",
+       .settings = appended(kSettings, "HEADER"),
+       .findings = {"board.prm:6: error: HEADER without a value: the line is ignored" + kUnknown}},
+      {.what = "byte-order mark",
+       .settings = "\xEF\xBB\xBF" + kSettings,
+       .findings = {"board.prm: error: no FILESBASE: the list generator stops with \"FILESBASE-Statement not "
+                    "configured\"",
+                    "board.prm:1: error: a UTF-8 byte-order mark before FILESBASE hides the keyword: the line is "
+                    "ignored" + kUnknown},
+       .summary = kNoList},
+      {.what = "tab between keyword and value",
+       .settings = with_line(kSettings, 3, "ALLFILES\tall.txt"),
+       .findings = {"board.prm:3: error: a tab between ALLFILES and its value makes them one word: the line is "
+                    "ignored" + kUnknown},
+       .summary = {"no all-files list (no ALLFILES)", kSoundSummary[1]}},
+      {.what = "tab before the keyword",
+       .settings = with_line(kSettings, 5, "\tNEWDAYS 14"),
+       .findings = {"board.prm: error: no NEWDAYS: the new-files list reaches back 0 days and stays empty",
+                    "board.prm:5: error: a tab before NEWDAYS hides the keyword: the line is ignored" + kUnknown}},
+      {.what = "NEWDAYS missing",
+       .settings = with_line(kSettings, 5, ""),
+       .findings = {"board.prm: error: no NEWDAYS: the new-files list reaches back 0 days and stays empty"}},
+      {.what = "NEWDAYS not a number",
+       .settings = with_line(kSettings, 5, "NEWDAYS seven"),
+       .findings = {"board.prm:5: error: NEWDAYS seven is not a number: it is read as 0 and the new-files list "
+                    "stays empty"}},
+      {.what = "NEWDAYS with letters after its digits",
+       .settings = with_line(kSettings, 5, "NEWDAYS 14days"),
+       .findings = {"board.prm:5: warning: NEWDAYS 14days is read as 14"}},
+      {.what = "NEWDAYS 0",
+       .settings = with_line(kSettings, 5, "NEWDAYS 0"),
+       .findings = {"board.prm:5: error: NEWDAYS 0: the new-files list reaches back 0 days and stays empty"}},
+      {.what = "NEWDAYS below 0",
+       .settings = with_line(kSettings, 5, "NEWDAYS -3"),
+       .findings = {"board.prm:5: error: NEWDAYS -3 is below 0: the cut-off lies after the run and the new-files "
+                    "list stays empty"}},
+      {.what = "NEWDAYS so large that the cut-off wraps",
+       .settings = with_line(kSettings, 5, "NEWDAYS 100000"),
+       .findings = {"board.prm:5: error: NEWDAYS 100000 reaches back before 1970: the cut-off wraps around and the "
+                    "new-files list holds the files uploaded after 2022-04-14"}},
+      {.what = "neither list",
+       .settings = "FILESBASE base\nFILESCONFIG areas\n",
+       .findings = {"board.prm: error: neither ALLFILES nor NEWFILES: no list is written"},
+       .summary = {"no all-files list (no ALLFILES)", "no new-files list (no NEWFILES)"}},
+  });
+}
+
+TEST(CheckBoard, PathsOfTheSettings) {
+  const auto mkfifo_at = [](const char* name) {
+    return [name](const TestDirectory& dir) { ASSERT_EQ(mkfifo(dir.str(name).c_str(), 0600), 0); };
+  };
+  run_rows({
+      {.what = "FILESBASE does not resolve",
+       .settings = with_line(kSettings, 1, "FILESBASE nobase"),
+       .findings = {"board.prm:1: error: FILESBASE NOBASE does not resolve: nothing in the current directory is named "
+                    "NOBASE in any case: the list generator stops with \"can't open file base\""},
+       .summary = kNoList},
+      {.what = "FILESCONFIG does not resolve",
+       .settings = with_line(kSettings, 2, "FILESCONFIG conf\\areas"),
+       .findings = {"board.prm:2: error: FILESCONFIG CONF\\AREAS cannot be read: nothing in the current directory "
+                    "is named CONF in any case: the list generator stops with \"can't open area-file\""},
+       .summary = kNoList},
+      {.what = "template does not resolve",
+       .settings = appended(kSettings, "HEADER head.tpl"),
+       .findings = {"board.prm:6: error: HEADER HEAD.TPL cannot be read: nothing in the current directory is named "
+                    "HEAD.TPL in any case: the list generator prints \"can`t open file HEAD.TPL\" and leaves out the "
+                    "header"}},
+      {.what = "template is a directory",
+       .settings = appended(kSettings, "AREAFOOTER templates"),
+       .setup = [](const TestDirectory& dir) { dir.make_dir("Templates"); },
+       .findings = {"board.prm:6: error: AREAFOOTER TEMPLATES cannot be read: it is a directory: the list generator "
+                    "prints \"can`t open file TEMPLATES\" and leaves out every area footer"}},
+      {.what = "template is a FIFO",
+       .settings = appended(kSettings, "FOOTER foot"),
+       .setup = mkfifo_at("foot"),
+       .findings = {"board.prm:6: error: FOOTER FOOT is a FIFO, not a regular file: the list generator waits for "
+                    "what it is given"}},
+      {.what = "template with closing braces",
+       .settings = appended(kSettings, "AREAHEADER head.tpl"),
+       .setup = [](const TestDirectory& dir) {
+         dir.make_file("head.tpl", "Area {A}\r\n{{B} is a brace, {x} a letter\r\nName {b} {C}}\r\n{D");
+       },
+       .findings = {"HEAD.TPL:1: warning: \"{A}\": the closing brace shows in the list (a placeholder is \"{\" and "
+                    "its letter, without a closing brace)",
+                    "HEAD.TPL:3: warning: \"{b}\", \"{C}\": the closing brace shows in the list (a placeholder is "
+                    "\"{\" and its letter, without a closing brace)"}},
+      {.what = "list directory missing",
+       .settings = with_line(kSettings, 3, "ALLFILES lists\\all.txt"),
+       .findings = {"board.prm:3: error: ALLFILES LISTS\\ALL.TXT has no directory to go to: nothing in the current "
+                    "directory is named LISTS in any case: the list generator stops (\"can`t open file "
+                    "LISTS\\ALL.TXT\")"}},
+      {.what = "list directory not writable",
+       .settings = with_line(kSettings, 3, "ALLFILES lists/all.txt"),
+       .setup = [](const TestDirectory& dir) {
+         dir.make_dir("lists");
+         ASSERT_EQ(chmod(dir.str("lists").c_str(), 0555), 0);
+       },
+       .findings = {"board.prm:3: error: ALLFILES LISTS/ALL.TXT cannot be written: lists is not writable: the list "
+                    "generator stops (\"can`t open file LISTS/ALL.TXT\")"},
+       .needs_permissions = true},
+      {.what = "list names a directory",
+       .settings = with_line(kSettings, 3, "ALLFILES lists"),
+       .setup = [](const TestDirectory& dir) { dir.make_dir("lists"); },
+       .findings = {"board.prm:3: error: ALLFILES LISTS is a directory: the list generator stops (\"can`t open file "
+                    "LISTS\")"}},
+      {.what = "list names a FIFO",
+       .settings = with_line(kSettings, 4, "NEWFILES new"),
+       .setup = mkfifo_at("new"),
+       .findings = {"board.prm:4: error: NEWFILES NEW is a FIFO, not a regular file: a list must not replace it"}},
+      {.what = "list names the settings file",
+       .settings = with_line(kSettings, 3, "ALLFILES board.prm"),
+       .findings = {"board.prm:3: error: ALLFILES BOARD.PRM is the settings file: the list would replace it"}},
+      {.what = "list names the area file",
+       .settings = with_line(kSettings, 4, "NEWFILES Areas"),
+       .findings = {"board.prm:4: error: NEWFILES AREAS is the area file: the list would replace it"}},
+      {.what = "list names the file base",
+       .settings = with_line(kSettings, 3, "ALLFILES base/filebase.db"),
+       .findings = {"board.prm:3: error: ALLFILES BASE/FILEBASE.DB is the file base: the list would replace it"}},
+      {.what = "both lists on one file",
+       .settings = with_line(kSettings, 4, "NEWFILES ALL.TXT"),
+       .findings = {"board.prm:4: error: NEWFILES names the file of ALLFILES (line 3): the new-files list replaces "
+                    "the all-files list"}},
+  });
+}
+
+TEST(CheckBoard, AreaFile) {
+  const std::string hidden_block = "AREABEGIN\nNAME Sysop\nNUMBER 4\nDESC Sysop only\nFLAGS 512\nAREAEND\n";
+  const std::string long_desc(60, 'd');
+  run_rows({
+      {.what = "no listed area",
+       .areas = with_line(kAreas, 5, "FLAGS 512"),
+       .findings = {"AREAS: error: no listed area (every block has FLAGS bit 512): the lists hold no files",
+                    "AREAS:1: note: area 1 UTILS is not listed (FLAGS bit 512): its 1 file stays out of the lists"},
+       .summary = {"all-files list ALL.TXT: 0 files in 0 areas, 0 bytes",
+                   "new-files list NEW.TXT: 0 files in 0 areas, 0 bytes, NEWDAYS 14"}},
+      {.what = "indented with a tab",
+       .areas = with_line(kAreas, 3, "\tNUMBER 1"),
+       .findings = {"AREAS: warning: area 1 of the file base holds 1 file but has no block here: it is never listed",
+                    "AREAS:1: error: block without NUMBER takes the number 0 that no line set: it lists the files of "
+                    "area 0",
+                    "AREAS:3: error: a tab before NUMBER hides the keyword: the line is ignored"}},
+      {.what = "byte-order mark",
+       .areas = "\xEF\xBB\xBF" + kAreas,
+       .findings = {"AREAS:1: error: a UTF-8 byte-order mark before AREABEGIN hides the keyword: the line is ignored",
+                    "AREAS:6: error: AREAEND without AREABEGIN: the list generator stops (\"Error in "
+                    "Area-Config-File.\")"},
+       .summary = kNoList},
+      {.what = "FLAGS inherited from a hidden block",
+       .areas = hidden_block + with_line(kAreas, 5, ""),
+       .findings = {"AREAS: error: no listed area (every block has FLAGS bit 512): the lists hold no files",
+                    "AREAS:7: error: block without FLAGS takes FLAGS with bit 512 (not listed) from line 5: the area "
+                    "is not listed"}},
+      {.what = "NUMBER inherited",
+       .areas = kAreas + with_line(with_line(kAreas, 3, ""), 2, "NAME More"),
+       .findings = {"AREAS:7: error: block without NUMBER takes the number 1 from line 3: it lists the files of area 1",
+                    "AREAS:7: error: NUMBER 1 again (first in the block of line 1): the area's files are listed twice"},
+       .summary = {"all-files list ALL.TXT: 2 files in 2 areas, 200 bytes",
+                   "new-files list NEW.TXT: 2 files in 2 areas, 200 bytes, NEWDAYS 14"}},
+      {.what = "DESC inherited",
+       .areas = kAreas + with_line(with_line(kAreas, 4, ""), 3, "NUMBER 2"),
+       .findings = {"AREAS:7: warning: block without DESC takes the description \"Utilities\" from line 4"}},
+      {.what = "two blocks with one NUMBER, one of them hidden",
+       .areas = kAreas + with_line(hidden_block, 3, "NUMBER 1"),
+       .findings = {"AREAS:7: warning: NUMBER 1 again (first in the block of line 1)"}},
+      {.what = "NAME of several words",
+       .areas = with_line(kAreas, 2, "NAME Games and more"),
+       .findings = {"AREAS:2: warning: NAME takes one word: the name is GAMES (\"and more\" is dropped)"}},
+      {.what = "DESC longer than its field",
+       .areas = with_line(kAreas, 4, "DESC " + long_desc),
+       .findings = {"AREAS:4: warning: DESC longer than 54 characters is cut to \"" + long_desc.substr(0, 54) + "\""}},
+      {.what = "FLAGS in hexadecimal",
+       .areas = with_line(kAreas, 5, "FLAGS 0x200"),
+       .findings = {"AREAS:5: warning: FLAGS 0X200 is read as 0 (decimal digits only): the area is listed"}},
+      {.what = "AREABEGIN twice",
+       .areas = with_line(kAreas, 6, "AREABEGIN"),
+       .findings = {"AREAS:6: error: AREABEGIN inside the block of line 1, which has no AREAEND: the list generator "
+                    "stops (\"Error in Area-Config-File.\")"},
+       .summary = kNoList},
+      {.what = "stray AREAEND",
+       .areas = kAreas + "AREAEND\n",
+       .findings = {"AREAS:7: error: AREAEND without AREABEGIN: the list generator stops (\"Error in "
+                    "Area-Config-File.\")"},
+       .summary = kNoList},
+      {.what = "missing AREAEND",
+       .areas = with_line(kAreas, 6, ""),
+       .findings = {"AREAS: error: no complete area block (AREABEGIN ... AREAEND): the lists hold no files",
+                    "AREAS: warning: area 1 of the file base holds 1 file but has no block here: it is never listed",
+                    "AREAS:1: error: block without AREAEND: the list generator drops it"}},
+      {.what = "misspelt keyword",
+       .areas = with_line(kAreas, 5, "FLAG 512"),
+       .findings = {"AREAS:1: warning: block without FLAGS takes listed FLAGS that no line set",
+                    "AREAS:5: error: unknown keyword FLAG (did you mean FLAGS?): the line is ignored"}},
+  });
+}
+
+TEST(CheckBoard, FileBase) {
+  const std::string two = "AREABEGIN\nNAME Uploads\nNUMBER 5\nDESC New uploads\nFLAGS 0\nAREAEND\n";
+  const std::string future = std::to_string(kNow + 1000);
+  run_rows({
+      {.what = "no database",
+       .rows = std::nullopt,
+       .findings = {"board.prm:1: error: there is no file base: base/filebase.db is missing ('filebase init' makes "
+                    "one): the list generator stops with \"can't open file base\""},
+       .summary = kNoList},
+      {.what = "not a base",
+       .rows = std::nullopt,
+       .setup = [](const TestDirectory& dir) { dir.make_file("base/filebase.db", "plain text"); },
+       .findings = {"board.prm:1: error: base/filebase.db is not a file base (file is not a database): the list "
+                    "generator stops with \"can't open file base\""},
+       .summary = kNoList},
+      {.what = "foreign schema",
+       .rows = std::nullopt,
+       .setup = [](const TestDirectory& dir) {
+         execute(dir.str("base/filebase.db"), "CREATE TABLE files (id INTEGER PRIMARY KEY, area, name, size, "
+                                               "file_date, uploaded, uploader, downloads, description);");
+       },
+       .findings = {"board.prm:1: error: base/filebase.db is not a file base of this board: its table files has no "
+                    "listable: the list generator stops with \"can't open file base\""},
+       .summary = kNoList},
+      {.what = "hot journal",
+       .setup = [](const TestDirectory& dir) {
+         dir.make_file("base/filebase.db-journal",
+                       std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) + std::string(504, '\0'));
+       },
+       .findings = {"board.prm:1: error: the file base has a hot journal (base/filebase.db-journal), left by a writer "
+                    "that did not finish: it cannot be read until it is rolled back, which any filebase command that "
+                    "writes does: the list generator stops with \"can't open file base\""},
+       .summary = kNoList},
+      {.what = "no index",
+       .setup = [](const TestDirectory& dir) { execute(dir.str("base/filebase.db"), "DROP INDEX files_area_id;"); },
+       .findings = {"board.prm:1: warning: the file base has no index on (area, id): each area's listing reads the "
+                    "whole table"},
+       .summary = kSoundSummary},
+      {.what = "files in an area without a block",
+       .rows = kRows + ", (9, 'B.ZIP', 1, '2001-01-01', 1, 1, ''), (9, 'C.ZIP', 1, '2001-01-01', 1, 0, '')",
+       .findings = {"AREAS: warning: area 9 of the file base holds 2 files but has no block here: they are never "
+                    "listed"}},
+      {.what = "listed area without files",
+       .areas = kAreas + two,
+       .findings = {},
+       .summary = {"all-files list ALL.TXT: 1 file in 1 area, 100 bytes; no files in area 5 UPLOADS",
+                   kSoundSummary[1]}},
+      {.what = "what the lists make of the files of an area",
+       .rows = kRows + ", (1, 'HIDDEN.ZIP', 7, '2001-01-01', 1, 0, ''), (1, '" + std::string(36, 'N') +
+               "', 5, '2001-02-30', " + future + ", 1, '" + std::string(4096, 'd') + "'), (1, 'NEG', -5, "
+               "'2001-01-01', 1, 1, '')",
+       .findings = {"AREAS:1: note: area 1 UTILS: 1 hidden file (listable 0) stays out of the lists",
+                    "AREAS:1: warning: area 1 UTILS: 1 file name is longer than the list's 35 characters and is cut",
+                    "AREAS:1: warning: area 1 UTILS: 1 description is longer than the list's 4,095 bytes and is cut",
+                    "AREAS:1: warning: area 1 UTILS: 1 file has a size below 0, which shows and counts as 0",
+                    "AREAS:1: warning: area 1 UTILS: 1 file date is not a calendar date and shows as 00/00/1980",
+                    "AREAS:1: warning: area 1 UTILS: 1 file is uploaded in the future: it stays in the new-files "
+                    "list until then"},
+       .summary = {"all-files list ALL.TXT: 3 files in 1 area, 105 bytes",
+                   "new-files list NEW.TXT: 2 files in 1 area, 105 bytes, NEWDAYS 14"}},
+  });
+}
+
+TEST(CheckBoard, AMissingSettingsFile) {
+  TestDirectory dir;
+  const BoardCheck check = check_board(dir.str("none.prm"), kNow);
+  ASSERT_EQ(check.findings.size(), 1u);
+  EXPECT_EQ(format_finding(check.findings[0]), dir.str("none.prm") + ": error: cannot be read: there is no such file: "
+                                                                      "the list generator stops with \"can't open config-file\"");
+  EXPECT_EQ(check.summary, kNoList);
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+// A path of the settings is upper case and may use backslashes; the list generator
+// looks it up component by component, taking an entry of the exact name or else one
+// that differs only in case. A list is written beside the file it replaces and renamed
+// over it, so its directory must exist and be writable, and the path must name a
+// regular file or nothing yet; it must not name one of the files the run reads.
+#include "maintenance/check/path_findings.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <optional>
+
+#include "maintenance/check/area_findings.h"
+#include "filebase/database_path.h"
+#include "platform/path_resolver.h"
+#include "platform/text_reader.h"
+
+namespace {
+
+using OpenFailure = platform::TextReader::OpenFailure;
+
+struct FileIdentity {
+  dev_t device;
+  ino_t inode;
+  std::string role;  // "the settings file", ...
+};
+
+std::optional<struct stat> stat_of(const std::string& host_path) {
+  struct stat info {};
+  if (host_path.empty() || stat(host_path.c_str(), &info) != 0) return std::nullopt;
+  return info;
+}
+
+std::string kind_of(const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return "a directory";
+  if (S_ISFIFO(info.st_mode)) return "a FIFO";
+  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
+  if (S_ISSOCK(info.st_mode)) return "a socket";
+  return "not a regular file";
+}
+
+std::string display_directory(std::string directory) {
+  if (directory == ".") return "the current directory";
+  if (directory.starts_with("./")) directory.erase(0, 2);
+  return directory;
+}
+
+/// Why a file that the run reads cannot be opened, in words.
+std::string why_not_opened(std::string_view path, OpenFailure failure) {
+  switch (failure) {
+    case OpenFailure::missing: {
+      const std::string where = where_translation_stops(path);
+      return where.empty() ? "there is no such file" : where;
+    }
+    case OpenFailure::not_permitted: return "reading it is not permitted";
+    case OpenFailure::not_a_text_file: {
+      const auto info = stat_of(platform::resolve_path(path));
+      return "it is " + (info ? kind_of(*info) : std::string("not a regular file"));
+    }
+    case OpenFailure::other: break;
+  }
+  return "it cannot be opened";
+}
+
+struct Template {
+  const char* keyword;
+  const std::string* path;
+  const char* section;  // what the list leaves out without it
+  bool placeholders;    // a list template, with "{" placeholders
+};
+
+/// "{A}" and the like on each line of a list template: the placeholder is "{" and its
+/// letter, so a closing brace shows in the list.
+void check_placeholders(const std::string& path, Findings& findings) {
+  std::optional<platform::TextReader> reader = platform::TextReader::open(path);
+  if (!reader) return;
+  std::size_t line_reported = 0;
+  std::string found;
+  std::size_t found_line = 0;
+  const auto flush = [&]() {
+    if (found.empty()) return;
+    findings.push_back({path, found_line, Severity::warning,
+                        found + ": the closing brace shows in the list (a placeholder is \"{\" and its letter, "
+                                "without a closing brace)"});
+    line_reported = found_line;
+    found.clear();
+  };
+  int c = reader->get();
+  while (c != -1) {
+    if (c != '{') {
+      c = reader->get();
+      continue;
+    }
+    const std::size_t line = reader->line_number();
+    const int letter = reader->get();
+    if (letter == -1) break;
+    const bool placeholder = (letter >= 'A' && letter <= 'E') || (letter >= 'a' && letter <= 'e');
+    if (!placeholder) {  // the brace goes and the character stays, whatever it is
+      c = reader->get();
+      continue;
+    }
+    c = reader->get();
+    if (c == '}' && line != line_reported) {
+      if (line != found_line) flush();
+      found_line = line;
+      found += std::string(found.empty() ? "" : ", ") + quoted(std::string{'{', static_cast<char>(letter), '}'});
+    }
+  }
+  flush();
+}
+
+void check_templates(const BoardReading& reading, std::vector<FileIdentity>& read_files, Findings& findings) {
+  const RunSettings& s = reading.run_settings();
+  const std::array<Template, 6> templates = {{
+      {"HEADER", &s.header, "the header", true},
+      {"AREAHEADER", &s.area_header, "every area header", true},
+      {"AREAFOOTER", &s.area_footer, "every area footer", true},
+      {"FOOTER", &s.footer, "the footer", true},
+      {"WEBHEADER", &s.web_header, "the top of the web pages", false},
+      {"WEBFOOTER", &s.web_footer, "the bottom of the web pages", false},
+  }};
+  for (const Template& t : templates) {
+    if (t.path->empty()) continue;
+    const std::size_t line = reading.line_of(t.keyword);
+    OpenFailure failure = OpenFailure::other;
+    std::optional<platform::TextReader> reader = platform::TextReader::open(*t.path, &failure);
+    if (!reader) {
+      findings.push_back({reading.settings_file, line, Severity::error,
+                          std::string(t.keyword) + " " + *t.path + " cannot be read: " + why_not_opened(*t.path, failure) +
+                              ": the list generator prints \"can`t open file " + *t.path + "\" and leaves out " +
+                              t.section});
+      continue;
+    }
+    reader.reset();
+    const auto info = stat_of(platform::resolve_path(*t.path));
+    if (info && !S_ISREG(info->st_mode)) {
+      findings.push_back({reading.settings_file, line, Severity::error,
+                          std::string(t.keyword) + " " + *t.path + " is " + kind_of(*info) +
+                              ", not a regular file: the list generator waits for what it is given"});
+      continue;
+    }
+    if (info) read_files.push_back({info->st_dev, info->st_ino, "the " + std::string(t.keyword) + " template"});
+    if (t.placeholders) check_placeholders(*t.path, findings);
+  }
+}
+
+void check_base_directory(const BoardReading& reading, std::vector<FileIdentity>& read_files, Findings& findings) {
+  const RunSettings& s = reading.run_settings();
+  if (s.files_base.empty()) return;
+  const std::size_t line = reading.line_of("FILESBASE");
+  std::string directory = s.files_base;
+  directory.pop_back();  // the backslash the reader appends
+  const std::string host = platform::resolve_path(directory.empty() ? "\\" : directory);
+  const auto info = stat_of(host);
+  const auto add = [&](std::string text) {
+    findings.push_back({reading.settings_file, line, Severity::error,
+                        "FILESBASE " + directory + " " + std::move(text) +
+                            ": the list generator stops with \"can't open file base\""});
+  };
+  if (!info) {
+    const std::string where = where_translation_stops(directory);
+    add("does not resolve: " + (where.empty() ? "there is no such directory" : where));
+  } else if (!S_ISDIR(info->st_mode)) {
+    add("is " + kind_of(*info) + ", not a directory");
+  }
+  if (const auto db = stat_of(database_host_path(s.files_base))) read_files.push_back({db->st_dev, db->st_ino, "the file base"});
+}
+
+void check_area_file_path(const BoardReading& reading, std::vector<FileIdentity>& read_files, Findings& findings) {
+  const std::string& path = reading.run_settings().area_file_path;
+  if (!reading.areas.opened) {
+    OpenFailure failure = OpenFailure::other;
+    platform::TextReader::open(path, &failure);
+    const std::size_t line = reading.line_of("FILESCONFIG");
+    findings.push_back({reading.settings_file, line, Severity::error,
+                        (line == 0 ? "the area file " + path + " (no FILESCONFIG, the default)" : "FILESCONFIG " + path) +
+                            " cannot be read: " + why_not_opened(path, failure) +
+                            ": the list generator stops with \"can't open area-file\""});
+    return;
+  }
+  if (const auto info = stat_of(platform::resolve_path(path))) read_files.push_back({info->st_dev, info->st_ino, "the area file"});
+}
+
+void check_list(const BoardReading& reading, const char* keyword, const std::string& path,
+                const std::vector<FileIdentity>& read_files, Findings& findings) {
+  const std::size_t line = reading.line_of(keyword);
+  const auto add = [&](std::string text) {
+    findings.push_back({reading.settings_file, line, Severity::error, std::string(keyword) + " " + path + " " + std::move(text)});
+  };
+  const platform::PathResolution resolution = platform::resolve_path_traced(path);
+  const std::string& host = resolution.host_path;
+  const std::string stop = " (\"can`t open file " + path + "\")";
+  if (host.empty() || host.back() == '/' || host.ends_with("/.") || host.ends_with("/..") || host == "." || host == "..") {
+    add("names a directory, not a file: the list generator stops" + stop);
+    return;
+  }
+  if (const auto info = stat_of(host)) {
+    if (S_ISDIR(info->st_mode)) {
+      add("is a directory: the list generator stops" + stop);
+      return;
+    }
+    if (!S_ISREG(info->st_mode)) {
+      add("is " + kind_of(*info) + ", not a regular file: a list must not replace it");
+      return;
+    }
+    for (const FileIdentity& read : read_files) {
+      if (read.device == info->st_dev && read.inode == info->st_ino) {
+        add("is " + read.role + ": the list would replace it");
+        return;
+      }
+    }
+  }
+  const std::size_t slash = host.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+  const auto dir_info = stat_of(directory);
+  if (!dir_info || !S_ISDIR(dir_info->st_mode)) {
+    const std::string where = where_translation_stops(path);
+    add("has no directory to go to: " + (where.empty() ? display_directory(directory) + " is no directory" : where) +
+        ": the list generator stops" + stop);
+  } else if (access(directory.c_str(), W_OK | X_OK) != 0) {
+    add("cannot be written: " + display_directory(directory) + " is not writable: the list generator stops" + stop);
+  }
+}
+
+}  // namespace
+
+std::string where_translation_stops(std::string_view path) {
+  const platform::PathResolution resolution = platform::resolve_path_traced(path);
+  if (resolution.unmatched_component.empty()) return "";
+  return "nothing in " + display_directory(resolution.unmatched_directory) + " is named " +
+         resolution.unmatched_component + " in any case";
+}
+
+void check_setting_paths(const BoardReading& reading, Findings& findings) {
+  if (!reading.settings.opened) return;
+  std::vector<FileIdentity> read_files;
+  if (const auto info = stat_of(platform::resolve_path(reading.settings_file))) {
+    read_files.push_back({info->st_dev, info->st_ino, "the settings file"});
+  }
+  check_base_directory(reading, read_files, findings);
+  check_area_file_path(reading, read_files, findings);
+  check_templates(reading, read_files, findings);
+  const RunSettings& s = reading.run_settings();
+  if (!s.all_files.empty()) check_list(reading, "ALLFILES", s.all_files, read_files, findings);
+  if (!s.new_files.empty()) {
+    check_list(reading, "NEWFILES", s.new_files, read_files, findings);
+    if (!s.all_files.empty() && platform::resolve_path(s.all_files) == platform::resolve_path(s.new_files)) {
+      findings.push_back({reading.settings_file, reading.line_of("NEWFILES"), Severity::error,
+                          "NEWFILES names the file of ALLFILES (line " + std::to_string(reading.line_of("ALLFILES")) +
+                              "): the new-files list replaces the all-files list"});
+    }
+  }
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The findings about the paths that the settings name: the file base's directory,
+// the area file, the templates and the two lists, each looked up with the list
+// generator's own path translation.
+#include "maintenance/check/board_reading.h"
+#include "maintenance/check/finding.h"
+
+void check_setting_paths(const BoardReading& reading, Findings& findings);
+
+/// Where a path that does not resolve stops: "nothing in /srv/bbs is named LISTS in
+/// any case"; "" when every component of it was found.
+std::string where_translation_stops(std::string_view path);

@@ -1,0 +1,223 @@
+// Rules of the settings file that the list generator applies without a word:
+// - a line's first word is its keyword, found only when it equals one of the table;
+//   a tab or a byte-order mark belongs to the word and so hides the keyword, and a
+//   line whose keyword is not found (or that lacks its value) only prints
+//   "uknown keyword in configfile-line";
+// - a keyword takes one word, so a value stops at the first blank;
+// - a read takes 79 characters: the rest of a longer line is read as a line of its own;
+// - the last line of a keyword wins;
+// - the new-files list holds the files uploaded after the start of the run minus
+//   NEWDAYS days, reckoned in 32 bits that wrap.
+#include "maintenance/check/settings_findings.h"
+
+#include <algorithm>
+#include <ctime>
+#include <map>
+
+#include "config/area_file.h"
+#include "config/keyword_line.h"
+#include "driver/driver.h"
+#include "platform/path_resolver.h"
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t kReadLength = kSettingsReadSize - 1;
+constexpr const char* kIgnored = "the line is ignored (\"uknown keyword in configfile-line\")";
+
+bool is_settings_keyword(std::string_view word) { return lookup_keyword(word, kSettingsKeywords) >= 0; }
+
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+/// The first word of the line as written.
+std::string written_keyword(const KeywordLine& line) {
+  const std::string words = words_from(line.verbatim_text, 1);
+  return words.substr(0, words.find(' '));
+}
+
+/// Why the keyword of `line` is not in the table, as the start of a finding.
+std::string why_unknown(const KeywordLine& line) {
+  std::string keyword = line.keyword;
+  std::string why;
+  if (line.line_number == 1 && !line.continued && keyword.starts_with(kByteOrderMark)) {
+    keyword.erase(0, kByteOrderMark.size());
+    const std::string hidden = keyword.substr(0, keyword.find('\t'));
+    if (is_settings_keyword(hidden)) return "a UTF-8 byte-order mark before " + hidden + " hides the keyword";
+    why = "a UTF-8 byte-order mark begins the file; ";
+  }
+  if (const std::size_t tab = keyword.find('\t'); tab != std::string::npos) {
+    const std::string before = keyword.substr(0, tab);
+    const std::size_t after_begin = keyword.find_first_not_of('\t', tab);
+    const std::string after =
+        after_begin == std::string::npos ? "" : keyword.substr(after_begin, keyword.find('\t', after_begin) - after_begin);
+    if (before.empty() && is_settings_keyword(after)) return why + "a tab before " + after + " hides the keyword";
+    if (is_settings_keyword(before)) return why + "a tab between " + before + " and its value makes them one word";
+  }
+  std::string text = why + "unknown keyword " + written_keyword(line);
+  if (const std::string near = closest_keyword(keyword, kSettingsKeywords); !near.empty()) {
+    text += " (did you mean " + near + "?)";
+  } else if (lookup_keyword(keyword, kAreaKeywords) >= 0) {
+    text += " (a keyword of the area file)";
+  }
+  return text;
+}
+
+/// NEWDAYS as the list generator reads it, with what it makes of the new-files list.
+void check_new_days(const BoardReading& reading, std::int64_t now, Findings& findings) {
+  const RunSettings& settings = reading.run_settings();
+  if (settings.new_files.empty()) return;
+  const std::size_t line = reading.line_of("NEWDAYS");
+  const auto add = [&](Severity severity, std::string text) {
+    findings.push_back({reading.settings_file, line, severity, std::move(text)});
+  };
+  if (line == 0) {
+    add(Severity::error, "no NEWDAYS: the new-files list reaches back 0 days and stays empty");
+    return;
+  }
+  const std::string word = reading.written_value("NEWDAYS");
+  const std::int32_t days = settings.new_days;
+  const std::size_t sign = !word.empty() && (word[0] == '+' || word[0] == '-') ? 1 : 0;
+  if (word.size() <= sign || word[sign] < '0' || word[sign] > '9') {
+    add(Severity::error, "NEWDAYS " + word + " is not a number: it is read as 0 and the new-files list stays empty");
+    return;
+  }
+  if (word.find_first_not_of("0123456789", sign) != std::string::npos) {
+    add(Severity::warning, "NEWDAYS " + word + " is read as " + std::to_string(days));
+  }
+  if (days == 0) {
+    add(Severity::error, "NEWDAYS 0: the new-files list reaches back 0 days and stays empty");
+  } else if (days < 0) {
+    add(Severity::error, "NEWDAYS " + std::to_string(days) +
+                             " is below 0: the cut-off lies after the run and the new-files list stays empty");
+  } else {
+    const std::int64_t meant = now - std::int64_t{days} * 86400;
+    const std::uint32_t cutoff = new_files_cutoff(static_cast<std::uint32_t>(now), days);
+    if (meant != std::int64_t{cutoff}) {
+      const std::time_t when = cutoff;
+      std::tm utc{};
+      gmtime_r(&when, &utc);
+      char date[16];
+      std::strftime(date, sizeof date, "%Y-%m-%d", &utc);
+      add(Severity::error, "NEWDAYS " + std::to_string(days) +
+                               " reaches back before 1970: the cut-off wraps around and the new-files list holds "
+                               "the files uploaded after " + date);
+    }
+  }
+}
+
+/// The finding for a line longer than one read, whose rests follow it in `rests`.
+void check_long_line(const BoardReading& reading, const SettingsLineNote& first,
+                     const std::vector<const SettingsLineNote*>& rests, Findings& findings) {
+  std::string text = "line longer than the " + std::to_string(kReadLength) + " characters a read takes";
+  Severity severity = Severity::warning;
+  const std::string& piece = first.line.verbatim_text;
+  const std::string keyword = first.keyword_index >= 0 ? first.line.keyword : "";
+  if (first.applied && keyword == "NODESC") {
+    text += ": the NODESC text is cut there";
+  } else if (first.applied && first.unused_words.empty() && !piece.empty() && piece.back() != ' ') {
+    text += ": the " + keyword + " value is cut there: " + effect_of_value(keyword, *first.line.value_word);
+    severity = Severity::error;
+  }
+  text += "; the rest is read as a line of its own";
+  const SettingsLineNote& rest = *rests.front();
+  if (!rest.applied) {
+    text += " (\"uknown keyword in configfile-line\")";
+  } else {
+    text += ", which sets " + rest.line.keyword;
+    severity = Severity::error;
+  }
+  findings.push_back({reading.settings_file, first.line.line_number, severity, std::move(text)});
+}
+
+}  // namespace
+
+std::string closest_keyword(std::string_view word, std::span<const std::string_view> table) {
+  std::string best;
+  std::size_t best_distance = 3;  // two edits at most
+  for (std::string_view keyword : table) {
+    const std::size_t distance = edit_distance(word, keyword);
+    if (distance < best_distance && distance * 2 < keyword.size()) {
+      best = std::string(keyword);
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
+bool takes_a_path(std::string_view keyword) {
+  return keyword == "FILESBASE" || keyword == "FILESCONFIG" || keyword == "ALLFILES" || keyword == "NEWFILES" ||
+         keyword == "HEADER" || keyword == "FOOTER" || keyword == "AREAHEADER" || keyword == "AREAFOOTER" ||
+         keyword == "WEBFILES" || keyword == "WEBHEADER" || keyword == "WEBFOOTER";
+}
+
+std::string effect_of_value(std::string_view keyword, const std::string& value) {
+  const std::string host = platform::resolve_path(value);
+  if (keyword == "FILESBASE") return "the file base is looked for in " + host;
+  if (keyword == "FILESCONFIG") return "the area file is read from " + host;
+  if (keyword == "ALLFILES" || keyword == "NEWFILES") return "the list will be written to " + host;
+  if (keyword == "WEBFILES") return "the web pages will be written to " + host;
+  if (takes_a_path(keyword)) return "the template is read from " + host;
+  if (keyword == "NEWDAYS") return "NEWDAYS is " + std::to_string(read_number(value));
+  return std::string(keyword) + " is " + value;
+}
+
+void check_settings_lines(const BoardReading& reading, std::int64_t now, Findings& findings) {
+  const std::string& file = reading.settings_file;
+  const std::vector<SettingsLineNote>& lines = reading.settings.lines;
+  std::map<std::string, std::size_t> first_line;  // of each keyword that a line set
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const SettingsLineNote& note = lines[i];
+    const KeywordLine& line = note.line;
+    if (line.continued) continue;  // told with the line it belongs to
+    std::vector<const SettingsLineNote*> rests;
+    for (std::size_t j = i + 1; j < lines.size() && lines[j].line.continued; ++j) rests.push_back(&lines[j]);
+
+    const auto add = [&](Severity severity, std::string text) {
+      findings.push_back({file, line.line_number, severity, std::move(text)});
+    };
+    if (note.keyword_index < 0) {
+      add(Severity::error, why_unknown(line) + ": " + kIgnored);
+    } else if (!note.applied) {
+      add(Severity::error, line.keyword + " without a value: " + kIgnored);
+    } else {
+      const std::string& keyword = line.keyword;
+      if (!note.unused_words.empty()) {
+        add(takes_a_path(keyword) ? Severity::error : Severity::warning,
+            keyword + " value cut at the blank: " + effect_of_value(keyword, *line.value_word) + " (" +
+                quoted(note.unused_words) + " is ignored)");
+      }
+      if (note.cut) {
+        add(Severity::warning, keyword + " text longer than " + std::to_string(kMaxNoDescLength) +
+                                   " characters is cut to " + quoted(words_from(line.verbatim_text, 2).substr(0, kMaxNoDescLength)));
+      }
+      if (const auto [it, is_first] = first_line.emplace(keyword, line.line_number); !is_first) {
+        add(Severity::warning, keyword + " given again (first on line " + std::to_string(it->second) +
+                                   "): this line wins");
+      }
+    }
+    if (!rests.empty()) check_long_line(reading, note, rests, findings);
+  }
+
+  const RunSettings& settings = reading.run_settings();
+  if (settings.files_base.empty()) {
+    findings.push_back({file, 0, Severity::error,
+                        "no FILESBASE: the list generator stops with \"FILESBASE-Statement not configured\""});
+  }
+  if (settings.all_files.empty() && settings.new_files.empty()) {
+    findings.push_back({file, 0, Severity::error, "neither ALLFILES nor NEWFILES: no list is written"});
+  }
+  check_new_days(reading, now, findings);
+}
