@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
-
 // The columns that the list generator and the maintenance program rely on.
 constexpr std::array<std::string_view, 10> kColumns = {
     "id", "area", "name", "size", "file_date", "uploaded", "uploader", "downloads", "listable", "description",
@@ -84,7 +82,7 @@ std::string_view column_bytes(sqlite3_stmt* row, int column) {
 
 }  // namespace
 
-BaseSurvey survey_file_base(const std::string& directory, std::int64_t now) {
+BaseSurvey survey_file_base(const std::string& directory, std::int64_t now, std::chrono::milliseconds wait) {
   BaseSurvey survey;
   survey.database_path = database_host_path(directory);
   struct stat info {};
@@ -102,7 +100,7 @@ BaseSurvey survey_file_base(const std::string& directory, std::int64_t now) {
       sqlite3_open_v2(survey.database_path.c_str(), &raw_database, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   SqliteDatabase database(raw_database);
   if (opened != SQLITE_OK) return failed(std::move(survey), condition_of(raw_database), raw_database);
-  sqlite3_busy_timeout(raw_database, kBusyTimeoutMs);
+  sqlite3_busy_timeout(raw_database, static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait.count(), INT32_MAX)));
 
   bool ok = false;
   const std::vector<std::string> columns = column_names(raw_database, ok);

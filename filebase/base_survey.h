@@ -2,6 +2,7 @@
 // A look at a file base as a whole, for the settings check: the state of its database
 // and, per area, what the lists will make of its files. It opens the database
 // read-only, as the list generator does, and changes nothing.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,5 +39,7 @@ struct BaseSurvey {
 };
 
 /// Surveys the base in `directory` (as the settings hold it). `now`: seconds since
-/// 1970-01-01 UTC, against which upload times are judged.
-BaseSurvey survey_file_base(const std::string& directory, std::int64_t now);
+/// 1970-01-01 UTC, against which upload times are judged; `wait`: how long to wait for
+/// a writer that holds the base.
+BaseSurvey survey_file_base(const std::string& directory, std::int64_t now,
+                            std::chrono::milliseconds wait = std::chrono::seconds(5));

@@ -23,7 +23,7 @@ expect() {
   [ "$got" = "$want" ] || { echo "FAIL: '$line': offered '$got', expected '$want'"; failed=1; }
 }
 
-expect "filebase "                       "init import add list set move remove prune export --help --version"
+expect "filebase "                       "init import add list set move remove prune export check --help --version"
 expect "filebase im"                     "import"
 expect "filebase import --u"             "--uploaded --uploader"
 expect "filebase import --uploaded "     "now"
@@ -37,6 +37,8 @@ expect "filebase set base 1 GAME.ZIP --h" "--help --hidden"
 expect "filebase export base 1 --"       "--counters --wait --help"
 expect "filebase prune base 1 utils g"   "games"
 expect "filebase move base 1 GAME.ZIP "  ""
+expect "filebase check G"                 "GAME.ZIP"
+expect "filebase check --"                "--strict --wait --help"
 expect "filebase bogus "                 ""
 
 [ $failed = 0 ] && echo ok

@@ -72,7 +72,7 @@ void summarize(const BoardReading& reading, std::int64_t now, BoardCheck& check)
 
 }  // namespace
 
-BoardCheck check_board(const std::string& settings_file, std::int64_t now) {
+BoardCheck check_board(const std::string& settings_file, std::int64_t now, std::chrono::milliseconds wait) {
   BoardCheck check;
   const BoardReading reading = read_board(settings_file);
   if (!reading.settings.opened) {
@@ -96,7 +96,7 @@ BoardCheck check_board(const std::string& settings_file, std::int64_t now) {
   check_area_lines(reading, check.findings);
   bool base_ok = false;
   if (!reading.run_settings().files_base.empty()) {
-    base_ok = check_file_base(reading, survey_file_base(reading.run_settings().files_base, now), check.findings);
+    base_ok = check_file_base(reading, survey_file_base(reading.run_settings().files_base, now, wait), check.findings);
   }
   if (reading.settings_ok && reading.area_file_ok && base_ok) {
     summarize(reading, now, check);

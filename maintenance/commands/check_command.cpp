@@ -5,7 +5,9 @@
 #include "platform/clock.h"
 
 int run_check(const CommandLine& line, Console& console) {
-  const BoardCheck check = check_board(line.operands.at(0), platform::current_unix_time());
+  const Result<std::chrono::milliseconds> wait = wait_option(line);
+  if (!wait.ok()) return usage_error(console, "check", wait.error());
+  const BoardCheck check = check_board(line.operands.at(0), platform::current_unix_time(), wait.value());
   bool errors = false;
   bool warnings = false;
   for (const Finding& finding : check.findings) {

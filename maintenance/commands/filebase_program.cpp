@@ -123,7 +123,7 @@ const std::vector<Command>& commands() {
        "Exit status: 0 without errors, 1 with one (or with a warning under --strict).\n"
        "\n"
        "  --strict          a warning fails the check too\n",
-       {{"strict", false}},
+       {{"strict", false}, {"wait", true}},
        1, 1, run_check},
   };
   return table;
@@ -156,9 +156,7 @@ std::string overview() {
 std::string command_help(const Command& command) {
   std::string text = "Usage: filebase " + std::string(command.synopsis) + " [OPTIONS]\n\n" + std::string(command.help);
   text += command.help.find("\n  --") == std::string_view::npos ? "\n" : "";
-  for (const OptionSpec& option : command.options) {
-    if (option.name == "wait") text += kWaitHelp;
-  }
+  text += kWaitHelp;
   return text;
 }
 
