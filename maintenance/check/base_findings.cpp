@@ -51,7 +51,8 @@ bool check_file_base(const BoardReading& reading, const BaseSurvey& survey, Find
   }
   if (!survey.has_area_index) {
     findings.push_back({reading.settings_file, base_line, Severity::warning,
-                        "the file base has no index on (area, id): each area's listing reads the whole table"});
+                        "the file base has no index on (area, id): each area's listing reads the whole table; "
+                        "any filebase command that writes puts it back"});
   }
   if (!reading.area_file_ok) return true;
 

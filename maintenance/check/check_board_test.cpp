@@ -371,7 +371,7 @@ TEST(CheckBoard, FileBase) {
       {.what = "no index",
        .setup = [](const TestDirectory& dir) { execute(dir.str("base/filebase.db"), "DROP INDEX files_area_id;"); },
        .findings = {"board.prm:1: warning: the file base has no index on (area, id): each area's listing reads the "
-                    "whole table"},
+                    "whole table; any filebase command that writes puts it back"},
        .summary = kSoundSummary},
       {.what = "files in an area without a block",
        .rows = kRows + ", (9, 'B.ZIP', 1, '2001-01-01', 1, 1, ''), (9, 'C.ZIP', 1, '2001-01-01', 1, 0, '')",
