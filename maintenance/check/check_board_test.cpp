@@ -248,16 +248,20 @@ TEST(CheckBoard, PathsOfTheSettings) {
       {.what = "list names a FIFO",
        .settings = with_line(kSettings, 4, "NEWFILES new"),
        .setup = mkfifo_at("new"),
-       .findings = {"board.prm:4: error: NEWFILES NEW is a FIFO, not a regular file: a list must not replace it"}},
+       .findings = {"board.prm:4: error: NEWFILES NEW is a FIFO, not a regular file, which a list does not replace: the "
+                    "list generator stops (\"can`t open file NEW\")"}},
       {.what = "list names the settings file",
        .settings = with_line(kSettings, 3, "ALLFILES board.prm"),
-       .findings = {"board.prm:3: error: ALLFILES BOARD.PRM is the settings file: the list would replace it"}},
+       .findings = {"board.prm:3: error: ALLFILES BOARD.PRM is the settings file, which a list does not replace: the list "
+                    "generator stops (\"can`t open file BOARD.PRM\")"}},
       {.what = "list names the area file",
        .settings = with_line(kSettings, 4, "NEWFILES Areas"),
-       .findings = {"board.prm:4: error: NEWFILES AREAS is the area file: the list would replace it"}},
+       .findings = {"board.prm:4: error: NEWFILES AREAS is the area file, which a list does not replace: the list "
+                    "generator stops (\"can`t open file AREAS\")"}},
       {.what = "list names the file base",
        .settings = with_line(kSettings, 3, "ALLFILES base/filebase.db"),
-       .findings = {"board.prm:3: error: ALLFILES BASE/FILEBASE.DB is the file base: the list would replace it"}},
+       .findings = {"board.prm:3: error: ALLFILES BASE/FILEBASE.DB is the file base, which a list does not replace: the "
+                    "list generator stops (\"can`t open file BASE/FILEBASE.DB\")"}},
       {.what = "both lists on one file",
        .settings = with_line(kSettings, 4, "NEWFILES ALL.TXT"),
        .findings = {"board.prm:4: error: NEWFILES names the file of ALLFILES (line 3): the new-files list replaces "

@@ -2,7 +2,8 @@
 // looks it up component by component, taking an entry of the exact name or else one
 // that differs only in case. A list is written beside the file it replaces and renamed
 // over it, so its directory must exist and be writable, and the path must name a
-// regular file or nothing yet; it must not name one of the files the run reads.
+// regular file or nothing yet; the list generator refuses to replace anything else, or
+// one of the files the run reads (settings, area file, list templates, the base).
 #include "maintenance/check/path_findings.h"
 
 #include <sys/stat.h>
@@ -140,7 +141,8 @@ void check_templates(const BoardReading& reading, std::vector<FileIdentity>& rea
                               ", not a regular file: the list generator waits for what it is given"});
       continue;
     }
-    if (info) read_files.push_back({info->st_dev, info->st_ino, "the " + std::string(t.keyword) + " template"});
+    // The list generator keeps a list off the list templates (the web pages are another matter).
+    if (info && t.placeholders) read_files.push_back({info->st_dev, info->st_ino, "the " + std::string(t.keyword) + " template"});
     if (t.placeholders) check_placeholders(*t.path, findings);
   }
 }
@@ -201,12 +203,12 @@ void check_list(const BoardReading& reading, const char* keyword, const std::str
       return;
     }
     if (!S_ISREG(info->st_mode)) {
-      add("is " + kind_of(*info) + ", not a regular file: a list must not replace it");
+      add("is " + kind_of(*info) + ", not a regular file, which a list does not replace: the list generator stops" + stop);
       return;
     }
     for (const FileIdentity& read : read_files) {
       if (read.device == info->st_dev && read.inode == info->st_ino) {
-        add("is " + read.role + ": the list would replace it");
+        add("is " + read.role + ", which a list does not replace: the list generator stops" + stop);
         return;
       }
     }
