@@ -1,3 +1,5 @@
+#include <ctime>
+
 #include "maintenance/commands/command_support.h"
 #include "maintenance/commands/commands.h"
 #include "maintenance/import/import_files.h"
@@ -10,8 +12,10 @@ int run_add(const CommandLine& line, Console& console) {
   if (!area.ok()) return usage_error(console, "add", area.error());
   const Result<std::optional<std::string>> uploader = uploader_option(line);
   if (!uploader.ok()) return usage_error(console, "add", uploader.error());
-  const Result<std::optional<std::int64_t>> uploaded = uploaded_option(line);
+  const Result<UploadTime> uploaded = upload_time_option(line);
   if (!uploaded.ok()) return usage_error(console, "add", uploaded.error());
+  const Result<GatherOptions> gathering = gather_options(line);
+  if (!gathering.ok()) return usage_error(console, "add", gathering.error());
   const Result<std::optional<std::string>> description = description_option(line);
   if (!description.ok()) return usage_error(console, "add", description.error());
   const bool hidden = line.has("hidden");
@@ -19,14 +23,17 @@ int run_add(const CommandLine& line, Console& console) {
   Result<FileBase> base = FileBase::open(line.operands[0], FileBase::Access::read_write, wait.value());
   if (!base.ok()) return fail(console, base.error());
 
-  Result<ImportFile> file = gather_file(line.operands[2], console, !description.value().has_value());
+  Result<ImportFile> file =
+      gather_file(line.operands[2], gathering.value(), console, !description.value().has_value());
   if (!file.ok()) return fail(console, file.error() + "; nothing added");
   if (description.value()) file.value().description = *description.value();
 
   StoreSettings settings;
   settings.area = area.value();
   settings.uploader = uploader.value().value_or(std::string(kDefaultUploader));
+  settings.renew_uploader = uploader.value().has_value();
   settings.uploaded = uploaded.value();
+  settings.now = static_cast<std::int64_t>(std::time(nullptr));
   settings.listable = hidden ? 0 : 1;
   if (hidden) settings.renewed_listable = 0;
 
@@ -39,7 +46,7 @@ int run_add(const CommandLine& line, Console& console) {
   if (Status committed = transaction.value()->commit(); !committed.ok()) {
     return fail(console, committed.error() + "; nothing added");
   }
-  console.result("area " + std::to_string(area.value()) + ": " + (counts.added > 0 ? "added " : "updated ") +
-                 std::string(file.value().name()));
+  const char* what = counts.added > 0 ? "added " : counts.replaced > 0 ? "replaced " : "updated ";
+  console.result("area " + std::to_string(area.value()) + ": " + what + std::string(file.value().name()));
   return kExitSuccess;
 }

@@ -37,6 +37,12 @@ constexpr double kLongestWaitSeconds = 86400.0;
 std::optional<std::string> CommandLine::value(std::string_view option) const {
   const auto found = options.find(option);
   if (found == options.end()) return std::nullopt;
+  return found->second.back();
+}
+
+std::vector<std::string> CommandLine::values(std::string_view option) const {
+  const auto found = options.find(option);
+  if (found == options.end()) return {};
   return found->second;
 }
 
@@ -68,13 +74,13 @@ Result<CommandLine> parse_command_line(const std::vector<std::string>& arguments
     if (spec == nullptr) return Failure{"unknown option '--" + name + "'"};
     if (!spec->takes_value) {
       if (equals != std::string::npos) return Failure{"option '--" + name + "' takes no value"};
-      line.options[name] = "";
+      line.options[name].emplace_back();
       continue;
     }
     if (equals != std::string::npos) {
-      line.options[name] = word.substr(equals + 1);
+      line.options[name].push_back(word.substr(equals + 1));
     } else if (i + 1 < arguments.size()) {
-      line.options[name] = arguments[++i];
+      line.options[name].push_back(arguments[++i]);
     } else {
       return Failure{"option '--" + name + "' needs a value"};
     }

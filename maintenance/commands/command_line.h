@@ -19,11 +19,16 @@ struct OptionSpec {
 
 struct CommandLine {
   std::vector<std::string> operands;
-  std::map<std::string, std::string, std::less<>> options;  ///< the last of a repeated option counts
+  /// Each option given, with its values in the order given (an option without a value
+  /// has one empty value per time it was given).
+  std::map<std::string, std::vector<std::string>, std::less<>> options;
   bool help = false;
 
   bool has(std::string_view option) const { return options.find(option) != options.end(); }
+  /// The value of an option: of one given several times, the last.
   std::optional<std::string> value(std::string_view option) const;
+  /// Every value of an option that may be repeated, in order.
+  std::vector<std::string> values(std::string_view option) const;
 };
 
 Result<CommandLine> parse_command_line(const std::vector<std::string>& arguments, const std::vector<OptionSpec>& specs);

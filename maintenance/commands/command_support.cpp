@@ -48,11 +48,36 @@ Result<std::optional<std::string>> description_option(const CommandLine& line) {
   return std::optional<std::string>(std::move(description));
 }
 
-Result<std::optional<std::int64_t>> uploaded_option(const CommandLine& line) {
+Result<UploadTime> upload_time_option(const CommandLine& line) {
   const std::optional<std::string> value = line.value("uploaded");
-  if (!value || *value == "mtime") return std::optional<std::int64_t>();
-  if (*value == "now") return std::optional<std::int64_t>(static_cast<std::int64_t>(std::time(nullptr)));
-  return Failure{"--uploaded takes 'now' or 'mtime', not '" + *value + "'"};
+  if (!value || *value == "file" || *value == "mtime") return UploadTime::file;
+  if (*value == "now") return UploadTime::now;
+  if (*value == "date") return UploadTime::date;
+  return Failure{"--uploaded takes 'now', 'file' or 'date', not '" + *value + "'"};
+}
+
+Result<GatherOptions> gather_options(const CommandLine& line) {
+  GatherOptions options;
+  if (const std::optional<std::string> source = line.value("date")) {
+    if (*source == "file") {
+      options.date = DateSource::file;
+    } else if (*source == "list") {
+      options.date = DateSource::list;
+    } else if (*source == "archive") {
+      options.date = DateSource::archive;
+    } else if (*source == "auto") {
+      options.date = DateSource::automatic;
+    } else {
+      return Failure{"--date takes 'file', 'list', 'archive' or 'auto', not '" + *source + "'"};
+    }
+  }
+  options.strict = line.has("strict");
+  options.include_hidden = line.has("include-hidden");
+  options.excluded = line.values("exclude");
+  if (std::any_of(options.excluded.begin(), options.excluded.end(), [](const std::string& p) { return p.empty(); })) {
+    return Failure{"--exclude needs a pattern"};
+  }
+  return options;
 }
 
 Result<std::optional<std::string>> file_date_option(const CommandLine& line) {

@@ -10,6 +10,7 @@
 #include "maintenance/commands/command_line.h"
 #include "maintenance/common/console.h"
 #include "maintenance/common/result.h"
+#include "maintenance/import/import_files.h"
 
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;
@@ -27,9 +28,12 @@ int fail(Console& console, std::string_view message);
 Result<std::chrono::milliseconds> wait_option(const CommandLine& line);
 /// --uploader NAME (at most 59 bytes, no control characters), if given.
 Result<std::optional<std::string>> uploader_option(const CommandLine& line);
-/// --uploaded: 'now' gives the time of the run, for every file; 'mtime' (the default)
-/// gives nothing, and each file counts from its modification time.
-Result<std::optional<std::int64_t>> uploaded_option(const CommandLine& line);
+/// --uploaded of import and add: 'now', 'file' (the default; 'mtime' says the same) or
+/// 'date'.
+Result<UploadTime> upload_time_option(const CommandLine& line);
+/// --date SOURCE, --include-hidden, --exclude GLOB and --strict of import (add has
+/// --date only).
+Result<GatherOptions> gather_options(const CommandLine& line);
 /// --date YYYY-MM-DD of `set`, if given.
 Result<std::optional<std::string>> file_date_option(const CommandLine& line);
 /// --uploaded WHEN of `set`, if given: 'now', a local time YYYY-MM-DD[THH:MM[:SS]] or

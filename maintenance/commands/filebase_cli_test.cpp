@@ -16,8 +16,10 @@
 
 #include "filebase/schema.h"
 #include "maintenance/archives/archive_reader.h"
+#include "maintenance/common/local_date.h"
 #include "maintenance/descriptions/descript_ion_parser.h"
 #include "maintenance/descriptions/files_bbs_parser.h"
+#include "maintenance/descriptions/written_date.h"
 #include "maintenance/testing/archive_writer.h"
 #include "maintenance/testing/test_support.h"
 
@@ -93,6 +95,8 @@ TEST_F(FilebaseTest, HelpAndUsageErrors) {
       {{"import", base(), "1", path("x"), "--bogus"}, "unknown option '--bogus'"},
       {{"import", base(), "1", path("x"), "--uploader"}, "needs a value"},
       {{"import", base(), "1", path("x"), "--uploaded", "yesterday"}, "--uploaded"},
+      {{"import", base(), "1", path("x"), "--date", "yesterday"}, "--date takes 'file', 'list', 'archive' or 'auto'"},
+      {{"add", base(), "1", path("x"), "--exclude", "*.TXT"}, "unknown option '--exclude'"},
       {{"import", base(), "1", path("x"), "--uploader", std::string(60, 'u')}, "59 bytes"},
       {{"import", base(), "1", path("x"), "--wait", "soon"}, "--wait"},
       {{"set", base(), "1", "A.ZIP"}, "nothing to change"},
@@ -195,7 +199,7 @@ TEST_F(FilebaseTest, ImportsTheRealAreaWithItsFilesBbs) {
   const std::string area = real_area("area", true);
   const ProgramRun run = run_filebase({"import", base(), "7", area});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "area 7: 40 added, 0 updated, 0 skipped\n");
+  EXPECT_EQ(run.out, "area 7: 40 added, 0 updated, 0 replaced, 0 skipped\n");
   EXPECT_TRUE(run.err.empty()) << run.err;
 
   const auto expected = parse_files_bbs(read_bytes(realdata_path("area-bfds/FILES.BBS")));
@@ -225,7 +229,7 @@ TEST_F(FilebaseTest, ImportsTheRealAreaWithItsFilesBbs) {
   // Imported again, every file is renewed in place.
   const ProgramRun again = run_filebase({"import", base(), "7", area});
   ASSERT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(again.out, "area 7: 0 added, 40 updated, 0 skipped\n");
+  EXPECT_EQ(again.out, "area 7: 0 added, 40 updated, 0 replaced, 0 skipped\n");
   EXPECT_EQ(read_rows(database()), rows);
 }
 
@@ -234,7 +238,7 @@ TEST_F(FilebaseTest, ImportsTheRealAreaFromTheArchivesFileIdDiz) {
   const std::string area = real_area("area", false);
   const ProgramRun run = run_filebase({"import", base(), "1", area});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "area 1: 40 added, 0 updated, 0 skipped\n");
+  EXPECT_EQ(run.out, "area 1: 40 added, 0 updated, 0 replaced, 0 skipped\n");
   EXPECT_EQ(run.err, "");
 
   // Every archive gives its FILE_ID.DIZ, tnport03.zip's stored "shrunk" too.
@@ -275,7 +279,7 @@ TEST_F(FilebaseTest, DescriptionSourcesInTheirOrderOfPreference) {
 
   const ProgramRun run = run_filebase({"import", base(), "1", area}, kUtc);
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "area 1: 5 added, 0 updated, 2 skipped\n");
+  EXPECT_EQ(run.out, "area 1: 5 added, 0 updated, 0 replaced, 2 skipped\n");
   EXPECT_EQ(line_count(run.err), 2u) << run.err;
   EXPECT_NE(run.err.find("GONE.ZIP: no such file, skipped"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("SUBDIR: not a regular file, skipped"), std::string::npos) << run.err;
@@ -293,8 +297,11 @@ TEST_F(FilebaseTest, DescriptionSourcesInTheirOrderOfPreference) {
   EXPECT_EQ(rows[0].name, "a.zip");
   EXPECT_EQ(rows[1].name, "Empty.Txt");
   EXPECT_EQ(rows[2].name, "b.zip");
-  EXPECT_EQ(rows[0].file_date, "2001-02-03");
+  // Its FILES.BBS line holds no date: the date is its archive's (whose members the test
+  // writer dates 2001-09-09); the upload time is the file's.
+  EXPECT_EQ(rows[0].file_date, "2001-09-09");
   EXPECT_EQ(rows[0].uploaded, kSomeTime);
+  EXPECT_EQ(row_named(rows, "d.txt")->file_date, "2001-02-03");
 }
 
 TEST_F(FilebaseTest, FileDateIsTheLocalDateOfTheModificationTime) {
@@ -340,7 +347,8 @@ TEST_F(FilebaseTest, AFileAlreadyInTheAreaIsUpdatedInPlace) {
   write_bytes(area + "/NEW.TXT", "n");
   const ProgramRun run = run_filebase({"import", base(), "1", area, "--uploader", "Other"}, kUtc);
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "area 1: 1 added, 2 updated, 0 skipped\n");
+  // KEEP.ZIP is bigger and newer: a new upload of that name.
+  EXPECT_EQ(run.out, "area 1: 1 added, 1 updated, 1 replaced, 0 skipped\n");
 
   const std::vector<FileRow> after = read_rows(database());
   ASSERT_EQ(after.size(), before.size() + 1);
@@ -348,7 +356,7 @@ TEST_F(FilebaseTest, AFileAlreadyInTheAreaIsUpdatedInPlace) {
   const FileRow* keep = row_named(after, "keep.zip");
   ASSERT_NE(keep, nullptr);
   EXPECT_EQ(keep->id, old_keep.id);
-  EXPECT_EQ(keep->uploaded, old_keep.uploaded);
+  EXPECT_EQ(keep->uploaded, kSomeTime + 86400 * 3);
   EXPECT_EQ(keep->downloads, 42);
   EXPECT_EQ(keep->listable, 0);
   EXPECT_EQ(keep->size, 10);
@@ -362,6 +370,8 @@ TEST_F(FilebaseTest, AFileAlreadyInTheAreaIsUpdatedInPlace) {
   }
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(other->description, "other");
+  EXPECT_EQ(other->uploaded, row_named(before, "OTHER.TXT")->uploaded);
+  EXPECT_EQ(other->uploader, "Other");
   // Area 2 is untouched.
   for (const FileRow& row : before) {
     if (row.area != 2) continue;
@@ -377,7 +387,7 @@ TEST_F(FilebaseTest, NamesThatCannotStandInAnArea) {
   const std::string two = make_area("two", {{"same.txt", "2"}, {"fine.txt", "f"}});
   const ProgramRun run = run_filebase({"import", base(), "1", one, two});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "area 1: 2 added, 0 updated, 2 skipped\n");
+  EXPECT_EQ(run.out, "area 1: 2 added, 0 updated, 0 replaced, 2 skipped\n");
   EXPECT_NE(run.err.find("control characters"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("same name as another file of this import"), std::string::npos) << run.err;
   const std::vector<FileRow> rows = read_rows(database());
@@ -399,7 +409,7 @@ TEST_F(FilebaseTest, FilesWhoseNamesDifferOnlyInCase) {
                                              });
   const ProgramRun run = run_filebase({"import", base(), "1", area});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "area 1: 2 added, 0 updated, 2 skipped\n");
+  EXPECT_EQ(run.out, "area 1: 2 added, 0 updated, 0 replaced, 2 skipped\n");
   EXPECT_EQ(line_count(run.err), 2u) << run.err;
   EXPECT_NE(run.err.find("/tool.zip: same name as another file of this import"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("/Readme.txt: same name as another file of this import"), std::string::npos) << run.err;
@@ -427,7 +437,8 @@ std::string described_directory(const std::string& path, const std::vector<std::
 }
 
 /// Imports `area` into a fresh base, exports it, imports the export beside copies of the
-/// same files into another fresh base, and gives both bases' rows.
+/// same files into another fresh base, and gives both bases' rows. An export writes no
+/// dates, so both imports date the files by the file system.
 std::pair<std::vector<FileRow>, std::vector<FileRow>> round_trip(const TempDir& dir, const std::string& area,
                                                                  const std::string& tag,
                                                                  const std::vector<std::string>& export_options) {
@@ -435,7 +446,7 @@ std::pair<std::vector<FileRow>, std::vector<FileRow>> round_trip(const TempDir& 
   const std::string second = dir / ("second-" + tag);
   EXPECT_EQ(run_filebase({"init", first}).status, 0);
   EXPECT_EQ(run_filebase({"init", second}).status, 0);
-  const ProgramRun imported = run_filebase({"import", first, "3", area});
+  const ProgramRun imported = run_filebase({"import", first, "3", area, "--date", "file"});
   EXPECT_EQ(imported.status, 0) << imported.err;
   std::vector<std::string> arguments = {"export", first, "3"};
   arguments.insert(arguments.end(), export_options.begin(), export_options.end());
@@ -445,7 +456,7 @@ std::pair<std::vector<FileRow>, std::vector<FileRow>> round_trip(const TempDir& 
   const std::string copy = dir / ("copy-" + tag);
   copy_directory(area, copy, {"FILES.BBS", "files.bbs", "DESCRIPT.ION"});
   write_bytes(copy + "/FILES.BBS", exported.out);
-  const ProgramRun reimported = run_filebase({"import", second, "3", copy});
+  const ProgramRun reimported = run_filebase({"import", second, "3", copy, "--date", "file"});
   EXPECT_EQ(reimported.status, 0) << reimported.err;
   return {read_rows(first + "/filebase.db"), read_rows(second + "/filebase.db")};
 }
@@ -463,7 +474,7 @@ TEST_F(FilebaseTest, TheFourConventionsOfOneCatalogueImportToTheSameFiles) {
     ASSERT_EQ(run_filebase({"init", base_dir}).status, 0);
     const ProgramRun run = run_filebase({"import", base_dir, "1", area});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "area 1: 389 added, 0 updated, 0 skipped\n");
+    EXPECT_EQ(run.out, "area 1: 389 added, 0 updated, 0 replaced, 0 skipped\n");
     EXPECT_TRUE(run.err.empty()) << run.err;
     imported.push_back(read_rows(base_dir + "/filebase.db"));
   }
@@ -516,7 +527,7 @@ TEST_F(FilebaseTest, EveryRealDescriptionFileImportsWithoutError) {
     ASSERT_EQ(run_filebase({"init", base_dir}).status, 0);
     const ProgramRun run = run_filebase({"import", base_dir, "1", area});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "area 1: " + std::to_string(list.added) + " added, 0 updated, " +
+    EXPECT_EQ(run.out, "area 1: " + std::to_string(list.added) + " added, 0 updated, 0 replaced, " +
                            std::to_string(list.not_files.size()) + " skipped\n");
     EXPECT_EQ(line_count(run.err), list.not_files.size()) << run.err;
     const std::vector<FileRow> rows = read_rows(base_dir + "/filebase.db");
@@ -544,6 +555,185 @@ TEST_F(FilebaseTest, AManualNamedDescriptIonDescribesNothing) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(run.err.empty()) << run.err;
   for (const FileRow& row : read_rows(database())) EXPECT_EQ(row.description, "") << row.name;
+}
+
+// --- dates, upload times and re-import --------------------------------------------------
+
+TEST_F(FilebaseTest, TheRealAreaIsDatedByItsFilesBbsOrByItsArchives) {
+  const std::string with_bbs = real_area("with-bbs", true);
+  const std::string without_bbs = real_area("without-bbs", false);
+  // The dates written on the FILES.BBS lines, read apart from the import.
+  std::map<std::string, std::string> listed;
+  for (const DescriptionEntry& entry : parse_files_bbs(read_bytes(realdata_path("area-bfds/FILES.BBS")))) {
+    listed[entry.name] = calendar_date_of_written(entry.date).value_or("none");
+  }
+  ASSERT_EQ(listed.size(), 40u);
+  ASSERT_EQ(listed["cmdow18.zip"], "2023-01-20");
+  // The newest members' dates, as an unzip lists them.
+  const std::map<std::string, std::string> newest_members = {
+      {"cmdow18.zip", "2015-02-05"}, {"datefi20.zip", "1995-10-04"}, {"tnport03.zip", "2005-07-03"},
+      {"browse2.zip", "2010-12-15"}};
+
+  struct Dating {
+    std::string area;
+    std::vector<std::string> options;
+    bool by_list;
+  };
+  const std::vector<Dating> datings = {
+      {with_bbs, {"--date", "list"}, true},
+      {with_bbs, {}, true},  // auto: the FILES.BBS first
+      {with_bbs, {"--date", "archive"}, false},
+      {without_bbs, {}, false},  // auto without a FILES.BBS: the archives
+      {without_bbs, {"--date", "archive"}, false},
+  };
+  int n = 0;
+  for (const Dating& dating : datings) {
+    SCOPED_TRACE(dating.area + " " + testing::PrintToString(dating.options));
+    const std::string base_dir = dir_ / ("base" + std::to_string(++n));
+    ASSERT_EQ(run_filebase({"init", base_dir}).status, 0);
+    std::vector<std::string> arguments = {"import", base_dir, "1", dating.area};
+    arguments.insert(arguments.end(), dating.options.begin(), dating.options.end());
+    const ProgramRun run = run_filebase(arguments, kUtc);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<FileRow> rows = read_rows(base_dir + "/filebase.db");
+    ASSERT_EQ(rows.size(), 40u);
+    for (const FileRow& row : rows) {
+      if (dating.by_list) {
+        EXPECT_EQ(row.file_date, listed[row.name]) << row.name;
+      } else if (const auto member = newest_members.find(row.name); member != newest_members.end()) {
+        EXPECT_EQ(row.file_date, member->second) << row.name;
+      } else {
+        EXPECT_LT(row.file_date, "2017") << row.name;
+      }
+    }
+  }
+  // By the file system: the local date of the modification time, as before.
+  ASSERT_EQ(run_filebase({"init", base()}).status, 0);
+  ASSERT_EQ(run_filebase({"import", base(), "1", with_bbs, "--date", "file"}, kUtc).status, 0);
+  for (const FileRow& row : read_rows(database())) {
+    struct stat info {};
+    ASSERT_EQ(stat((with_bbs + "/" + row.name).c_str(), &info), 0);
+    EXPECT_EQ(row.file_date, local_date(info.st_mtim.tv_sec)) << row.name;
+  }
+}
+
+TEST_F(FilebaseTest, ADateThatIsNoCalendarDateGivesWayWithAWarning) {
+  init();
+  const std::string area = make_area("area", {{"A.TXT", "a"}, {"C.TXT", "c"}});
+  write_archive(area + "/B.ZIP", ArchiveKind::zip, {{"FILE_ID.DIZ", "b"}});
+  set_modified(area + "/B.ZIP", kSomeTime);
+  write_bytes(area + "/FILES.BBS", "A.TXT  02/30/95  Not a day\r\nB.ZIP  13-01-1995  Not a month\r\n"
+                                   "C.TXT  1999-12-31  Year first\r\n");
+  const ProgramRun run = run_filebase({"import", base(), "1", area}, kUtc);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "filebase: warning: " + area + "/FILES.BBS:1: A.TXT: 02/30/95 is not a calendar date; dated by the file instead\n"
+                     "filebase: warning: " + area + "/FILES.BBS:2: B.ZIP: 13-01-1995 is not a calendar date; dated by the archive instead\n");
+  const std::vector<FileRow> rows = read_rows(database());
+  EXPECT_EQ(row_named(rows, "A.TXT")->file_date, "2001-02-03");
+  EXPECT_EQ(row_named(rows, "B.ZIP")->file_date, "2001-09-09");  // the test writer's member date
+  EXPECT_EQ(row_named(rows, "C.TXT")->file_date, "1999-12-31");
+  // With --date file nothing is read from the lines, and nothing is said.
+  const ProgramRun by_file = run_filebase({"import", base(), "2", area, "--date", "file"}, kUtc);
+  EXPECT_TRUE(by_file.err.empty()) << by_file.err;
+}
+
+TEST_F(FilebaseTest, UploadTimeOfNewFiles) {
+  const std::string area = make_area("area", {{"A.TXT", "a"}});
+  write_bytes(area + "/FILES.BBS", "A.TXT  12/15/2010  listed\r\n");
+  set_modified(area + "/A.TXT", kSomeTime);
+  // 2010-12-15 12:00 UTC.
+  constexpr std::int64_t kNoonOfTheListedDate = 1292414400;
+  struct Upload {
+    std::vector<std::string> options;
+    std::int64_t expected;  ///< 0: the time of the run
+  };
+  const std::vector<Upload> uploads = {
+      {{}, kSomeTime}, {{"--uploaded", "file"}, kSomeTime}, {{"--uploaded", "date"}, kNoonOfTheListedDate},
+      {{"--uploaded", "now"}, 0}};
+  int n = 0;
+  for (const Upload& upload : uploads) {
+    for (const char* command : {"import", "add"}) {
+      SCOPED_TRACE(std::string(command) + " " + testing::PrintToString(upload.options));
+      const std::string base_dir = dir_ / ("base" + std::to_string(++n));
+      ASSERT_EQ(run_filebase({"init", base_dir}).status, 0);
+      std::vector<std::string> arguments = {command, base_dir, "1", std::string(command) == "add" ? area + "/A.TXT" : area};
+      arguments.insert(arguments.end(), upload.options.begin(), upload.options.end());
+      const std::int64_t before = std::time(nullptr);
+      const ProgramRun run = run_filebase(arguments, {{"TZ", "XYZ+10"}});
+      ASSERT_EQ(run.status, 0) << run.err;
+      const std::vector<FileRow> rows = read_rows(base_dir + "/filebase.db");
+      ASSERT_EQ(rows.size(), 1u);
+      EXPECT_EQ(rows[0].file_date, "2010-12-15");
+      if (upload.expected == 0) {
+        EXPECT_GE(rows[0].uploaded, before);
+        EXPECT_LE(rows[0].uploaded, std::time(nullptr));
+      } else {
+        EXPECT_EQ(rows[0].uploaded, upload.expected);
+      }
+    }
+  }
+}
+
+TEST_F(FilebaseTest, HiddenAndExcludedNamesAreLeftOut) {
+  init();
+  const std::string area = make_area("area", {{".hidden", "h"}, {"README.TXT", "r"}, {"index.HTML", "i"},
+                                               {"KEEP.TXT", "k"}, {"readme", "no dot after readme"}});
+  write_bytes(area + "/FILES.BBS", "README.TXT Read me\r\n.hidden A dot name\r\nKEEP.TXT Kept\r\n");
+  const auto names = [&](const std::vector<std::string>& options) {
+    execute_sql(database(), "DELETE FROM files");
+    std::vector<std::string> arguments = {"import", base(), "1", area};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const ProgramRun run = run_filebase(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.err.empty()) << run.err;  // a FILES.BBS entry of a name left out is no error
+    std::vector<std::string> imported;
+    for (const FileRow& row : read_rows(database())) imported.push_back(row.name);
+    return imported;
+  };
+  EXPECT_EQ(names({}), (std::vector<std::string>{"README.TXT", "KEEP.TXT", "index.HTML", "readme"}));
+  EXPECT_EQ(names({"--include-hidden"}),
+            (std::vector<std::string>{"README.TXT", ".hidden", "KEEP.TXT", "index.HTML", "readme"}));
+  EXPECT_EQ(names({"--exclude", "*.html", "--exclude=README.*"}), (std::vector<std::string>{"KEEP.TXT", "readme"}));
+  EXPECT_EQ(names({"--exclude", "[a-k]*", "--include-hidden"}),
+            (std::vector<std::string>{"README.TXT", ".hidden", "readme"}));
+  EXPECT_EQ(run_filebase({"import", base(), "1", area, "--exclude", ""}).status, 2);
+}
+
+TEST_F(FilebaseTest, AReplacedFileReachesTheNewFilesList) {
+  init();
+  const std::string area = make_area("area", {{"TOOL.ZIP", "version 1"}, {"SAME.TXT", "unchanged"}});
+  write_bytes(area + "/FILES.BBS", "TOOL.ZIP The tool\r\nSAME.TXT Stays as it was\r\n");
+  ASSERT_EQ(run_filebase({"import", base(), "1", area, "--uploader", "Ann"}).status, 0);
+  ASSERT_EQ(run_filebase({"set", base(), "1", "TOOL.ZIP", "--uploader", "Bob", "--downloads", "4"}).status, 0);
+
+  // A board with a new-files list of the last 30 days: neither file is new.
+  write_bytes(path("board.prm"), "FILESBASE " + base() + "\nFILESCONFIG " + path("areas.cfg") + "\nNEWFILES " +
+                                     path("NEW.TXT") + "\nNEWDAYS 30\n");
+  write_bytes(path("areas.cfg"), "AREABEGIN\nNAME Utils\nNUMBER 1\nDESC Utilities\nFLAGS 0\nAREAEND\n");
+  const auto new_files_list = [&] {
+    const ProgramRun run = run_program(ZENTROVA_BINARY, {"-c" + path("board.prm")});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    return read_bytes(path("NEW.TXT"));
+  };
+  EXPECT_EQ(new_files_list().find("TOOL.ZIP"), std::string::npos);
+
+  // A new upload of the same name: bigger, written now.
+  write_bytes(area + "/TOOL.ZIP", "version 2, longer");
+  const std::vector<FileRow> before = read_rows(database());
+  const ProgramRun run = run_filebase({"import", base(), "1", area});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "area 1: 0 added, 1 updated, 1 replaced, 0 skipped\n");
+  const std::vector<FileRow> after = read_rows(database());
+  const FileRow* tool = row_named(after, "TOOL.ZIP");
+  EXPECT_EQ(tool->id, row_named(before, "TOOL.ZIP")->id);
+  EXPECT_GT(tool->uploaded, kSomeTime);
+  EXPECT_EQ(tool->size, 17);
+  EXPECT_EQ(tool->uploader, "Bob");  // the one the operator set
+  EXPECT_EQ(tool->downloads, 4);
+  EXPECT_EQ(*row_named(after, "SAME.TXT"), *row_named(before, "SAME.TXT"));
+  const std::string list = new_files_list();
+  EXPECT_NE(list.find("TOOL.ZIP"), std::string::npos) << list;
+  EXPECT_EQ(list.find("SAME.TXT"), std::string::npos) << list;
 }
 
 // --- hostile description files ---------------------------------------------------------
@@ -854,7 +1044,7 @@ TEST_F(FilebaseTest, AnArchiveThatCannotBeReadIsAWarning) {
     EXPECT_NE(run.err.find("filebase: warning: " + area + name + ": not a readable archive ("), std::string::npos)
         << run.err;
   }
-  EXPECT_EQ(run.out, "area 1: 4 added, 0 updated, 0 skipped\n");
+  EXPECT_EQ(run.out, "area 1: 4 added, 0 updated, 0 replaced, 0 skipped\n");
   std::map<std::string, std::string> descriptions;
   for (const FileRow& row : read_rows(database())) descriptions[row.name] = row.description;
   const std::map<std::string, std::string> expected = {
@@ -872,7 +1062,7 @@ TEST_F(FilebaseTest, WithoutUnarOneWarningNamesThePackageAndTheFiles) {
   // No helper program is found in this PATH.
   const ProgramRun run = run_filebase({"import", base(), "1", area}, {{"PATH", dir_ / "no-programs"}});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "area 1: 3 added, 0 updated, 0 skipped\n");
+  EXPECT_EQ(run.out, "area 1: 3 added, 0 updated, 0 replaced, 0 skipped\n");
   EXPECT_EQ(run.err, "filebase: warning: unar is not installed (Debian package unar); without it, no FILE_ID.DIZ "
                      "or date was read from " + area + "/A.ZIP, " + area + "/B.ZIP\n");
   const std::vector<FileRow> rows = read_rows(database());

@@ -33,35 +33,54 @@ const std::vector<Command>& commands() {
        {{"wait", true}, {"quiet", false}},
        1, 1, run_init},
       {"import", "import BASE AREA DIR...", "add the files of directories to an area",
-       "Adds every regular file of each DIR to area AREA. Size and date come from the\n"
-       "file system; the description from the directory's FILES.BBS, else its\n"
-       "DESCRIPT.ION, else the FILE_ID.DIZ inside an archive. A file that the area holds\n"
+       "Adds every regular file of each DIR to area AREA. The size comes from the file\n"
+       "system, the date as --date says; the description from the directory's\n"
+       "FILES.BBS, else its DESCRIPT.ION, else the FILE_ID.DIZ inside an archive. An\n"
+       "archive that cannot be read (damaged, cut short, or named like an archive\n"
+       "without being one) is a warning, and the file is imported without its\n"
+       "FILE_ID.DIZ. Names beginning with '.' are left out. A file that the area holds\n"
        "already (same name, ignoring case) is updated and keeps its id, upload time,\n"
-       "downloads and listing. An archive that cannot be read (damaged, cut short, or\n"
-       "named like an archive without being one) is a warning, and the file is imported\n"
-       "without its FILE_ID.DIZ. The import is one transaction: after an error nothing of\n"
-       "it is stored.\n"
+       "downloads, listing and uploader; one whose size or date has changed is a new\n"
+       "upload of that name: it gets a new upload time (as --uploaded says), so that it\n"
+       "is in the next new-files list, and counts as replaced. The import is one\n"
+       "transaction: after an error nothing of it is stored.\n"
        "\n"
-       "  --uploaded now    count every file as uploaded at the time of the import\n"
-       "                    (default: its modification time)\n"
-       "  --uploader NAME   the uploader of the files (default Sysop)\n"
+       "  --date auto|list|archive|file  where a file's date comes from: its FILES.BBS\n"
+       "                    line ('list'), its newest archive member ('archive'), its\n"
+       "                    modification time ('file'), or the first of these that has\n"
+       "                    one ('auto', the default). A source without a date for a\n"
+       "                    file gives way to the file's own.\n"
+       "  --uploaded file|now|date  the upload time of new and replaced files: their\n"
+       "                    modification time ('file', the default), the time of the\n"
+       "                    import ('now'), or noon UTC of their date ('date')\n"
+       "  --uploader NAME   the uploader of new files, and of the others when given\n"
+       "                    (default Sysop)\n"
+       "  --include-hidden  also take names that begin with '.'\n"
+       "  --exclude GLOB    leave out the names that match the shell pattern GLOB,\n"
+       "                    ignoring case; may be given several times\n"
        "  --strict          an archive that cannot be read is an error: nothing is stored\n"
        "  --quiet           no summary and no progress line\n",
-       {{"uploaded", true}, {"uploader", true}, {"strict", false}, {"quiet", false}, {"wait", true}},
+       {{"date", true}, {"uploaded", true}, {"uploader", true}, {"include-hidden", false}, {"exclude", true},
+        {"strict", false}, {"quiet", false}, {"wait", true}},
        3, kAny, run_import},
       {"add", "add BASE AREA FILE", "add one file to an area",
-       "Adds FILE to area AREA, or updates it there, described as 'import' would\n"
-       "describe it unless --desc is given.\n"
+       "Adds FILE to area AREA, or updates it there, described and dated as 'import'\n"
+       "would do it unless --desc is given.\n"
        "\n"
        "  --desc TEXT       the description\n"
-       "  --uploader NAME   the uploader (default Sysop)\n"
+       "  --date auto|list|archive|file  where the date comes from, as for import\n"
+       "  --uploaded file|now|date  the upload time, as for import\n"
+       "  --uploader NAME   the uploader (default Sysop; a file there already keeps its\n"
+       "                    own unless this is given)\n"
        "  --hidden          keep the file out of the lists\n"
-       "  --uploaded now    count the file as uploaded now (default: its modification time)\n"
        "  --quiet           say nothing when done\n",
-       {{"desc", true}, {"uploader", true}, {"hidden", false}, {"uploaded", true}, {"quiet", false}, {"wait", true}},
+       {{"desc", true}, {"date", true}, {"uploaded", true}, {"uploader", true}, {"hidden", false}, {"quiet", false},
+        {"wait", true}},
        3, 3, run_add},
       {"list", "list BASE [AREA]", "show what the base holds",
-       "Shows the files of area AREA, or of every area, as a table.\n",
+       "Shows the files of area AREA, or of every area, as a table: id, name, size,\n"
+       "date, upload time (local time), downloads, uploader, whether listed, and\n"
+       "description.\n",
        {{"wait", true}},
        1, 2, run_list},
       {"set", "set BASE AREA NAME", "change what the base says about a file",

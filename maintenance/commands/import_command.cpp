@@ -1,3 +1,4 @@
+#include <ctime>
 #include <iterator>
 
 #include "maintenance/commands/command_support.h"
@@ -12,20 +13,20 @@ int run_import(const CommandLine& line, Console& console) {
   if (!area.ok()) return usage_error(console, "import", area.error());
   const Result<std::optional<std::string>> uploader = uploader_option(line);
   if (!uploader.ok()) return usage_error(console, "import", uploader.error());
-  const Result<std::optional<std::int64_t>> uploaded = uploaded_option(line);
+  const Result<UploadTime> uploaded = upload_time_option(line);
   if (!uploaded.ok()) return usage_error(console, "import", uploaded.error());
+  Result<GatherOptions> gathering = gather_options(line);
+  if (!gathering.ok()) return usage_error(console, "import", gathering.error());
 
   Result<FileBase> base = FileBase::open(line.operands[0], FileBase::Access::read_write, wait.value());
   if (!base.ok()) return fail(console, base.error());
 
   ArchiveReader archives;
-  GatherOptions options;
-  options.archives = &archives;
-  options.strict = line.has("strict");
+  gathering.value().archives = &archives;
   ImportCounts counts;
   std::vector<ImportFile> files;
   for (std::size_t i = 2; i < line.operands.size(); ++i) {
-    Result<std::vector<ImportFile>> gathered = gather_directory(line.operands[i], options, console, counts);
+    Result<std::vector<ImportFile>> gathered = gather_directory(line.operands[i], gathering.value(), console, counts);
     if (!gathered.ok()) return fail(console, gathered.error() + "; nothing imported");
     if (files.empty()) {
       files = std::move(gathered.value());
@@ -39,7 +40,9 @@ int run_import(const CommandLine& line, Console& console) {
   StoreSettings settings;
   settings.area = area.value();
   settings.uploader = uploader.value().value_or(std::string(kDefaultUploader));
+  settings.renew_uploader = uploader.value().has_value();
   settings.uploaded = uploaded.value();
+  settings.now = static_cast<std::int64_t>(std::time(nullptr));
   Result<std::unique_ptr<WriteTransaction>> transaction = WriteTransaction::begin(base.value());
   if (!transaction.ok()) return fail(console, transaction.error() + "; nothing imported");
   if (Status stored = store_files(base.value(), settings, std::move(files), console, counts); !stored.ok()) {
@@ -50,6 +53,7 @@ int run_import(const CommandLine& line, Console& console) {
   }
   console.end_progress();
   console.result("area " + std::to_string(area.value()) + ": " + std::to_string(counts.added) + " added, " +
-                 std::to_string(counts.updated) + " updated, " + std::to_string(counts.skipped) + " skipped");
+                 std::to_string(counts.updated) + " updated, " + std::to_string(counts.replaced) + " replaced, " +
+                 std::to_string(counts.skipped) + " skipped");
   return kExitSuccess;
 }

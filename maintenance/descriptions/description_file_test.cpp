@@ -12,6 +12,7 @@
 #include "maintenance/descriptions/description_text.h"
 #include "maintenance/descriptions/files_bbs_parser.h"
 #include "maintenance/descriptions/files_bbs_writer.h"
+#include "maintenance/descriptions/written_date.h"
 
 namespace {
 
@@ -279,6 +280,32 @@ TEST(TextLines, TextAfterTheEndOfFileMarkIsFoundWithItsLine) {
   for (const auto& [text, line] : cases) {
     EXPECT_EQ(line_of_unread_text(text), line) << testing::PrintToString(text);
   }
+}
+
+TEST(WrittenDate, TheFormsOfFilesBbsLinesAsCalendarDates) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"12/15/2010", "2010-12-15"},  // month first, as on the lines of the real area
+      {"08-23-94", "1994-08-23"},    {"1/5/95", "1995-01-05"},    {"01/01/80", "1980-01-01"},
+      {"12-31-79", "2079-12-31"},    {"00/00/00", std::nullopt},  {"02/29/96", "1996-02-29"},
+      {"02/29/97", std::nullopt},    {"02/30/95", std::nullopt},  {"13/01/95", std::nullopt},
+      {"20/06/95", std::nullopt},    {"31.12.99", "1999-12-31"},  // day first with dots
+      {"1.2.2003", "2003-02-01"},    {"1999-12-31", "1999-12-31"}, {"2010/12/15", "2010-12-15"},
+      {"12-31/99", std::nullopt},    {"12/31/199", std::nullopt}, {"12/31", std::nullopt},
+      {"123/1/99", std::nullopt},    {"2010-1-150", std::nullopt}, {"12/31/99/1", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [written, expected] : cases) EXPECT_EQ(calendar_date_of_written(written), expected) << written;
+
+  // The FILES.BBS reader hands on the date as written on each entry line.
+  const auto entries = parse_files_bbs(
+      "browse2.zip  12/15/2010 06:56 PM  8447 Bytes\r\n   Pager\r\n"
+      "DOS622_1.ZIP   1100365   08-23-94  MS-DOS 6.22\r\nPLAIN.ZIP 12-31-95 release, no date on the line? It is.\r\n"
+      "NONE.ZIP Made in 12/1995\r\n");
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[0].date, "12/15/2010");
+  EXPECT_EQ(entries[1].date, "08-23-94");
+  EXPECT_EQ(entries[2].date, "12-31-95");
+  EXPECT_EQ(entries[3].date, "");
 }
 
 TEST(DescriptIonParser, ReadsNamesDescriptionsAndIgnoresExtraData) {

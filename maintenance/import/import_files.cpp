@@ -1,17 +1,21 @@
 #include "maintenance/import/import_files.h"
 
+#include <fnmatch.h>
+
 #include <algorithm>
 
 #include "maintenance/archives/archive_reader.h"
 #include "maintenance/common/byte_text.h"
+#include "maintenance/common/calendar.h"
 #include "maintenance/common/case_folded_names.h"
+#include "maintenance/common/local_date.h"
 #include "maintenance/common/path_in.h"
 #include "maintenance/descriptions/description_text.h"
+#include "maintenance/descriptions/written_date.h"
 #include "maintenance/import/batch_inserter.h"
 #include "maintenance/import/directory_descriptions.h"
 #include "maintenance/import/directory_listing.h"
 #include "maintenance/import/import_order.h"
-#include "maintenance/common/local_date.h"
 
 namespace {
 
@@ -29,11 +33,9 @@ bool has_control_byte(std::string_view name) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7f'; });
 }
 
-/// The description of a file that no description file described: its FILE_ID.DIZ. A
-/// broken archive fails when `strict`, else it is a warning.
-Status describe_from_archive(ImportFile& file, ArchiveReader& archives, bool strict, Console& console) {
-  if (file.size == 0) return success();
-  const ArchiveContents contents = archives.read(file.path);
+/// The description of a file that no description file described, from what the
+/// archive reader found in it. A broken archive fails when `strict`, else it is a warning.
+Status describe_from_archive(ImportFile& file, const ArchiveContents& contents, bool strict, Console& console) {
   switch (contents.outcome) {
     case ArchiveContents::Outcome::found:
       file.description = contents.description;
@@ -59,6 +61,45 @@ Status describe_from_archive(ImportFile& file, ArchiveReader& archives, bool str
   return success();
 }
 
+/// Where a file's FILES.BBS entry stands and the date written on it, if any.
+struct ListedDate {
+  std::string written;
+  std::string where;  ///< "PATH:LINE"
+};
+
+/// Describes `file` from its archive when `describe` holds (no description file did),
+/// and dates it as `source` says (see the rules at the top of import_files.h).
+Status describe_and_date(ImportFile& file, bool describe, bool strict, const ListedDate& listed, DateSource source,
+                         ArchiveReader& archives, LocalDates& dates, Console& console) {
+  std::optional<std::string> date;
+  bool unreadable_list_date = false;
+  if ((source == DateSource::list || source == DateSource::automatic) && !listed.written.empty()) {
+    date = calendar_date_of_written(listed.written);
+    unreadable_list_date = !date;
+  }
+  const bool want_archive_date = !date && (source == DateSource::archive || source == DateSource::automatic);
+  bool from_archive = false;
+  if ((describe || want_archive_date) && file.size > 0) {
+    const ArchiveContents contents = archives.read(file.path, want_archive_date);
+    if (describe) {
+      if (Status described = describe_from_archive(file, contents, strict, console); !described.ok()) return described;
+    } else if (contents.outcome == ArchiveContents::Outcome::broken_archive && source == DateSource::archive) {
+      console.warning(file.path + ": not a readable archive (" + contents.reason + "); dated by the file instead");
+    }
+    if (want_archive_date && contents.newest_date) {
+      date = contents.newest_date;
+      from_archive = true;
+    }
+  }
+  if (!date) date = dates.of(file.modified);
+  if (unreadable_list_date) {
+    console.warning(listed.where + ": " + std::string(file.name()) + ": " + printable(listed.written) +
+                    " is not a calendar date; dated by the " + (from_archive ? "archive" : "file") + " instead");
+  }
+  file.file_date = std::move(*date);
+  return success();
+}
+
 /// The file `entry` of the listing, not yet described.
 ImportFile file_of(const DirectoryListing& listing, const DirectoryEntry& entry) {
   ImportFile file;
@@ -69,6 +110,11 @@ ImportFile file_of(const DirectoryListing& listing, const DirectoryEntry& entry)
   return file;
 }
 
+ListedDate listed_date(const DirectoryDescriptions& descriptions, const NameDescription& described) {
+  if (described.written_date.empty()) return {};
+  return {described.written_date, descriptions.files_bbs_path + ":" + std::to_string(described.files_bbs_line)};
+}
+
 void warn_about_long_name(const ImportFile& file, Console& console) {
   if (file.name().size() > kLongestListedName) {
     console.warning(file.path + ": name longer than 35 bytes; the lists show it cut");
@@ -76,6 +122,14 @@ void warn_about_long_name(const ImportFile& file, Console& console) {
 }
 
 }  // namespace
+
+bool is_left_out(std::string_view name, const GatherOptions& options) {
+  if (!options.include_hidden && !name.empty() && name.front() == '.') return true;
+  const std::string text(name);
+  return std::any_of(options.excluded.begin(), options.excluded.end(), [&text](const std::string& pattern) {
+    return fnmatch(pattern.c_str(), text.c_str(), FNM_CASEFOLD) == 0;
+  });
+}
 
 Result<std::vector<ImportFile>> gather_directory(const std::string& directory, const GatherOptions& options,
                                                  Console& console, ImportCounts& counts) {
@@ -93,11 +147,16 @@ Result<std::vector<ImportFile>> gather_directory(const std::string& directory, c
   std::vector<ImportFile> files;
   const std::vector<ImportCandidate> order = import_order(listing.value(), descriptions);
   files.reserve(order.size());
+  LocalDates dates;
   for (const ImportCandidate& candidate : order) {
-    ImportFile file = file_of(listing.value(), listing.value().entries[candidate.entry]);
+    const DirectoryEntry& entry = listing.value().entries[candidate.entry];
+    if (is_left_out(entry.name, options)) continue;
+    ImportFile file = file_of(listing.value(), entry);
+    ListedDate listed;
     if (candidate.description != CaseFoldedNames::npos) {
       NameDescription& described = descriptions.descriptions[candidate.description];
       file.downloads = described.downloads;
+      listed = listed_date(descriptions, described);
       if (const auto cut = cut_description_warning(descriptions, described, file.name())) console.warning(*cut);
       // Files whose names differ only in case share one description: it is copied.
       if (candidate.shares_description) {
@@ -112,11 +171,11 @@ Result<std::vector<ImportFile>> gather_directory(const std::string& directory, c
       continue;
     }
     warn_about_long_name(file, console);
-    if (file.description.empty()) {
-      if (Status described_from_archive = describe_from_archive(file, *options.archives, options.strict, console);
-          !described_from_archive.ok()) {
-        return described_from_archive.failure();
-      }
+    const bool describe = file.description.empty();
+    if (Status done =
+            describe_and_date(file, describe, options.strict, listed, options.date, *options.archives, dates, console);
+        !done.ok()) {
+      return done.failure();
     }
     files.push_back(std::move(file));
     console.progress("reading files:", files.size());
@@ -124,7 +183,8 @@ Result<std::vector<ImportFile>> gather_directory(const std::string& directory, c
   return files;
 }
 
-Result<ImportFile> gather_file(const std::string& path, Console& console, bool find_description) {
+Result<ImportFile> gather_file(const std::string& path, const GatherOptions& options, Console& console,
+                               bool find_description) {
   const std::size_t slash = path.find_last_of('/');
   const std::string directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -141,7 +201,10 @@ Result<ImportFile> gather_file(const std::string& path, Console& console, bool f
   ImportFile file = file_of(listing.value(), *entry);
   file.path = path;
   file.name_start = path.size() - name.size();
-  if (find_description) {
+  ListedDate listed;
+  const bool needs_descriptions = find_description || options.date == DateSource::list ||
+                                  options.date == DateSource::automatic;
+  if (needs_descriptions) {
     Result<DirectoryDescriptions> read = read_directory_descriptions(listing.value());
     if (!read.ok()) return read.failure();
     const DirectoryDescriptions& descriptions = read.value();
@@ -150,17 +213,24 @@ Result<ImportFile> gather_file(const std::string& path, Console& console, bool f
     const std::size_t described = descriptions.description_of_name[descriptions.name_of_entry[index]];
     if (described != CaseFoldedNames::npos) {
       const NameDescription& description = descriptions.descriptions[described];
-      file.description = description.description;
-      file.downloads = description.downloads;
-      if (const auto cut = cut_description_warning(descriptions, description, file.name())) console.warning(*cut);
+      listed = listed_date(descriptions, description);
+      if (find_description) {
+        file.description = description.description;
+        file.downloads = description.downloads;
+        if (const auto cut = cut_description_warning(descriptions, description, file.name())) console.warning(*cut);
+      }
     }
   }
   warn_about_long_name(file, console);
-  if (find_description && file.description.empty()) {
-    ArchiveReader archives;
-    if (Status read = describe_from_archive(file, archives, true, console); !read.ok()) return read.failure();
-    archives.report(console);
+  LocalDates dates;
+  const bool describe = find_description && file.description.empty();
+  ArchiveReader own_reader;
+  ArchiveReader& archives = options.archives != nullptr ? *options.archives : own_reader;
+  if (Status done = describe_and_date(file, describe, true, listed, options.date, archives, dates, console);
+      !done.ok()) {
+    return done.failure();
   }
+  if (options.archives == nullptr) archives.report(console);
   return file;
 }
 
@@ -170,20 +240,30 @@ Status store_files(FileBase& base, const StoreSettings& settings, std::vector<Im
   if (!present.ok()) return present.failure();
   // The names of the area's files and then of the files stored by this import, ignoring
   // case. The numbers below `in_area` are the area's files (of several of one name,
-  // the first in id order); `ids` and `renewed` tell their ids and whether this import
-  // has renewed them already.
+  // the first in id order); `stored` and `renewed` tell their rows and whether this
+  // import has renewed them already.
   CaseFoldedNames names;
-  std::vector<std::int64_t> ids;
+  std::vector<const NamedFile*> stored;
   names.reserve(present.value().size() + files.size());
   for (const NamedFile& named : present.value()) {
-    if (names.insert(named.name).second) ids.push_back(named.id);
+    if (names.insert(named.name).second) stored.push_back(&named);
   }
   const std::size_t in_area = names.size();
   std::vector<bool> renewed(in_area, false);
 
   // New files go to the base a batch at a time, stored while the next one is filled.
   BatchInserter inserter(base, kRowsPerBatch);
-  LocalDates dates;
+  const auto upload_time = [&settings](const ImportFile& file) {
+    switch (settings.uploaded) {
+      case UploadTime::now:
+        return settings.now;
+      case UploadTime::date:
+        return noon_utc(file.file_date);
+      case UploadTime::file:
+        break;
+    }
+    return file.modified;
+  };
   for (std::size_t i = 0; i < files.size(); ++i) {
     ImportFile& file = files[i];
     console.progress("storing files:", i + 1);
@@ -194,34 +274,40 @@ Status store_files(FileBase& base, const StoreSettings& settings, std::vector<Im
       ++counts.skipped;
       continue;
     }
-    const std::string& file_date = dates.of(file.modified);
     if (!is_new) {
-      if (Status stored = inserter.pause(); !stored.ok()) return stored;
+      if (Status paused = inserter.pause(); !paused.ok()) return paused;
       renewed[number] = true;
-      FileRenewal renewal{std::string(file.name()), file.size, file_date, settings.uploader, std::nullopt, std::nullopt};
+      const NamedFile& row = *stored[number];
+      const bool replaced = row.size != file.size || row.file_date != file.file_date;
+      FileRenewal renewal;
+      renewal.name.assign(file.name());
+      renewal.size = file.size;
+      renewal.file_date = file.file_date;
+      if (settings.renew_uploader) renewal.uploader = settings.uploader;
       if (!file.description.empty()) renewal.description = std::move(file.description);
-      if (Status renewed_file = base.renew(ids[number], renewal); !renewed_file.ok()) return renewed_file;
+      if (replaced) renewal.uploaded = upload_time(file);
+      if (Status renewed_file = base.renew(row.id, renewal); !renewed_file.ok()) return renewed_file;
       if (settings.renewed_listable) {
         FileChanges listing;
         listing.listable = settings.renewed_listable;
-        if (Status changed = base.change(ids[number], listing); !changed.ok()) return changed;
+        if (Status changed = base.change(row.id, listing); !changed.ok()) return changed;
       }
-      ++counts.updated;
+      ++(replaced ? counts.replaced : counts.updated);
       continue;
     }
     FileRow& row = inserter.next_row();
     row.area = settings.area;
     row.name.assign(file.name());
     row.size = file.size;
-    row.file_date = file_date;
-    row.uploaded = settings.uploaded.value_or(file.modified);
+    row.file_date = file.file_date;
+    row.uploaded = upload_time(file);
     row.uploader = settings.uploader;
     row.downloads = std::min(file.downloads.value_or(0), kMostDownloads);
     row.listable = settings.listable;
     row.description = std::move(file.description);
     if (Status handed = inserter.row_filled(); !handed.ok()) return handed;
   }
-  if (Status stored = inserter.finish(); !stored.ok()) return stored;
+  if (Status finished = inserter.finish(); !finished.ok()) return finished;
   counts.added += inserter.stored();
   return success();
 }

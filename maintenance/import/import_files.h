@@ -7,6 +7,20 @@
 // A file's description, in this order of preference: its entry in the directory's
 // FILES.BBS, its entry in DESCRIPT.ION, the FILE_ID.DIZ inside it when it is an
 // archive, else none. An empty entry counts as none.
+// A file's date (the date the lists show) comes from the source that DateSource names:
+//   - list: the date on its FILES.BBS entry line (written_date.h);
+//   - archive: the local date of the newest member of the archive it is;
+//   - file: the local date of its modification time;
+//   - automatic: list, else archive, else file.
+// A source that has no date for the file passes on to file (automatic: to the next one);
+// a date written on the entry line that is no calendar date does so with a warning.
+// One reading of an archive gives both its FILE_ID.DIZ and its date. An archive read
+// only for its date that cannot be read is no failure, even with `strict`: the date
+// passes on, with a warning when the archive was asked for by name (archive).
+// Re-importing a file that the area holds already (same name ignoring case) renews its
+// row and keeps id, downloads, listing and uploader (unless one is given). When its size
+// or date differ from the row's, it is a new upload of that name: its upload time is
+// set again, so that it reaches the new-files list, and it counts as replaced.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +38,7 @@ struct ImportFile {
   std::size_t name_start = 0;  ///< the name is `path` from here on
   std::int64_t size = 0;
   std::int64_t modified = 0;  ///< seconds since 1970-01-01 UTC
+  std::string file_date;      ///< 'YYYY-MM-DD', from the chosen source
   std::string description;
   std::optional<std::int64_t> downloads;  ///< from a download counter in FILES.BBS
 
@@ -33,18 +48,28 @@ struct ImportFile {
 struct ImportCounts {
   std::size_t added = 0;
   std::size_t updated = 0;
+  std::size_t replaced = 0;
   std::size_t skipped = 0;
 };
 
-/// How files are gathered.
+enum class DateSource { file, list, archive, automatic };
+
+/// What an import takes from the directories, and how it dates the files.
 struct GatherOptions {
   /// Reads the archives; one for a whole import, which warns once at its end about the
-  /// archives that went without unar (ArchiveReader::report). Never null.
+  /// archives that went without unar (ArchiveReader::report). Never null for
+  /// gather_directory; gather_file uses one of its own when it is null.
   ArchiveReader* archives = nullptr;
   /// An archive that cannot be read stops the gathering; else it is a warning and the
   /// file goes on without its FILE_ID.DIZ.
   bool strict = false;
+  DateSource date = DateSource::automatic;
+  bool include_hidden = false;        ///< also names that begin with "."
+  std::vector<std::string> excluded;  ///< shell patterns of names left out, ignoring ASCII case
 };
+
+/// Whether a directory's file of this name is left out of an import.
+bool is_left_out(std::string_view name, const GatherOptions& options);
 
 /// The regular files of `directory` (description files left out), those that FILES.BBS
 /// lists first in its order, the others in name order. A FILES.BBS entry without its
@@ -53,15 +78,26 @@ struct GatherOptions {
 Result<std::vector<ImportFile>> gather_directory(const std::string& directory, const GatherOptions& options,
                                                  Console& console, ImportCounts& counts);
 
-/// The one file at `path`, described as gather_directory would describe it when
-/// `find_description` holds, else without a description. A broken archive is a failure.
-Result<ImportFile> gather_file(const std::string& path, Console& console, bool find_description);
+/// The one file at `path`, described and dated as gather_directory would do it (the
+/// names it leaves out aside); without a description unless `find_description` holds.
+/// A broken archive that is read for its description is a failure.
+Result<ImportFile> gather_file(const std::string& path, const GatherOptions& options, Console& console,
+                               bool find_description);
+
+/// The upload time of a new (or newly replaced) file.
+enum class UploadTime {
+  now,   ///< the time of the import
+  file,  ///< its modification time
+  date,  ///< noon UTC of its file date
+};
 
 struct StoreSettings {
   std::int64_t area = 0;
-  std::string uploader;
-  std::optional<std::int64_t> uploaded;  ///< one time for all files; else each file's modification time
-  std::int64_t listable = 1;             ///< for files new to the area
+  std::string uploader;           ///< of files new to the area, and of the others when `renew_uploader`
+  bool renew_uploader = false;
+  UploadTime uploaded = UploadTime::file;
+  std::int64_t now = 0;           ///< the time of the import, for UploadTime::now
+  std::int64_t listable = 1;      ///< for files new to the area
   std::optional<std::int64_t> renewed_listable;  ///< set on files already there; else theirs is kept
 };
 

@@ -26,9 +26,10 @@ std::vector<char*> c_strings(std::vector<std::string>& texts) {
   return pointers;
 }
 
-pid_t spawn_filebase(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
-                     const std::string& out_path, const std::string& err_path) {
-  std::vector<std::string> argv_texts{FILEBASE_BINARY};
+pid_t spawn(const std::string& binary, const std::vector<std::string>& arguments,
+            const std::map<std::string, std::string>& environment, const std::string& out_path,
+            const std::string& err_path) {
+  std::vector<std::string> argv_texts{binary};
   argv_texts.insert(argv_texts.end(), arguments.begin(), arguments.end());
   std::vector<std::string> env_texts;
   for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -50,6 +51,11 @@ pid_t spawn_filebase(const std::vector<std::string>& arguments, const std::map<s
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error("cannot start " + argv_texts[0]);
   return pid;
+}
+
+pid_t spawn_filebase(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
+                     const std::string& out_path, const std::string& err_path) {
+  return spawn(FILEBASE_BINARY, arguments, environment, out_path, err_path);
 }
 
 int wait_for(pid_t pid) {
@@ -115,6 +121,16 @@ void copy_directory(const std::string& from, const std::string& to, const std::v
     stat(entry.path().c_str(), &info);
     set_modified(target, info.st_mtim.tv_sec);
   }
+}
+
+ProgramRun run_program(const std::string& binary, const std::vector<std::string>& arguments) {
+  TempDir output;
+  const pid_t pid = spawn(binary, arguments, {}, output / "out", output / "err");
+  ProgramRun run;
+  run.status = wait_for(pid);
+  run.out = read_bytes(output / "out");
+  run.err = read_bytes(output / "err");
+  return run;
 }
 
 ProgramRun run_filebase(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment) {

@@ -43,6 +43,9 @@ struct ProgramRun {
   std::string err;
 };
 
+/// Runs the program `binary` with `arguments`.
+ProgramRun run_program(const std::string& binary, const std::vector<std::string>& arguments);
+
 /// Runs the built filebase with `arguments`; `environment` entries are set or replaced.
 ProgramRun run_filebase(const std::vector<std::string>& arguments,
                         const std::map<std::string, std::string>& environment = {});
