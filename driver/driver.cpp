@@ -87,20 +87,16 @@ int run_zentrova(int argc, const char* const* argv, std::ostream& console) {
   ListState state;
   FsysFileBase file_base;
   ListContext context{settings, areas, state, file_base, console, platform::current_unix_time,
-                      platform::tz_environment};
-  if (!settings.all_files.empty()) {
-    context.observer = site ? &site->all_files() : nullptr;
-    if (auto outcome = write_file_list(settings.all_files, 0, context); outcome != StepOutcome::ok) {
-      return fail(outcome);
-    }
-  }
+                      platform::tz_environment, 0};
+  // The all-files list first, then the new-files list, as the settings ask for them;
+  // the web site is told of the files of each.
+  std::vector<ListRequest> lists;
+  if (!settings.all_files.empty()) lists.push_back({settings.all_files, 0, site ? &site->all_files() : nullptr});
   if (!settings.new_files.empty()) {
-    context.observer = site ? &site->new_files() : nullptr;
-    const std::uint32_t cutoff = new_files_cutoff(start_time, settings.new_days);
-    if (auto outcome = write_file_list(settings.new_files, cutoff, context); outcome != StepOutcome::ok) {
-      return fail(outcome);
-    }
+    lists.push_back({settings.new_files, new_files_cutoff(start_time, settings.new_days),
+                     site ? &site->new_files() : nullptr});
   }
+  if (auto outcome = write_file_lists(lists, context); outcome != StepOutcome::ok) return fail(outcome);
   if (site) {
     if (auto outcome = site->finish(console); outcome != StepOutcome::ok) return fail(outcome);
   }

@@ -10,10 +10,37 @@ int FsysFileBase::open(const std::string& directory) {
   return FSYSOPEN(directory.c_str(), &handle_, 0);
 }
 
+int FsysFileBase::open_readers(const std::string& directory, int count) {
+  if (count <= 1) return open(directory);
+  close();
+  if (directory.find('\0') != std::string::npos) return 1;
+  std::vector<FileBaseHandle> handles(static_cast<std::size_t>(count));
+  int opened = 0;
+  const int result = FSYSOPENREADERS(directory.c_str(), handles.data(), count, &opened);
+  if (result != 0) return result;
+  handle_ = handles[0];
+  for (int i = 1; i < opened; ++i) {
+    more_readers_.push_back(std::make_unique<FsysFileBase>());
+    more_readers_.back()->handle_ = handles[static_cast<std::size_t>(i)];
+  }
+  return 0;
+}
+
+int FsysFileBase::readers() const { return handle_ == 0 ? 0 : 1 + static_cast<int>(more_readers_.size()); }
+
+FileBaseAccess& FsysFileBase::reader(int index) {
+  return index == 0 ? *this : *more_readers_[static_cast<std::size_t>(index - 1)];
+}
+
 void FsysFileBase::close() {
+  more_readers_.clear();
   if (handle_ != 0) FSYSCLOSE(handle_);
   handle_ = 0;
 }
+
+void FsysFileBase::mark_newer(std::uint32_t cutoff) { FSYSMARKNEWER(handle_, cutoff); }
+
+bool FsysFileBase::newer() { return FSYSISNEWER(handle_) == 1; }
 
 int FsysFileBase::list_first(std::int32_t area, std::uint32_t cutoff) {
   return FSYSLISTFIRST(handle_, area, 12, cutoff, "A");

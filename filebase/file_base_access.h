@@ -9,8 +9,10 @@
 // from the database into the library's buffer, and no further.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "filebase/fsys.h"
 
@@ -18,7 +20,20 @@ class FileBaseAccess {
  public:
   virtual ~FileBaseAccess() = default;
   virtual int open(const std::string& directory) = 0;                              // FSYSOPEN
-  virtual void close() = 0;                                                        // FSYSCLOSE
+  /// Opens the base with up to `count` readers that all read one moment of it: this
+  /// object and reader(1) to reader(readers() - 1), each for one thread at a time.
+  /// With a count of 1 it is open().                                                 FSYSOPENREADERS
+  virtual int open_readers(const std::string& directory, int count) = 0;
+  /// The open readers: 1 after open(), 0 when closed.
+  virtual int readers() const = 0;
+  /// Reader `index` (0: this object), valid until close().
+  virtual FileBaseAccess& reader(int index) = 0;
+  /// Closes every reader.                                                           FSYSCLOSE
+  virtual void close() = 0;
+  /// From the next list_first on, newer() tells whether the file is newer than
+  /// `cutoff`, as the library decides it.                                           FSYSMARKNEWER
+  virtual void mark_newer(std::uint32_t cutoff) = 0;
+  virtual bool newer() = 0;                                                        // FSYSISNEWER
   virtual int list_first(std::int32_t area, std::uint32_t cutoff) = 0;             // FSYSLISTFIRST
   virtual int list_next() = 0;                                                     // FSYSLISTNEXT
   virtual std::int32_t file_area() = 0;                                            // FSYSGETFILEAREA
@@ -42,7 +57,12 @@ class FsysFileBase final : public FileBaseAccess {
 
   /// Opens `directory`; a base that this object still had open is closed first.
   int open(const std::string& directory) override;
+  int open_readers(const std::string& directory, int count) override;
+  int readers() const override;
+  FileBaseAccess& reader(int index) override;
   void close() override;
+  void mark_newer(std::uint32_t cutoff) override;
+  bool newer() override;
   int list_first(std::int32_t area, std::uint32_t cutoff) override;
   int list_next() override;
   std::int32_t file_area() override;
@@ -56,6 +76,7 @@ class FsysFileBase final : public FileBaseAccess {
 
  private:
   FileBaseHandle handle_ = 0;
+  std::vector<std::unique_ptr<FsysFileBase>> more_readers_;  // reader(1) on
   // The caller's buffers of the three text getters, one each, since the views of one
   // file's texts are used together.
   std::array<char, kFileNameBufferSize> name_{};

@@ -38,6 +38,8 @@
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+// How often FSYSOPENREADERS tries to begin its readers between two commits of others.
+constexpr int kMomentAttempts = 8;
 
 // Cut-off 0 yields every file, whatever its `uploaded` holds. The (area, id) index
 // gives both the area's rows and their order. Every row has the area asked for, so
@@ -45,8 +47,11 @@ constexpr int kBusyTimeoutMs = 5000;
 // description, the table's last column, comes first: SQLite then parses a row's
 // header once, where columns in table order each make it parse a little further
 // (a fifth of the work of SQLite's virtual machine per row, measured).
+// The last column says whether the file is also newer than the handle's second
+// cut-off (FSYSMARKNEWER), decided by the same comparison as the listing's own.
 constexpr const char* kListingSql =
-    "SELECT description, name, size, file_date, uploader, downloads, listable "
+    "SELECT description, name, size, file_date, uploader, downloads, listable, "
+    "?3 = 0 OR uploaded > ?3 "
     "FROM files WHERE area = ?1 AND (?2 = 0 OR uploaded > ?2) ORDER BY id";
 
 // Columns of kListingSql.
@@ -58,6 +63,7 @@ enum Column : int {
   kUploaderColumn,
   kDownloadsColumn,
   kListableColumn,
+  kNewerColumn,
 };
 
 using Database = SqliteDatabase;
@@ -76,6 +82,7 @@ struct OpenBase {
   Statement listing;
   Position position = Position::none;
   std::int32_t area = -1;  // of the listing, and so of the file on which it stands
+  std::uint32_t newer_cutoff = 0;  // FSYSMARKNEWER's, bound at every FSYSLISTFIRST
   // The size of the current file once read: the list writer asks for it three times
   // per file, and each column read is a round through SQLite's API.
   std::optional<std::int64_t> size;
@@ -173,24 +180,120 @@ int step(OpenBase& base) {
   return kFsysReadError;
 }
 
+/// PRAGMA data_version on `database`: a number that changes whenever another
+/// connection has committed a change since this one last read. Outside a transaction
+/// the read is one of its own; inside one it is the number as the transaction began.
+int read_data_version(sqlite3* database, std::int64_t& version) {
+  sqlite3_stmt* statement = nullptr;
+  int result = sqlite3_prepare_v2(database, "PRAGMA data_version", -1, &statement, nullptr);
+  const Statement owned(statement);
+  if (result != SQLITE_OK) return result;
+  result = sqlite3_step(statement);
+  if (result != SQLITE_ROW) return result;
+  version = sqlite3_column_int64(statement, 0);
+  return SQLITE_OK;
+}
+
 /// Begins the read transaction that the base keeps until it is closed. BEGIN alone
 /// takes no lock: the first read does, here a read of the database header, so the
-/// moment is fixed now and not at the first listing.
-int begin_read(OpenBase& base) {
+/// moment is fixed now and not at the first listing. `version`: the data version as
+/// the transaction began.
+int begin_read(OpenBase& base, std::int64_t& version) {
   sqlite3* database = base.database.get();
   int result = sqlite3_exec(database, "BEGIN", nullptr, nullptr, nullptr);
   if (result != SQLITE_OK) return result;
-  sqlite3_stmt* version = nullptr;
-  result = sqlite3_prepare_v2(database, "PRAGMA data_version", -1, &version, nullptr);
-  const Statement owned(version);
+  result = read_data_version(database, version);
+  if (result != SQLITE_OK) sqlite3_exec(database, "ROLLBACK", nullptr, nullptr, nullptr);
+  return result;
+}
+
+int begin_read(OpenBase& base) {
+  std::int64_t version = 0;
+  return begin_read(base, version);
+}
+
+void end_read(OpenBase& base) { sqlite3_exec(base.database.get(), "ROLLBACK", nullptr, nullptr, nullptr); }
+
+/// A connection to the base in `directory` with its listing prepared, or the error.
+int connect(const char* directory, std::unique_ptr<OpenBase>& base) {
+  const std::string host_path = database_host_path(directory);
+  // SQLite would open a FIFO and wait in open() for a writer that never comes; what is
+  // not a regular file is no base.
+  struct stat info {};
+  if (stat(host_path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return SQLITE_CANTOPEN;
+
+  base = std::make_unique<OpenBase>();
+  sqlite3* database = nullptr;
+  int result = sqlite3_open_v2(host_path.c_str(), &database, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  base->database.reset(database);  // closed on every path, also when the open failed
   if (result != SQLITE_OK) return result;
-  result = sqlite3_step(version);
-  return result == SQLITE_ROW ? SQLITE_OK : result;
+  sqlite3_busy_timeout(database, kBusyTimeoutMs);
+  // A listing reads each page of an area once, mostly one after the other, so a
+  // small page cache serves it as well as a large one, and several handles of one
+  // list stay small together.
+  sqlite3_exec(database, "PRAGMA cache_size = -1024", nullptr, nullptr, nullptr);
+
+  // Preparing reads the schema, so a file that is not a database, or a database
+  // without the `files` table and its columns, fails here rather than while listing.
+  sqlite3_stmt* listing = nullptr;
+  result = sqlite3_prepare_v3(database, kListingSql, -1, SQLITE_PREPARE_PERSISTENT, &listing, nullptr);
+  base->listing.reset(listing);
+  if (result != SQLITE_OK) return result;
+  if (listing == nullptr) return SQLITE_ERROR;
+  return SQLITE_OK;
+}
+
+enum class Begun { all, again, failed };
+
+/// Begins the read transactions of `bases` (at least two) at one moment of the base.
+/// `again` when a writer came between them, `failed` (with `error`) when the base
+/// cannot be read; none is left begun then.
+///
+/// Why they then read the same moment: the last connection reads the data version
+/// before the first transaction begins and again as its own, the last, begins. The
+/// number changes whenever another connection commits, and these connections only
+/// read, so two equal numbers mean that no commit fell between: every transaction
+/// began on the same state of the base. This holds with a rollback journal and in WAL
+/// mode alike. With a rollback journal a writer about to commit takes a pending lock,
+/// which refuses new readers while it waits for the present ones to finish; a later
+/// connection must therefore not wait for it, since the writer waits for the first
+/// connection, which waits for the later one. A later connection that finds the base
+/// busy gives up at once, and all begin again.
+Begun begin_reads_at_one_moment(const std::vector<std::unique_ptr<OpenBase>>& bases, int& error) {
+  sqlite3* const probe = bases.back()->database.get();
+  std::int64_t before = 0;
+  error = read_data_version(probe, before);  // waits for a writer, as opening does
+  if (error != SQLITE_OK) return Begun::failed;
+  error = begin_read(*bases.front());
+  if (error != SQLITE_OK) return Begun::failed;
+  std::size_t begun = 1;
+  std::int64_t after = before;
+  bool busy = false;
+  for (; begun < bases.size(); ++begun) {
+    sqlite3* const database = bases[begun]->database.get();
+    sqlite3_busy_timeout(database, 0);
+    const int result = begin_read(*bases[begun], after);
+    sqlite3_busy_timeout(database, kBusyTimeoutMs);
+    if (result != SQLITE_OK) {
+      busy = (result & 0xFF) == SQLITE_BUSY;
+      if (!busy) error = result;
+      break;
+    }
+  }
+  if (begun == bases.size() && after == before) return Begun::all;
+  for (std::size_t i = 0; i < begun; ++i) end_read(*bases[i]);
+  return begun < bases.size() && !busy ? Begun::failed : Begun::again;
 }
 
 }  // namespace
 
-int FSYSINIT() { return sqlite3_initialize() == SQLITE_OK ? 0 : 1; }
+int FSYSINIT() {
+  // Without the memory statistics, which take a lock shared by all connections on
+  // every allocation, handles read on several threads do not wait for each other.
+  // Refused (and harmless) once SQLite has been initialised.
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  return sqlite3_initialize() == SQLITE_OK ? 0 : 1;
+}
 
 int FSYSDEINIT() {
   library().clear();
@@ -201,32 +304,39 @@ int FSYSOPEN(const char* directory, FileBaseHandle* handle, int /*mode*/) {
   if (handle == nullptr) return SQLITE_MISUSE;
   *handle = 0;
   if (directory == nullptr) return SQLITE_MISUSE;
-
-  const std::string host_path = database_host_path(directory);
-  // SQLite would open a FIFO and wait in open() for a writer that never comes; what is
-  // not a regular file is no base.
-  struct stat info {};
-  if (stat(host_path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return SQLITE_CANTOPEN;
-
-  auto base = std::make_unique<OpenBase>();
-  sqlite3* database = nullptr;
-  int result = sqlite3_open_v2(host_path.c_str(), &database, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-  base->database.reset(database);  // closed on every path, also when the open failed
+  std::unique_ptr<OpenBase> base;
+  int result = connect(directory, base);
   if (result != SQLITE_OK) return result;
-  sqlite3_busy_timeout(database, kBusyTimeoutMs);
-
-  // Preparing reads the schema, so a file that is not a database, or a database
-  // without the `files` table and its columns, fails here rather than while listing.
-  sqlite3_stmt* listing = nullptr;
-  result = sqlite3_prepare_v3(database, kListingSql, -1, SQLITE_PREPARE_PERSISTENT, &listing, nullptr);
-  base->listing.reset(listing);
-  if (result != SQLITE_OK) return result;
-  if (listing == nullptr) return SQLITE_ERROR;
-
   result = begin_read(*base);
   if (result != SQLITE_OK) return result;
-
   *handle = library().add(std::move(base));
+  return 0;
+}
+
+int FSYSOPENREADERS(const char* directory, FileBaseHandle* handles, int count, int* opened) {
+  if (opened != nullptr) *opened = 0;
+  if (handles == nullptr || opened == nullptr || count < 1) return SQLITE_MISUSE;
+  for (int i = 0; i < count; ++i) handles[i] = 0;
+  if (directory == nullptr) return SQLITE_MISUSE;
+  std::vector<std::unique_ptr<OpenBase>> bases(1);
+  int result = connect(directory, bases.front());
+  if (result != SQLITE_OK) return result;
+  for (int i = 1; i < count; ++i) {  // a connection that cannot be had leaves fewer readers
+    std::unique_ptr<OpenBase> more;
+    if (connect(directory, more) != SQLITE_OK) break;
+    bases.push_back(std::move(more));
+  }
+  Begun begun = Begun::again;
+  for (int attempt = 0; attempt < kMomentAttempts && bases.size() > 1 && begun == Begun::again; ++attempt) {
+    begun = begin_reads_at_one_moment(bases, result);
+    if (begun == Begun::failed) return result;
+  }
+  if (begun != Begun::all) {  // writers kept committing: one reader, which is one moment by itself
+    bases.resize(1);
+    result = begin_read(*bases.front());
+    if (result != SQLITE_OK) return result;
+  }
+  for (auto& base : bases) handles[(*opened)++] = library().add(std::move(base));
   return 0;
 }
 
@@ -241,7 +351,8 @@ int FSYSLISTFIRST(FileBaseHandle handle, std::int32_t area, std::int32_t /*what*
   base->position = Position::none;
   base->area = area;
   if (sqlite3_bind_int64(listing, 1, area) != SQLITE_OK ||
-      sqlite3_bind_int64(listing, 2, static_cast<std::int64_t>(cutoff)) != SQLITE_OK) {
+      sqlite3_bind_int64(listing, 2, static_cast<std::int64_t>(cutoff)) != SQLITE_OK ||
+      sqlite3_bind_int64(listing, 3, static_cast<std::int64_t>(base->newer_cutoff)) != SQLITE_OK) {
     base->position = Position::failed;
     return kFsysReadError;
   }
@@ -266,6 +377,18 @@ int FSYSLISTNEXT(FileBaseHandle handle) {
 std::int32_t FSYSGETFILEAREA(FileBaseHandle handle) {
   const OpenBase* base = library().find(handle);
   return base != nullptr && base->position == Position::on_file ? base->area : -1;
+}
+
+int FSYSMARKNEWER(FileBaseHandle handle, std::uint32_t cutoff) {
+  OpenBase* base = library().find(handle);
+  if (base == nullptr) return 1;
+  base->newer_cutoff = cutoff;
+  return 0;
+}
+
+std::int32_t FSYSISNEWER(FileBaseHandle handle) {
+  sqlite3_stmt* row = current_row(handle);
+  return row != nullptr && sqlite3_column_int64(row, kNewerColumn) != 0 ? 1 : 0;
 }
 
 std::int32_t FSYSGETLISTABLE(FileBaseHandle handle) {

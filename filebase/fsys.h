@@ -30,7 +30,21 @@ int FSYSDEINIT();
 /// all, so that it cannot block) or not a file base (no `files` table). `mode` is
 /// accepted and unused.
 int FSYSOPEN(const char* directory, FileBaseHandle* handle, int mode);
+/// Opens up to `count` handles on the base in `directory` that all read the base as it
+/// was at one and the same moment, and stores them in `handles[0]` to
+/// `handles[*opened - 1]`. 0 on success, with at least one handle; non-zero, and no
+/// handle open, when FSYSOPEN would fail. Fewer handles than asked for (down to one)
+/// when no more connections can be had or other programs kept committing while the
+/// handles were begun. The handles of one call may be used on different threads at
+/// once, one thread per handle, as long as no handle is opened or closed meanwhile.
+int FSYSOPENREADERS(const char* directory, FileBaseHandle* handles, int count, int* opened);
 int FSYSCLOSE(FileBaseHandle handle);
+/// From the next FSYSLISTFIRST on, the handle also tells of each file whether it is
+/// newer than `cutoff` (0, the default: every file is). 0 on success.
+int FSYSMARKNEWER(FileBaseHandle handle, std::uint32_t cutoff);
+/// 1 when the current file is one that FSYSLISTFIRST with the cut-off of
+/// FSYSMARKNEWER yields (the same comparison decides), else 0; 0 without a file.
+std::int32_t FSYSISNEWER(FileBaseHandle handle);
 /// Stands on the first file of `area`, in `id` order, whose `uploaded` is later than
 /// `cutoff` (unsigned 32-bit; 0 yields every file). `what` (12) and `order` ("A") are
 /// accepted and unused. 0: stands on a file; kFsysNoMoreFiles: none;

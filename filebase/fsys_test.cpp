@@ -243,6 +243,40 @@ TEST(FsysListing, CutOffTakesFilesUploadedStrictlyLater) {
   }
 }
 
+// FSYSISNEWER tells of every file of a listing of all files what a listing with the
+// marked cut-off would yield, also for values that are not whole numbers.
+TEST(FsysListing, IsNewerAgreesWithTheCutOffOfAListing) {
+  TempDir dir;
+  const fs::path file = create_base(dir.path(), {
+                                                    {.id = 1, .name = "NEGATIVE", .uploaded = -5},
+                                                    {.id = 2, .name = "T100", .uploaded = 100},
+                                                    {.id = 3, .name = "T101", .uploaded = 101},
+                                                    {.id = 4, .name = "FFFFFFF1", .uploaded = 0xFFFFFFF1},
+                                                    {.id = 5, .name = "2^32", .uploaded = 0x100000000},
+                                                    {.id = 6, .name = "REAL"},
+                                                    {.id = 7, .name = "TEXT"},
+                                                    {.id = 8, .name = "BLOB"},
+                                                });
+  execute(open_for_writing(file).get(),
+          "UPDATE files SET uploaded = 100.5 WHERE id = 6; UPDATE files SET uploaded = 'soon' WHERE id = 7;"
+          "UPDATE files SET uploaded = x'00' WHERE id = 8;");
+  OpenBase base(base_directory(dir.path()));
+  ASSERT_EQ(base.result(), 0);
+  for (const std::uint32_t cutoff : {0u, 1u, 100u, 101u, 0xFFFFFFF0u, 0xFFFFFFFFu}) {
+    ASSERT_EQ(FSYSMARKNEWER(base.handle(), cutoff), 0);
+    Names newer;
+    int result = FSYSLISTFIRST(base.handle(), 1, 12, 0, "A");
+    while (result == 0) {
+      char name[kFileNameBufferSize];
+      FSYSGETFILENAME(base.handle(), name);
+      if (FSYSISNEWER(base.handle()) == 1) newer.emplace_back(name);
+      result = FSYSLISTNEXT(base.handle());
+    }
+    EXPECT_EQ(newer, list_area(base.handle(), 1, cutoff).names) << "cut-off " << cutoff;
+    EXPECT_EQ(FSYSISNEWER(base.handle()), 0) << "no current file";
+  }
+}
+
 TEST(FsysGetters, ReadTheFileOnWhichTheListingStands) {
   TempDir dir;
   create_base(dir.path(), {
@@ -717,6 +751,47 @@ TEST(FsysBusy, OpeningFailsWhenTheWriterHoldsOnBeyondTheWait) {
   OpenBase base(base_directory(dir.path()));
   ASSERT_EQ(base.result(), 0);
   EXPECT_EQ(list_area(base.handle(), 1).names, (Names{"EXISTING.ZIP", "WRITER.ZIP"}));
+}
+
+// Readers opened together read one moment: with a rollback journal a writer waits for
+// the last of them to close; in WAL mode it goes on, and each reader keeps the base as
+// it was when the readers were opened.
+TEST(FsysReaders, OpenedTogetherTheyReadOneMoment) {
+  for (const bool wal : {false, true}) {
+    SCOPED_TRACE(wal ? "WAL" : "rollback journal");
+    TempDir dir;
+    const fs::path file = create_base(dir.path(), {{.id = 1, .name = "EXISTING.ZIP"}});
+    if (wal) execute(open_for_writing(file).get(), "PRAGMA journal_mode = WAL");
+    LockingWriter writer(file, LockingWriter::Release::at_once);
+    std::array<FileBaseHandle, 3> handles{};
+    int opened = 0;
+    ASSERT_EQ(FSYSOPENREADERS(base_directory(dir.path()).c_str(), handles.data(), 3, &opened), 0);
+    ASSERT_EQ(opened, 3);
+    ASSERT_TRUE(writer.hold());
+    if (wal) {
+      EXPECT_EQ(writer.finish(), 0) << "in WAL mode the writer does not wait";
+    }
+    for (const FileBaseHandle handle : handles) {
+      EXPECT_EQ(list_area(handle, 1).names, Names{"EXISTING.ZIP"});
+      ASSERT_EQ(FSYSCLOSE(handle), 0);
+    }
+    if (!wal) {
+      EXPECT_EQ(writer.finish(), 0) << "the writer commits once the last reader is closed";
+    }
+    OpenBase again(base_directory(dir.path()));
+    EXPECT_EQ(list_area(again.handle(), 1).names, (Names{"EXISTING.ZIP", "WRITER.ZIP"}));
+  }
+}
+
+TEST(FsysReaders, FailLikeOpeningAndOpenNothing) {
+  TempDir dir;
+  std::array<FileBaseHandle, 2> handles{7, 7};
+  int opened = 9;
+  EXPECT_NE(FSYSOPENREADERS(base_directory(dir.path()).c_str(), handles.data(), 2, &opened), 0);
+  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(handles[0], 0u);
+  EXPECT_EQ(handles[1], 0u);
+  EXPECT_NE(FSYSOPENREADERS(base_directory(dir.path()).c_str(), handles.data(), 0, &opened), 0);
 }
 
 }  // namespace

@@ -4,8 +4,12 @@
 // the requested area or a later one that is newer than the cut-off, and list_next on
 // the next newer file, whatever its area. Every call is recorded by its library name.
 // Its texts are views of `files`, valid while that vector is not changed.
+// open_readers gives up to `max_readers` readers of the same files; each further
+// reader records its own calls, and may be used on a thread of its own.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,32 +37,65 @@ class FakeFileBase final : public FileBaseAccess {
   int failing_positioning_call = 0;
   std::vector<std::string> calls;
 
+  int max_readers = 16;
+  std::vector<std::unique_ptr<FakeFileBase>> more_readers;
+
   int open(const std::string& directory) override {
     calls.push_back("FSYSOPEN " + directory);
+    open_ = open_result == 0;
     return open_result;
   }
-  void close() override { calls.push_back("FSYSCLOSE"); }
+  int open_readers(const std::string& directory, int count) override {
+    if (count <= 1) return open(directory);
+    calls.push_back("FSYSOPENREADERS " + directory + " " + std::to_string(count));
+    open_ = open_result == 0;
+    more_readers.clear();
+    for (int i = 1; open_ && i < std::min(count, max_readers); ++i) {
+      auto more = std::make_unique<FakeFileBase>();
+      more->source_ = &files;
+      more->failing_positioning_call = failing_positioning_call;
+      more->open_ = true;
+      more_readers.push_back(std::move(more));
+    }
+    return open_result;
+  }
+  int readers() const override { return open_ ? 1 + static_cast<int>(more_readers.size()) : 0; }
+  FileBaseAccess& reader(int index) override {
+    return index == 0 ? static_cast<FileBaseAccess&>(*this) : *more_readers[static_cast<std::size_t>(index - 1)];
+  }
+  void close() override {
+    calls.push_back("FSYSCLOSE");
+    open_ = false;
+  }
+  void mark_newer(std::uint32_t cutoff) override {
+    calls.push_back("FSYSMARKNEWER " + std::to_string(cutoff));
+    newer_cutoff_ = cutoff;
+  }
+  bool newer() override {
+    calls.push_back("FSYSISNEWER");
+    return current_ < source().size() && (newer_cutoff_ == 0 || source()[current_].uploaded > newer_cutoff_);
+  }
   int list_first(std::int32_t area, std::uint32_t cutoff) override {
     calls.push_back("FSYSLISTFIRST " + std::to_string(area) + " " + std::to_string(cutoff));
     cutoff_ = cutoff;
     if (positioning_fails()) return kFsysReadError;
-    for (current_ = 0; current_ < files.size(); ++current_) {
-      if (files[current_].area >= area && files[current_].uploaded > cutoff_) return 0;
+    for (current_ = 0; current_ < source().size(); ++current_) {
+      if (source()[current_].area >= area && source()[current_].uploaded > cutoff_) return 0;
     }
     return kFsysNoMoreFiles;
   }
   int list_next() override {
     calls.push_back("FSYSLISTNEXT");
     if (positioning_fails()) return kFsysReadError;
-    if (current_ >= files.size()) return kFsysNoMoreFiles;
-    for (++current_; current_ < files.size(); ++current_) {
-      if (files[current_].uploaded > cutoff_) return 0;
+    if (current_ >= source().size()) return kFsysNoMoreFiles;
+    for (++current_; current_ < source().size(); ++current_) {
+      if (source()[current_].uploaded > cutoff_) return 0;
     }
     return kFsysNoMoreFiles;
   }
   std::int32_t file_area() override {
     calls.push_back("FSYSGETFILEAREA");
-    return current_ < files.size() ? files[current_].area : -1;
+    return current_ < source().size() ? source()[current_].area : -1;
   }
   std::int32_t listable() override {
     calls.push_back("FSYSGETLISTABLE");
@@ -91,7 +128,12 @@ class FakeFileBase final : public FileBaseAccess {
 
  private:
   bool positioning_fails() { return ++positioning_calls_ == failing_positioning_call; }
-  const FakeFile& current() const { return current_ < files.size() ? files[current_] : none_; }
+  const std::vector<FakeFile>& source() const { return source_ != nullptr ? *source_ : files; }
+  const FakeFile& current() const { return current_ < source().size() ? source()[current_] : none_; }
+
+  const std::vector<FakeFile>* source_ = nullptr;  // a further reader's: the first one's files
+  bool open_ = false;
+  std::uint32_t newer_cutoff_ = 0;
 
   std::size_t current_ = 0;
   std::uint32_t cutoff_ = 0;

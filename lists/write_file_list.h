@@ -4,6 +4,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "config/area_list.h"
 #include "config/run_settings.h"
@@ -21,8 +22,19 @@ struct ListContext {
   std::ostream& console;
   std::function<std::int64_t()> now;                    // seconds since 1970 UTC; empty: host clock
   std::function<std::optional<std::string>()> tz;       // the TZ setting, read per list; empty: environment
-  ListObserver* observer = nullptr;                     // told of the walk; none: nobody
+  int readers = 1;  // readers of the base, each on a thread of its own; 0: one per processor, at most 4
 };
+
+struct ListRequest {
+  std::string path;                  // the ALLFILES or NEWFILES setting
+  std::uint32_t cutoff;              // 0, or the new-files cut-off
+  ListObserver* observer = nullptr;  // told of the list's files (the web site); none: nobody
+};
+
+/// Writes the run's lists, the all-files list first, from one read of the base where
+/// they allow it; each list is what write_file_list would make of it, one after the
+/// other, and the console shows the same. Ends at the first list that fails.
+StepOutcome write_file_lists(const std::vector<ListRequest>& lists, ListContext& context);
 
 /// Writes one complete list to `list_path`, listing the files that the file base
 /// yields for `cutoff`, and stores each listed area's counts in its record.

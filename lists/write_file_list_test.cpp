@@ -334,3 +334,203 @@ TEST_F(WriteFileListFailure, ListFileCannotBeWritten) {
 }
 
 }  // namespace
+
+// ---- Both lists of a run from one read of the base.
+
+// One run of the list writer on a board of its own.
+struct Board {
+  RunSettings settings;
+  AreaList areas;
+  std::vector<FakeFile> files;
+};
+
+struct RunResult {
+  std::string all_list;
+  std::string new_list;
+  std::string console;
+  std::vector<std::pair<std::int32_t, std::string>> counts;  // per area: files, bytes
+  ListState state;
+  std::vector<std::string> calls;
+  StepOutcome outcome = StepOutcome::ok;
+};
+
+// Writes the board's two lists into `dir`, either each on its own (as two calls of
+// write_file_list) or both in one run with `readers` readers.
+RunResult run_lists(const Board& board, const TempDir& dir, bool together, int readers) {
+  RunResult result;
+  AreaList areas = board.areas;
+  FakeFileBase base;
+  base.files = board.files;
+  std::ostringstream console;
+  ListState state;
+  std::int64_t clock = 804794709;
+  ListContext context{board.settings, areas, state, base, console, [&clock] { return clock += 61; },
+                      [] { return std::optional<std::string>(); }, readers};
+  const std::string all_path = dir.file("ALL.TXT");
+  const std::string new_path = dir.file("NEW.TXT");
+  if (together) {
+    result.outcome = write_file_lists({{all_path, 0}, {new_path, 3000}}, context);
+  } else {
+    result.outcome = write_file_list(all_path, 0, context);
+    if (result.outcome == StepOutcome::ok) result.outcome = write_file_list(new_path, 3000, context);
+  }
+  result.all_list = read_file(all_path);
+  result.new_list = read_file(new_path);
+  result.console = console.str();
+  for (const AreaRecord& area : areas) result.counts.emplace_back(area.file_count, area.byte_total.decimal());
+  result.state = state;
+  result.calls = base.calls;
+  return result;
+}
+
+Board board_of_many_files(const TempDir& dir, bool last_area_listed, bool footer_missing) {
+  Board board;
+  board.settings.files_base = "C:\\Vellmar\\Files\\";
+  board.settings.no_desc = "No description";
+  const auto tpl = [&](const std::string& name, const std::string& text) {
+    write_file(dir.file(name), text);
+    return dir.file(name);
+  };
+  board.settings.header = tpl("HEADER", "{A {B {C counters {D {E\n");
+  board.settings.area_header = tpl("AREAHDR", "== {A {B {D {E ==\n");
+  board.settings.area_footer = footer_missing ? dir.file("MISSING") : tpl("AREAFTR", "-- {D files, {E bytes\n");
+  board.settings.footer = tpl("FOOTER", "[{A] {D {E\n");
+  board.areas = {area("ONE", "Small area", 1, 1), area("HIDDEN", "Not listed", 2, 0), area("BIG", "Big area", 3, 1),
+                 area("EMPTY", "No files", 4, 1), area("OLD", "Old files only", 5, 1),
+                 area("LAST", "Last area", 6, last_area_listed ? 1 : 0)};
+  const auto add = [&](std::int32_t number, int count, std::uint32_t uploaded_step) {
+    for (int i = 0; i < count; ++i) {
+      board.files.push_back({number, "F" + std::to_string(number) + "_" + std::to_string(i) + ".ZIP",
+                             pack(1990 + i % 30, 1 + i % 12, 1 + i % 28), 1000 + i, "Uploader", i % 7,
+                             i % 9 == 0 ? 0 : 1, i % 5 == 0 ? "" : description_of_words(i % 40),
+                             static_cast<std::uint32_t>(1000 + (i * uploaded_step) % 4000)});
+    }
+  };
+  add(1, 30, 137);
+  add(2, 10, 137);
+  add(3, 5000, 71);  // more than a piece of a part: delivered in pieces
+  add(5, 20, 0);     // uploaded 1000: never new
+  board.files.push_back({5, "HIDDEN.NEW", 0, 1, "u", 0, 0, "new, not listed: the area's header and footer only", 5000});
+  add(6, 40, 53);
+  add(7, 5, 137);    // an area that the area file does not have
+  return board;
+}
+
+/// Equal texts, or where they first differ (the texts are large).
+void expect_same_bytes(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return;
+  if (std::getenv("LISTS_TEST_DUMP")) {
+    static int dumps = 0;
+    ++dumps;
+    write_file("/tmp/speed-actual" + std::to_string(dumps), actual);
+    write_file("/tmp/speed-expected" + std::to_string(dumps), expected);
+  }
+  const auto at = static_cast<std::size_t>(
+      std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end()).first - actual.begin());
+  ADD_FAILURE() << "sizes " << actual.size() << " and " << expected.size() << ", first difference at " << at
+                << ": \"" << actual.substr(at > 40 ? at - 40 : 0, 80) << "\" against \""
+                << expected.substr(at > 40 ? at - 40 : 0, 80) << "\"";
+}
+
+TEST(WriteFileLists, OneReadGivesWhatTwoListsAloneGive) {
+  for (const bool last_area_listed : {false, true}) {     // true: the new list's header waits for the counters
+    for (const bool footer_missing : {false, true}) {     // messages at their places
+      for (const int readers : {1, 3}) {
+        SCOPED_TRACE("last area listed " + std::to_string(last_area_listed) + ", footer missing " +
+                     std::to_string(footer_missing) + ", readers " + std::to_string(readers));
+        TempDir dir;
+        const Board board = board_of_many_files(dir, last_area_listed, footer_missing);
+        const RunResult alone = run_lists(board, dir, false, 1);
+        const auto threads = std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                           std::filesystem::directory_iterator());
+        const RunResult together = run_lists(board, dir, true, readers);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                std::filesystem::directory_iterator()),
+                  threads)
+            << "no thread is left once the lists are written";
+        EXPECT_EQ(together.outcome, StepOutcome::ok);
+        expect_same_bytes(together.all_list, alone.all_list);
+        expect_same_bytes(together.new_list, alone.new_list);
+        expect_same_bytes(together.console, alone.console);
+        EXPECT_EQ(together.counts, alone.counts);
+        EXPECT_EQ(together.state.current_area, nullptr);
+        EXPECT_EQ(together.state.totals.area_files, alone.state.totals.area_files);
+        EXPECT_EQ(together.state.totals.area_bytes, alone.state.totals.area_bytes);
+        EXPECT_EQ(together.state.totals.list_files, alone.state.totals.list_files);
+        EXPECT_EQ(together.state.totals.grand_bytes, alone.state.totals.grand_bytes);
+        EXPECT_EQ(dir.entries().count("ALL.TXT") + dir.entries().count("NEW.TXT"), 2u);
+        EXPECT_GT(alone.new_list.size(), 1000u);
+        EXPECT_LT(alone.new_list.size(), alone.all_list.size());
+      }
+    }
+  }
+}
+
+// Read once for both lists: the library marks the new-files cut-off, lists every file,
+// and is asked of each listable file whether it is new.
+TEST(WriteFileLists, LibraryCallOrderOfBothLists) {
+  TempDir dir;
+  Board board;
+  board.settings.files_base = "C:\\Vellmar\\Files\\";
+  board.areas = {area("ONE", "One area", 9, 1)};
+  board.files = {{9, "A.ZIP", 0, 10, "u", 1, 1, "a", 5000}, {9, "B.ZIP", 0, 20, "u", 1, 0, "b", 5000},
+                 {9, "C.ZIP", 0, 30, "u", 1, 1, "c", 1000}, {10, "D.ZIP", 0, 40, "u", 1, 1, "d", 5000}};
+  const RunResult result = run_lists(board, dir, true, 1);
+  const std::vector<std::string> listed_file = {
+      "FSYSGETLISTABLE", "FSYSISNEWER", "FSYSGETFILESIZE",  "FSYSGETFILESIZE", "FSYSGETFILENAME",
+      "FSYSGETFILEDATE", "FSYSGETFILEDESCRIPTION", "FSYSGETUPLOADER", "FSYSGETTIMESDL", "FSYSGETFILESIZE",
+      "FSYSLISTNEXT", "FSYSGETFILEAREA"};
+  std::vector<std::string> expected = {"FSYSOPEN C:\\Vellmar\\Files\\", "FSYSMARKNEWER 3000", "FSYSLISTFIRST 9 0",
+                                       "FSYSGETFILEAREA", "FSYSGETFILEAREA"};
+  expected.insert(expected.end(), listed_file.begin(), listed_file.end());                // A.ZIP
+  expected.insert(expected.end(), {"FSYSGETLISTABLE", "FSYSISNEWER", "FSYSLISTNEXT", "FSYSGETFILEAREA"});  // B.ZIP, hidden
+  expected.insert(expected.end(), listed_file.begin(), listed_file.end());                // C.ZIP, old
+  expected.push_back("FSYSCLOSE");
+  EXPECT_EQ(result.calls, expected);
+  EXPECT_NE(result.all_list.find("C.ZIP"), std::string::npos);
+  EXPECT_EQ(result.new_list.find("C.ZIP"), std::string::npos);
+  EXPECT_NE(result.new_list.find("A.ZIP"), std::string::npos);
+}
+
+// A second list that cannot be created fails as it would on its own, after the first
+// is complete; a base that cannot be read ends the run before the second list begins.
+TEST(WriteFileLists, FailuresAreThoseOfTheListsOneAfterTheOther) {
+  TempDir dir;
+  Board board = board_of_many_files(dir, true, true);
+  board.settings.header.clear();
+  for (const int readers : {1, 3}) {
+    SCOPED_TRACE(readers);
+    for (const std::string& new_path : {dir.file("nowhere") + "/NEW.TXT", dir.file("ADIR")}) {
+      std::filesystem::create_directory(dir.file("ADIR"));
+      AreaList areas = board.areas;
+      FakeFileBase base;
+      base.files = board.files;
+      std::ostringstream console;
+      ListState state;
+      ListContext context{board.settings, areas, state, base, console, [] { return 0; },
+                          [] { return std::optional<std::string>(); }, readers};
+      EXPECT_EQ(write_file_lists({{dir.file("ALL.TXT"), 0}, {new_path, 3000}}, context), StepOutcome::fatal);
+      const RunResult alone = run_lists(board, dir, false, 1);
+      EXPECT_EQ(read_file(dir.file("ALL.TXT")), alone.all_list);
+      const std::string all_console = alone.console.substr(0, alone.console.find("get Filesdata for " + dir.file("NEW.TXT")));
+      EXPECT_EQ(console.str(), all_console + "get Filesdata for " + new_path + "can`t open file " + new_path + "\n");
+      EXPECT_EQ(base.calls.back(), "FSYSCLOSE");
+    }
+    for (const int failing : {1, 40, 2000}) {
+      AreaList areas = board.areas;
+      FakeFileBase base;
+      base.files = board.files;
+      base.failing_positioning_call = failing;
+      std::ostringstream console;
+      ListState state;
+      ListContext context{board.settings, areas, state, base, console, [] { return 0; },
+                          [] { return std::optional<std::string>(); }, 1};
+      write_file(dir.file("NEW.TXT"), "previous\r\n");
+      EXPECT_EQ(write_file_lists({{dir.file("ALL.TXT"), 0}, {dir.file("NEW.TXT"), 3000}}, context),
+                StepOutcome::fatal_release_library);
+      EXPECT_EQ(console.str().find("NEW.TXT"), std::string::npos) << failing;
+      EXPECT_NE(console.str().find("\ncan't read file base : C:\\Vellmar\\Files\\\n"), std::string::npos);
+      EXPECT_EQ(read_file(dir.file("NEW.TXT")), "previous\r\n");
+    }
+  }
+}

@@ -24,15 +24,16 @@
 // on disk before the rename. So that the final fsync() does not wait for all of it at
 // once, the disk writes of every further kWritebackChunk bytes are started while the
 // list is still being written (sync_file_range without waiting), and an fdatasync runs
-// in the background (aio_fsync, one at a time): the disk's own cache, which only a
+// in the background (one at a time): the disk's own cache, which only a
 // sync flushes, is then emptied while the list is still being made, instead of all at
 // once in the final fsync (on a virtual disk that flush took 0.2 to 0.4 seconds for a
 // 300 MB list). The final fsync stays and covers everything, so the list is on disk
 // before the rename exactly as before. A background sync that fails fails the writer:
-// it has taken the error, which the final fsync would no longer report.
+// it has taken the error, which the final fsync would no longer report. The background
+// sync runs on a thread of the writer's own, which has ended before the writer
+// commits or is discarded.
 #include "platform/list_file_writer.h"
 
-#include <aio.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -44,8 +45,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <atomic>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -193,9 +198,15 @@ struct ListFileWriter::Impl {
   std::uint64_t writeback = 0;  // of those, the ones whose disk writes have been started
   bool failed = false;
   bool finished = false;        // committed, or given up
-  // The background fdatasync, while one is under way. On the heap: the C library's
-  // aiocb ends in a zero-length array, which standard C++ does not allow as a member.
-  std::unique_ptr<aiocb> background_sync = std::make_unique<aiocb>();
+  // After a write that failed for want of space: what was not written, in order, so
+  // that retry_failed_write() can still write it.
+  bool out_of_space = false;
+  std::string unwritten;
+  // The background fdatasync, while one is under way: a thread of the writer's own,
+  // joined when its result is taken, so that none outlives the list.
+  std::thread background_sync;
+  std::atomic<bool> background_sync_done{false};
+  int background_sync_result = 0;
   bool background_sync_pending = false;
 
   ~Impl() { discard(); }
@@ -215,7 +226,7 @@ struct ListFileWriter::Impl {
   }
 
   bool open_unnamed() {
-    fd = ::open(target.directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
+    fd = ::open(target.directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kNewFileMode);
     unnamed = fd >= 0;
     return unnamed;
   }
@@ -223,7 +234,7 @@ struct ListFileWriter::Impl {
   bool open_named() {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
       std::string path = temporary_path(target);
-      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, kNewFileMode);
+      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, kNewFileMode);
       if (fd >= 0) {
         temporary = std::move(path);
         return true;
@@ -234,11 +245,17 @@ struct ListFileWriter::Impl {
   }
 
   void write_all(const char* data, std::size_t size) {
-    while (size > 0 && !failed) {
+    if (failed) {
+      if (out_of_space) unwritten.append(data, size);
+      return;
+    }
+    while (size > 0) {
       const ssize_t done = ::write(fd, data, size);
       if (done < 0) {
         if (errno == EINTR) continue;
         failed = true;  // ENOSPC, EFBIG, EIO, ...
+        out_of_space = errno == ENOSPC || errno == EDQUOT;
+        if (out_of_space) unwritten.assign(data, size);
         return;
       }
       data += done;
@@ -259,28 +276,64 @@ struct ListFileWriter::Impl {
   void start_background_sync() {
     collect_background_sync(false);
     if (background_sync_pending || failed) return;
-    *background_sync = aiocb{};
-    background_sync->aio_fildes = fd;
-    background_sync->aio_sigevent.sigev_notify = SIGEV_NONE;
-    background_sync_pending = aio_fsync(O_DSYNC, background_sync.get()) == 0;
+    background_sync_done = false;
+    try {
+      background_sync = std::thread([this, descriptor = fd] {
+        background_sync_result = fdatasync(descriptor);
+        background_sync_done = true;
+      });
+      background_sync_pending = true;
+    } catch (const std::system_error&) {
+      // no thread to be had: the final fsync does it
+    }
   }
 
   /// Takes the result of the background sync once it has ended (`wait`: waits for it).
   void collect_background_sync(bool wait) {
     if (!background_sync_pending) return;
-    int state = 0;
-    while ((state = aio_error(background_sync.get())) == EINPROGRESS) {
-      if (!wait) return;
-      const aiocb* const requests[] = {background_sync.get()};
-      aio_suspend(requests, 1, nullptr);  // also returns on a signal: asked again
-    }
+    if (!wait && !background_sync_done) return;
+    background_sync.join();
     background_sync_pending = false;
-    if (aio_return(background_sync.get()) != 0 || state != 0) failed = true;
+    if (background_sync_result != 0) failed = true;
   }
 
   void flush() {
     if (used > 0 && !finished) write_all(buffer.get(), used);
     used = 0;
+  }
+
+  bool retry() {
+    if (!failed || !out_of_space || finished) return false;
+    std::string left = std::move(unwritten);
+    unwritten.clear();
+    failed = false;
+    out_of_space = false;
+    write_all(left.data(), left.size());
+    return !failed;
+  }
+
+  /// Copies the first `size` bytes of the file open on `from` to the end of this one.
+  bool copy_from(int from, std::uint64_t size) {
+    flush();
+    off_t offset = 0;
+    while (!failed && static_cast<std::uint64_t>(offset) < size) {
+      const auto left = static_cast<std::size_t>(size - static_cast<std::uint64_t>(offset));
+      const ssize_t done = copy_file_range(from, &offset, fd, nullptr, left, 0);
+      if (done > 0) {
+        written += static_cast<std::uint64_t>(done);
+        continue;
+      }
+      if (done < 0 && errno == EINTR) continue;
+      // Where the kernel cannot copy between these files, through the buffer.
+      const ssize_t got = done < 0 ? pread(from, buffer.get(), std::min(left, capacity), offset) : -1;
+      if (got <= 0) {
+        failed = true;
+        break;
+      }
+      offset += got;
+      write_all(buffer.get(), static_cast<std::size_t>(got));
+    }
+    return !failed;
   }
 
   void append(const char* data, std::size_t size) {
@@ -355,6 +408,28 @@ char* ListFileWriter::reserve(std::size_t size) { return impl_->reserve(size); }
 void ListFileWriter::advance(std::size_t used) { impl_->used += used; }
 
 bool ListFileWriter::failed() const { return !impl_ || impl_->failed; }
+
+bool ListFileWriter::flush() {
+  if (!impl_ || impl_->finished) return false;
+  impl_->flush();
+  return !impl_->failed;
+}
+
+bool ListFileWriter::retry_failed_write() { return impl_ && impl_->retry(); }
+
+bool ListFileWriter::append_written(ListFileWriter& other) {
+  if (!impl_ || impl_->failed || impl_->finished) return false;
+  if (!other.impl_ || other.impl_->finished) {
+    impl_->failed = true;
+    return false;
+  }
+  other.impl_->flush();
+  if (other.impl_->failed || !impl_->copy_from(other.impl_->fd, other.impl_->written)) {
+    impl_->failed = true;
+    return false;
+  }
+  return true;
+}
 
 bool ListFileWriter::commit() {
   if (!impl_ || impl_->finished) return false;

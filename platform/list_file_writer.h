@@ -53,8 +53,17 @@ class ListFileWriter {
   char* reserve(std::size_t size);
   void advance(std::size_t used);
 
+  /// Writes out what is buffered; false once a write has failed.
+  bool flush();
   /// True once a write has failed (the file cannot be committed then).
   bool failed() const;
+  /// After a write that failed for want of space (ENOSPC, EDQUOT), once the caller has
+  /// freed some: writes what was left and goes on as if nothing had failed. False, and
+  /// still failed, when that fails too or the failure was of another kind.
+  bool retry_failed_write();
+  /// Appends everything written to `other` so far, which is left as it is. False on
+  /// any failure, which fails this writer.
+  bool append_written(ListFileWriter& other);
   /// Flushes, syncs and renames the new file into place. False on any failure, in
   /// which case the new file is discarded and the old one stays.
   bool commit();

@@ -233,11 +233,18 @@ TEST_P(ListFileWriterTest, WithoutCommitNothingChanges) {
   expect_old_list_alone();
 }
 
+std::size_t threads_of_this_process() {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                                std::filesystem::directory_iterator()));
+}
+
 // A list of many megabytes is synced in the background while it is written: the
-// syncs under way when it is committed or given up are waited for.
+// syncs under way when it is committed or given up are waited for, and no thread of
+// theirs is left.
 TEST_P(ListFileWriterTest, BigListsAreWholeWhenCommittedAndGoneWhenNot) {
   const std::string line = std::string(1023, 'b') + "\n";
   constexpr int kLines = 40 * 1024;  // 40 MiB: several background syncs
+  const std::size_t threads = threads_of_this_process();
   make_old_list();
   {
     auto writer = create(list_path());
@@ -260,6 +267,28 @@ TEST_P(ListFileWriterTest, BigListsAreWholeWhenCommittedAndGoneWhenNot) {
       break;
     }
   }
+  EXPECT_EQ(entries_of(dir_.path()), std::set<std::string>{"LIST.TXT"});
+  EXPECT_EQ(threads_of_this_process(), threads);
+}
+
+// What one writer has written goes into another after its own text; the first stays
+// as it was and leaves nothing behind.
+TEST_P(ListFileWriterTest, AppendsWhatAnotherWriterWrote) {
+  make_old_list();
+  auto body = create(list_path());
+  ASSERT_TRUE(body);
+  const std::string block = std::string(300 * 1024, 'x') + "\n";  // beyond one buffer
+  body->write(block);
+  body->write("end of body\n");
+  auto list = create(list_path());
+  ASSERT_TRUE(list);
+  list->write("header\n");
+  ASSERT_TRUE(list->append_written(*body));
+  list->write("tail\n");
+  ASSERT_TRUE(list->commit());
+  body.reset();
+  EXPECT_EQ(read_file(list_path()),
+            "header\r\n" + block.substr(0, block.size() - 1) + "\r\nend of body\r\ntail\r\n");
   EXPECT_EQ(entries_of(dir_.path()), std::set<std::string>{"LIST.TXT"});
 }
 
@@ -328,6 +357,7 @@ TEST_P(ListFileWriterTest, FailedWriteKeepsTheOldList) {
         }
       }
       if (writer->failed() != c.fails_before_commit) return 5;
+      if (c.fails_before_commit && writer->retry_failed_write()) return 8;  // too large is not out of space
       if (writer->commit()) return 6;
       return writer->failed() ? 0 : 7;
     });

@@ -1,0 +1,238 @@
+#include "lists/area_walk.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+using Parts = std::vector<std::unique_ptr<AreaPart>>;
+
+enum class AreaEnd { complete, read_failed, stopped };
+
+Parts make_parts(const std::vector<WalkConsumer*>& consumers, const AreaRecord& area, bool alone) {
+  Parts parts;
+  for (WalkConsumer* consumer : consumers) parts.push_back(consumer->stopped() ? nullptr : consumer->part(area, alone));
+  return parts;
+}
+
+bool all_stopped(const std::vector<WalkConsumer*>& consumers) {
+  return std::all_of(consumers.begin(), consumers.end(), [](const WalkConsumer* c) { return c->stopped(); });
+}
+
+/// Reads one area on `reader` into `parts`. `after_file` runs after each listable
+/// file; false from it stops the reading (stopped).
+AreaEnd read_area(FileBaseAccess& reader, const AreaRecord& area, const WalkPlan& plan, Parts& parts,
+                  const std::function<bool()>& after_file) {
+  int position = reader.list_first(area.number, plan.cutoff);
+  if (position == kFsysReadError) return AreaEnd::read_failed;
+  // The area check is asked of the library also after a list_first that found nothing.
+  const bool has_files = reader.file_area() == area.number && position == 0;
+  for (auto& part : parts) {
+    if (part) part->begin(has_files);
+  }
+  while (position == 0 && reader.file_area() == area.number) {
+    const bool listable = reader.listable() == 1;
+    const bool newer = !plan.ask_newer || reader.newer();
+    for (auto& part : parts) {
+      if (part) part->any_file(newer);
+    }
+    if (listable) {
+      // The sizes are asked for as the list's counters and block ask for them.
+      reader.file_size();
+      reader.file_size();
+      // Views into the reader's own buffers, valid until list_next.
+      const std::string_view name = reader.file_name();
+      const std::uint32_t packed_date = reader.file_date();
+      const std::string_view description = reader.description();
+      const std::string_view uploader = reader.uploader();
+      const std::int32_t downloads = reader.downloads();
+      const std::int64_t size = reader.file_size();
+      const FileBlockValues values{.name = name,
+                                   .packed_date = packed_date,
+                                   .downloads = downloads,
+                                   .size = size,
+                                   .uploader = uploader,
+                                   .description = description,
+                                   .no_desc = {}};
+      for (auto& part : parts) {
+        if (part) part->file(values, newer);
+      }
+      if (!after_file()) return AreaEnd::stopped;
+    }
+    position = reader.list_next();
+    if (position == kFsysReadError) return AreaEnd::read_failed;
+  }
+  for (auto& part : parts) {
+    if (part) part->end();
+  }
+  return AreaEnd::complete;
+}
+
+/// Delivers every part; a consumer whose delivery fails is stopped by then.
+void deliver(Parts& parts) {
+  for (auto& part : parts) {
+    if (part && !part->deliver()) part.reset();
+  }
+}
+
+WalkEnd walk_alone(FileBaseAccess& reader, const AreaList& areas, const std::vector<WalkConsumer*>& consumers,
+                   const WalkPlan& plan) {
+  for (const AreaRecord& area : areas) {
+    if (area.listed != 1) continue;
+    Parts parts = make_parts(consumers, area, true);
+    const AreaEnd end = read_area(reader, area, plan, parts, [&] { return !all_stopped(consumers); });
+    deliver(parts);
+    if (end == AreaEnd::read_failed) return WalkEnd::read_failed;
+    if (end == AreaEnd::stopped || all_stopped(consumers)) return WalkEnd::stopped;
+  }
+  return WalkEnd::complete;
+}
+
+// The walk on several readers: one thread per reader takes the next area (no more
+// than a window ahead of the area being delivered), reads it into its slot and marks
+// it done; the calling thread delivers the slots in order. A reader whose parts grow
+// too large waits until its area is the one being delivered, offers a piece, and
+// waits again until the calling thread has delivered it.
+class ParallelWalk {
+ public:
+  ParallelWalk(FileBaseAccess& base, const AreaList& areas, const std::vector<WalkConsumer*>& consumers,
+               const WalkPlan& plan)
+      : base_(base), areas_(areas), consumers_(consumers), plan_(plan) {
+    for (const AreaRecord& area : areas) {
+      if (area.listed == 1) listed_.push_back(&area);
+    }
+    slots_.resize(listed_.size());
+    window_ = static_cast<std::size_t>(std::max(1, plan.window_per_reader * base.readers()));
+  }
+
+  WalkEnd run() {
+    std::vector<std::thread> threads;
+    for (int i = 0; i < base_.readers(); ++i) {
+      try {
+        threads.emplace_back([this, i] { read_areas(base_.reader(i)); });
+      } catch (const std::system_error&) {
+        break;  // fewer threads: the others take their areas
+      }
+    }
+    WalkEnd end = WalkEnd::complete;
+    if (threads.empty()) {
+      end = walk_alone(base_.reader(0), areas_, consumers_, plan_);
+    } else {
+      end = deliver_in_order();
+    }
+    {
+      const std::lock_guard lock(mutex_);
+      abort_ = true;
+    }
+    readers_wake_.notify_all();
+    for (std::thread& thread : threads) thread.join();
+    return end;
+  }
+
+ private:
+  struct Slot {
+    Parts parts;
+    bool done = false;
+    bool piece_offered = false;
+    AreaEnd end = AreaEnd::complete;
+  };
+
+  WalkEnd deliver_in_order() {
+    for (std::size_t k = 0; k < slots_.size(); ++k) {
+      Slot& slot = slots_[k];
+      std::unique_lock lock(mutex_);
+      for (;;) {
+        deliverer_wake_.wait(lock, [&] { return slot.done || slot.piece_offered; });
+        if (slot.done) break;
+        lock.unlock();
+        deliver(slot.parts);
+        lock.lock();
+        slot.piece_offered = false;
+        readers_wake_.notify_all();
+      }
+      lock.unlock();
+      deliver(slot.parts);
+      slot.parts.clear();
+      if (slot.end == AreaEnd::read_failed) return WalkEnd::read_failed;
+      if (slot.end == AreaEnd::stopped || all_stopped(consumers_)) return WalkEnd::stopped;
+      lock.lock();
+      head_ = k + 1;
+      readers_wake_.notify_all();
+    }
+    return WalkEnd::complete;
+  }
+
+  void read_areas(FileBaseAccess& reader) {
+    for (;;) {
+      std::size_t k = 0;
+      {
+        std::unique_lock lock(mutex_);
+        readers_wake_.wait(lock, [&] { return abort_ || next_ >= slots_.size() || next_ < head_ + window_; });
+        if (abort_ || next_ >= slots_.size()) return;
+        k = next_++;
+      }
+      Slot& slot = slots_[k];
+      Parts parts = make_parts(consumers_, *listed_[k], false);
+      {
+        const std::lock_guard lock(mutex_);
+        slot.parts = std::move(parts);
+      }
+      const AreaEnd end = read_area(reader, *listed_[k], plan_, slot.parts, [&] { return offer_piece(k); });
+      {
+        const std::lock_guard lock(mutex_);
+        slot.end = end;
+        slot.done = true;
+      }
+      deliverer_wake_.notify_all();
+      if (end != AreaEnd::complete) return;
+    }
+  }
+
+  /// After a file of area `k`: false when the walk is over. A part that holds too
+  /// much is delivered once its area is next.
+  bool offer_piece(std::size_t k) {
+    Slot& slot = slots_[k];
+    bool large = false;
+    for (const auto& part : slot.parts) {
+      if (part && part->held() > plan_.piece_bytes) large = true;
+    }
+    if (!large) return !abort_.load(std::memory_order_relaxed);
+    std::unique_lock lock(mutex_);
+    readers_wake_.wait(lock, [&] { return abort_ || head_ == k; });
+    if (abort_) return false;
+    slot.piece_offered = true;
+    deliverer_wake_.notify_all();
+    readers_wake_.wait(lock, [&] { return abort_ || !slot.piece_offered; });
+    return !abort_ && !all_stopped(consumers_);
+  }
+
+  FileBaseAccess& base_;
+  const AreaList& areas_;
+  const std::vector<WalkConsumer*>& consumers_;
+  const WalkPlan& plan_;
+  std::vector<const AreaRecord*> listed_;
+  std::vector<Slot> slots_;
+  std::size_t window_ = 1;
+
+  std::mutex mutex_;
+  std::condition_variable readers_wake_;    // a slot delivered, a piece taken, the end
+  std::condition_variable deliverer_wake_;  // a slot done, a piece offered
+  std::size_t next_ = 0;   // the next area to read
+  std::size_t head_ = 0;   // the area being delivered
+  std::atomic<bool> abort_{false};  // written under the mutex, also read without it
+};
+
+}  // namespace
+
+WalkEnd walk_listed_areas(FileBaseAccess& base, const AreaList& areas, const std::vector<WalkConsumer*>& consumers,
+                          const WalkPlan& plan) {
+  if (base.readers() <= 1) return walk_alone(base, areas, consumers, plan);
+  ParallelWalk walk(base, areas, consumers, plan);
+  return walk.run();
+}

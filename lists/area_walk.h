@@ -1,0 +1,75 @@
+#pragma once
+// The one read of the file base behind a run's lists: every listed area's files, each
+// read once, handed to every consumer (a list; anything else made of the areas' files)
+// area by area in the order of the area list, all from the one moment of the base at
+// which its readers were opened.
+//
+// With one reader everything happens on the calling thread, file by file. With more,
+// each reader reads whole areas on a thread of its own, a few areas ahead, and each
+// consumer makes its part of an area there (formatting, counting); the calling thread
+// delivers the parts in the area list's order, so what a consumer hands on (list
+// bytes, console messages) comes in the same order as with one reader. A part that
+// grows beyond a limit is delivered in pieces once its area is next, so memory stays
+// bounded however large an area is. Every thread has ended when the walk returns.
+//
+// The library calls of one area, on the reader that reads it: list_first, file_area
+// (does the area have files?), then while the last positioning call gave 0 and a fresh
+// file_area is the area's number: listable, newer() when the walk asks for it; for a
+// file to list file_size twice, name, date, description, uploader, downloads,
+// file_size; then list_next.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "config/area_list.h"
+#include "filebase/file_base_access.h"
+#include "lists/list_layout.h"
+
+/// What one consumer makes of one listed area. begin, file and end are called on the
+/// thread of the reader that reads the area; take_piece and deliver one at a time, in
+/// the area list's order (on the calling thread, or the reader's when it is alone).
+class AreaPart {
+ public:
+  virtual ~AreaPart() = default;
+  /// The area's listing has begun; `has_files`: it stands on a file of the area.
+  virtual void begin(bool has_files) = 0;
+  /// Any file of the area, listable or not, before file(); `newer`: the library finds
+  /// it newer than the walk's second cut-off (always true when the walk has none).
+  virtual void any_file(bool newer) = 0;
+  /// A listable file.
+  virtual void file(const FileBlockValues& values, bool newer) = 0;
+  /// After the area's last file.
+  virtual void end() = 0;
+  /// Bytes held for delivery.
+  virtual std::size_t held() const = 0;
+  /// Hands on what it holds so far; false: the consumer has stopped (its output
+  /// failed), and nothing more is asked of it.
+  virtual bool deliver() = 0;
+};
+
+class WalkConsumer {
+ public:
+  virtual ~WalkConsumer() = default;
+  /// A new part for `area`; called on the reader's thread, so it only reads what does
+  /// not change during the walk. `alone`: the walk has one reader and no thread, so
+  /// the part may write through at once.
+  virtual std::unique_ptr<AreaPart> part(const AreaRecord& area, bool alone) = 0;
+  /// True once the consumer has stopped; its parts are then skipped.
+  virtual bool stopped() const = 0;
+};
+
+struct WalkPlan {
+  std::uint32_t cutoff = 0;         // handed to list_first
+  bool ask_newer = false;           // ask newer() of each listable file
+  std::size_t piece_bytes = 1024 * 1024;  // a part holding more is delivered in pieces
+  int window_per_reader = 2;        // areas read ahead, per reader
+};
+
+enum class WalkEnd { complete, read_failed, stopped };
+
+/// Walks the listed areas of `areas` on the open readers of `base`. Ends early when
+/// the base cannot be read (after delivering the parts up to and including the area
+/// that failed) or when every consumer has stopped.
+WalkEnd walk_listed_areas(FileBaseAccess& base, const AreaList& areas, const std::vector<WalkConsumer*>& consumers,
+                          const WalkPlan& plan);
