@@ -344,6 +344,19 @@ struct Board {
   std::vector<FakeFile> files;
 };
 
+// What an observer of a list is told, as text.
+struct RecordingObserver final : ListObserver {
+  void area_files_begin(const AreaRecord& area) override { told += "begin " + area.name + "\n"; }
+  void file(const AreaRecord& area, const FileBlockValues& file) override {
+    told += area.name + " " + std::string(file.name) + " " + std::to_string(file.size) + " " +
+            std::string(file.description.substr(0, 20)) + " " + std::string(file.no_desc) + "\n";
+  }
+  void area_files_end(const AreaRecord& area) override {
+    told += "end " + area.name + " " + std::to_string(area.file_count) + "\n";
+  }
+  std::string told;
+};
+
 struct RunResult {
   std::string all_list;
   std::string new_list;
@@ -352,10 +365,12 @@ struct RunResult {
   ListState state;
   std::vector<std::string> calls;
   StepOutcome outcome = StepOutcome::ok;
+  std::string all_told;  // the observers of the two lists
+  std::string new_told;
 };
 
-// Writes the board's two lists into `dir`, either each on its own (as two calls of
-// write_file_list) or both in one run with `readers` readers.
+// Writes the board's two lists into `dir`, either each on its own, one after the other
+// on one reader, or both in one run with `readers` readers; each list has an observer.
 RunResult run_lists(const Board& board, const TempDir& dir, bool together, int readers) {
   RunResult result;
   AreaList areas = board.areas;
@@ -368,12 +383,18 @@ RunResult run_lists(const Board& board, const TempDir& dir, bool together, int r
                       [] { return std::optional<std::string>(); }, readers};
   const std::string all_path = dir.file("ALL.TXT");
   const std::string new_path = dir.file("NEW.TXT");
+  RecordingObserver all_observer;
+  RecordingObserver new_observer;
   if (together) {
-    result.outcome = write_file_lists({{all_path, 0}, {new_path, 3000}}, context);
+    result.outcome = write_file_lists({{all_path, 0, &all_observer}, {new_path, 3000, &new_observer}}, context);
   } else {
-    result.outcome = write_file_list(all_path, 0, context);
-    if (result.outcome == StepOutcome::ok) result.outcome = write_file_list(new_path, 3000, context);
+    result.outcome = write_file_lists({{all_path, 0, &all_observer}}, context);
+    if (result.outcome == StepOutcome::ok) {
+      result.outcome = write_file_lists({{new_path, 3000, &new_observer}}, context);
+    }
   }
+  result.all_told = all_observer.told;
+  result.new_told = new_observer.told;
   result.all_list = read_file(all_path);
   result.new_list = read_file(new_path);
   result.console = console.str();
@@ -416,6 +437,16 @@ Board board_of_many_files(const TempDir& dir, bool last_area_listed, bool footer
   return board;
 }
 
+/// The file lines of what an observer was told.
+std::string files_told(const std::string& told) {
+  std::istringstream lines(told);
+  std::string files;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("begin ", 0) != 0 && line.rfind("end ", 0) != 0) files += line + "\n";
+  }
+  return files;
+}
+
 /// Equal texts, or where they first differ (the texts are large).
 void expect_same_bytes(const std::string& actual, const std::string& expected) {
   if (actual == expected) return;
@@ -452,6 +483,8 @@ TEST(WriteFileLists, OneReadGivesWhatTwoListsAloneGive) {
         expect_same_bytes(together.all_list, alone.all_list);
         expect_same_bytes(together.new_list, alone.new_list);
         expect_same_bytes(together.console, alone.console);
+        expect_same_bytes(together.all_told, alone.all_told);
+        expect_same_bytes(together.new_told, files_told(alone.new_told));  // files only, without areas
         EXPECT_EQ(together.counts, alone.counts);
         EXPECT_EQ(together.state.current_area, nullptr);
         EXPECT_EQ(together.state.totals.area_files, alone.state.totals.area_files);
