@@ -65,6 +65,7 @@ if [ ! -x "$zbench" ] || [ -n "$(find "$here" "$root/filebase/schema.h" -newer "
 fi
 
 mkdir -p "$workdir"
+run_time=$(date +%s)
 results="$workdir/results.txt"
 : >"$results"
 say() { echo "$*" | tee -a "$results"; }
@@ -90,6 +91,24 @@ check_status() {  # log name: every run must have ended with status 0
 mib() { awk -v b="$1" 'BEGIN {printf "%.1f MB", b/1e6}'; }
 sum_row_files() { LC_ALL=C grep -a '^Sum ' "$1" | awk '{print $(NF-2)}'; }
 
+# first_bytes DIR: when the first byte of each list is written (to the new, still unnamed
+# file), in ms after the program starts: one run of both lists under strace, which
+# slows it a little. Skipped without strace (Debian package strace).
+first_bytes() {
+  command -v strace >/dev/null || { echo "first byte: no strace"; return 0; }
+  (cd "$1" && strace --seccomp-bpf -f -ttt -e trace=execve,openat,write -o "$1/strace.log" "$zentrova" -cboth.prm >/dev/null)
+  awk '
+    /execve\(/ && !start {start = $2}
+    /O_TMPFILE/ && /= [0-9]+$/ {fd[$NF] = ++lists}
+    match($0, /write\([0-9]+,/) {
+      f = substr($0, RSTART + 6, RLENGTH - 7)
+      if ((f in fd) && !(f in seen)) {
+        seen[f] = 1
+        printf "first byte of list %d after %.0f ms (traced)\n", fd[f], ($2 - start) * 1000
+      }
+    }' "$1/strace.log"
+}
+
 # --- lists ---------------------------------------------------------------------------
 if [ "$run_lists" = 1 ]; then
   summary=()
@@ -97,7 +116,9 @@ if [ "$run_lists" = 1 ]; then
     dir="$workdir/lists-$n"
     say ""
     say "== $n files"
-    "$zbench" base "$dir" "$n" | tee -a "$results"
+    # Upload times relative to the time of this run, so that the new-files list holds
+    # its tenth of the files (the last NEWDAYS days before the run).
+    "$zbench" base "$dir" "$n" 1 30 "$run_time" | tee -a "$results"
     query=$(cat "$dir/query.sql")
     run_all() { timed --cwd "$dir" -- "$zentrova" -call.prm; }
     run_both() { timed --cwd "$dir" -- "$zentrova" -cboth.prm; }
@@ -150,6 +171,11 @@ if [ "$run_lists" = 1 ]; then
         'BEGIN {printf "ratio all-files / shell %.2f, both lists / shell %.2f\n", a/s, b/s}'
       awk -v a="$all_s" -v w="$web_s" -v p="$web_pages" -v z="$web_size" \
         'BEGIN {printf "web site: %d pages, %.1f MB; all-files list + web site / all-files list %.2f\n", p, z/1e6, w/a}'
+      for kind in all both shell; do
+        awk '{print $2 + $3}' "$dir/$kind.log" | median |
+          awk -v k="$kind" '{printf "CPU time (user + sys, median), %s: %.3f s\n", k, $1}'
+      done
+      first_bytes "$dir"
     } | tee -a "$results"
     summary+=("$(awk -v n="$n" -v a="$all_s" -v b="$both_s" -v s="$shell_s" -v ra="$all_rss" -v rb="$both_rss" \
       -v rs="$shell_rss" -v w="$web_s" -v rw="$web_rss" 'BEGIN {printf "%9d %9.3f %9.3f %9.3f %7.2f %7.2f %8.2f %9d %9d %9d %9.3f %7.2f %9d",

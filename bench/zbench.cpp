@@ -1,9 +1,10 @@
 // zbench: the tools of the benchmark that bench/run.sh drives.
-//   zbench base DIR FILES [SEED] [NEWDAYS]   a board with a file base of FILES files
+//   zbench base DIR FILES [SEED] [NEWDAYS] [NOW]   a board with a file base of FILES files
 //   zbench import-dir DIR FILES [SEED]       a directory with FILES files and a FILES.BBS
 //   zbench time [--cwd DIR] [--stdout FILE] -- PROGRAM ARG...
-// Data depend on the seed and on the current time only (the new files are the ones of
-// the last NEWDAYS days before now).
+// Data depend on the seed and on the time only: the new files are the ones of the last
+// NEWDAYS days before NOW (seconds since 1970; default the current time), which
+// bench/run.sh sets to the time of its run.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +19,7 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: zbench base DIR FILES [SEED] [NEWDAYS]\n"
+               "usage: zbench base DIR FILES [SEED] [NEWDAYS] [NOW]\n"
                "       zbench import-dir DIR FILES [SEED]\n"
                "       zbench time [--cwd DIR] [--stdout FILE] -- PROGRAM ARG...\n");
   return 2;
@@ -39,11 +40,12 @@ int main(int argc, char** argv) {
   long long files = 0;
   long long seed = 1;
   long long new_days = 30;
-  if (argc < 4 || argc > 6 || !read_count(argv[3], files) || (argc > 4 && !read_count(argv[4], seed)) ||
-      (argc > 5 && !read_count(argv[5], new_days))) {
+  long long now_given = 0;
+  if (argc < 4 || argc > 7 || !read_count(argv[3], files) || (argc > 4 && !read_count(argv[4], seed)) ||
+      (argc > 5 && !read_count(argv[5], new_days)) || (argc > 6 && !read_count(argv[6], now_given))) {
     return usage();
   }
-  const auto now = static_cast<std::int64_t>(std::time(nullptr));
+  const auto now = argc > 6 ? static_cast<std::int64_t>(now_given) : static_cast<std::int64_t>(std::time(nullptr));
   if (command == "base") {
     bench::BaseOptions options;
     options.directory = argv[2];
