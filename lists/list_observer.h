@@ -1,8 +1,8 @@
 #pragma once
 // What a further consumer of a list's walk (the web pages) is told while the list is
-// written: the files of each listed area, in the order of the list. The observer of a
-// new-files list that is made in the all-files list's walk is told of its files only
-// (file), without area_files_begin and area_files_end (lists/observer_feed.h).
+// written: the files of each listed area, in the order of the list. When a new-files
+// list is made in the all-files list's walk, an area's record holds the all-files
+// list's counts at area_files_end (lists/observer_feed.h).
 #include "config/area_list.h"
 #include "lists/list_layout.h"
 

@@ -24,6 +24,8 @@ class ObserverPart final : public AreaPart {
   // each after its length.
   void keep(const FileBlockValues& values, bool newer);
   void tell(const FileBlockValues& values, bool newer) const;
+  void tell_begin() const;
+  void tell_end() const;
 
   const ObserverFeed& feed_;
   const AreaRecord& area_;
@@ -52,8 +54,18 @@ class ObserverFeed final : public WalkConsumer {
 };
 
 void ObserverPart::begin(bool) {
-  if (alone_ && feed_.listing_ != nullptr) feed_.listing_->area_files_begin(area_);
+  if (alone_) tell_begin();
   begun_ = alone_;
+}
+
+void ObserverPart::tell_begin() const {
+  if (feed_.listing_ != nullptr) feed_.listing_->area_files_begin(area_);
+  if (feed_.newer_ != nullptr) feed_.newer_->area_files_begin(area_);
+}
+
+void ObserverPart::tell_end() const {
+  if (feed_.listing_ != nullptr) feed_.listing_->area_files_end(area_);
+  if (feed_.newer_ != nullptr) feed_.newer_->area_files_end(area_);
 }
 
 void ObserverPart::file(const FileBlockValues& values, bool newer) {
@@ -109,7 +121,7 @@ void ObserverPart::keep(const FileBlockValues& values, bool newer) {
 bool ObserverPart::deliver() {
   if (feed_.stopped()) return false;
   if (!begun_) {
-    if (feed_.listing_ != nullptr) feed_.listing_->area_files_begin(area_);
+    tell_begin();
     begun_ = true;
   }
   const char* at = files_.data();
@@ -126,8 +138,8 @@ bool ObserverPart::deliver() {
     tell(values, newer);
   }
   files_.clear();
-  if (ended_ && feed_.listing_ != nullptr) {
-    feed_.listing_->area_files_end(area_);
+  if (ended_) {
+    tell_end();
     ended_ = false;
   }
   return true;

@@ -4,8 +4,9 @@
 // area_files_end once the area's record holds the list's counts. It follows one list:
 // it stops when that list stops, and is delivered after it, area by area.
 //
-// `listing` is told of every listable file of the walk, `newer` (file only) of those
-// that the library finds newer than the walk's second cut-off. Alone, it tells at once; on
+// `listing` is told of every listable file of the walk, `newer` of those that the
+// library finds newer than the walk's second cut-off; both are told of every listed
+// area, and the area's record then holds the first list's counts. Alone, it tells at once; on
 // several readers it keeps each area's files (their values copied) until the area is
 // delivered, on the calling thread.
 #include <memory>

@@ -437,14 +437,14 @@ Board board_of_many_files(const TempDir& dir, bool last_area_listed, bool footer
   return board;
 }
 
-/// The file lines of what an observer was told.
-std::string files_told(const std::string& told) {
+/// What an observer was told, without the counts of the areas' ends.
+std::string without_counts(const std::string& told) {
   std::istringstream lines(told);
-  std::string files;
+  std::string kept;
   for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("begin ", 0) != 0 && line.rfind("end ", 0) != 0) files += line + "\n";
+    kept += (line.rfind("end ", 0) == 0 ? line.substr(0, line.rfind(' ')) : line) + "\n";
   }
-  return files;
+  return kept;
 }
 
 /// Equal texts, or where they first differ (the texts are large).
@@ -484,7 +484,8 @@ TEST(WriteFileLists, OneReadGivesWhatTwoListsAloneGive) {
         expect_same_bytes(together.new_list, alone.new_list);
         expect_same_bytes(together.console, alone.console);
         expect_same_bytes(together.all_told, alone.all_told);
-        expect_same_bytes(together.new_told, files_told(alone.new_told));  // files only, without areas
+        // The new-files list's observer sees the all-files list's counts at an area's end.
+        expect_same_bytes(without_counts(together.new_told), without_counts(alone.new_told));
         EXPECT_EQ(together.counts, alone.counts);
         EXPECT_EQ(together.state.current_area, nullptr);
         EXPECT_EQ(together.state.totals.area_files, alone.state.totals.area_files);
