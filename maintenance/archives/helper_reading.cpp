@@ -62,7 +62,7 @@ ArchiveContents read_with_helpers(const ArchiveTools& tools, const std::string& 
   }
   if (listing.error != 0 || (listed.end != HelperRun::End::output_cut && !listing.complete)) {
     contents.outcome = Outcome::broken_archive;
-    contents.reason = "damaged (lsar error " + std::to_string(listing.error) + ")";
+    contents.reason = "damaged, lsar error " + std::to_string(listing.error);
     return contents;
   }
   MemberSurvey survey;
