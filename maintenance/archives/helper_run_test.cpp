@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -75,19 +76,22 @@ TEST(HelperRun, WhatItStartedDiesWithIt) {
   EXPECT_EQ(run.end, HelperRun::End::timed_out);
   ASSERT_FALSE(run.out.empty());
   const pid_t started = static_cast<pid_t>(std::stol(run.out));
-  // Its parent has gone, so it is reaped by init; it must be gone or a zombie, never running.
+  // Killed, it ends as soon as it runs again, and its parent having gone, init reaps it:
+  // it must come to be gone or a zombie. A loaded machine may take a moment for that.
   const std::string state = "/proc/" + std::to_string(started) + "/stat";
-  if (std::filesystem::exists(state)) {
-    std::string text;
+  std::string text;
+  for (int tries = 0; tries < 1000; ++tries) {
     std::FILE* file = std::fopen(state.c_str(), "r");
-    ASSERT_NE(file, nullptr);
+    if (file == nullptr) return;  // gone
     char buffer[512] = {};
     text.assign(buffer, std::fread(buffer, 1, sizeof buffer - 1, file));
     std::fclose(file);
     const std::size_t after_name = text.rfind(')');
-    ASSERT_NE(after_name, std::string::npos);
-    EXPECT_EQ(text.substr(after_name + 2, 1), "Z") << text;
+    ASSERT_NE(after_name, std::string::npos) << text;
+    if (text.substr(after_name + 2, 1) == "Z") return;
+    usleep(10000);
   }
+  FAIL() << "what the helper started still runs: " << text;
 }
 
 TEST(HelperRun, AProgramThatIsNotThere) {
