@@ -26,6 +26,9 @@ mkdir -p lists www
 "$bin/filebase" import base 3 files/docs
 "$bin/filebase" import base 4 files/sysop
 echo
+# What the settings check says of the board: nothing but its hidden Sysop area.
+"$bin/filebase" check zentrova.prm
+echo
 "$bin/zentrova" -czentrova.prm
 echo
 echo "The example board's lists were written to:"

@@ -262,6 +262,14 @@ TEST(CheckBoard, PathsOfTheSettings) {
        .settings = with_line(kSettings, 3, "ALLFILES base/filebase.db"),
        .findings = {"board.prm:3: error: ALLFILES BASE/FILEBASE.DB is the file base, which a list does not replace: the "
                     "list generator stops (\"can`t open file BASE/FILEBASE.DB\")"}},
+      {.what = "a name that several entries match ignoring case",
+       .settings = with_line(kSettings, 3, "ALLFILES lists/all.txt"),
+       .setup = [](const TestDirectory& dir) {
+         dir.make_dir("lists");
+         dir.make_dir("Lists");
+       },
+       .findings = {"board.prm:3: warning: ALLFILES LISTS/ALL.TXT: Lists and lists differ only in case: the list "
+                    "generator takes Lists"}},
       {.what = "both lists on one file",
        .settings = with_line(kSettings, 4, "NEWFILES ALL.TXT"),
        .findings = {"board.prm:4: error: NEWFILES names the file of ALLFILES (line 3): the new-files list replaces "

@@ -64,6 +64,20 @@ std::string why_not_opened(std::string_view path, OpenFailure failure) {
   return "it cannot be opened";
 }
 
+/// A warning for each component of `path` that several entries matched only ignoring
+/// case: the list generator takes the first in byte order, which may not be the one meant.
+void check_choices(const BoardReading& reading, const char* keyword, const std::string& path, Findings& findings) {
+  for (const platform::PathResolution::Choice& choice : platform::resolve_path_traced(path).ambiguous) {
+    std::string names = choice.taken;
+    for (std::size_t i = 0; i < choice.passed_over.size(); ++i) {
+      names += (i + 1 == choice.passed_over.size() ? " and " : ", ") + choice.passed_over[i];
+    }
+    findings.push_back({reading.settings_file, reading.line_of(keyword), Severity::warning,
+                        std::string(keyword) + " " + path + ": " + names +
+                            " differ only in case: the list generator takes " + choice.taken});
+  }
+}
+
 struct Template {
   const char* keyword;
   const std::string* path;
@@ -124,6 +138,7 @@ void check_templates(const BoardReading& reading, std::vector<FileIdentity>& rea
   for (const Template& t : templates) {
     if (t.path->empty()) continue;
     const std::size_t line = reading.line_of(t.keyword);
+    check_choices(reading, t.keyword, *t.path, findings);
     OpenFailure failure = OpenFailure::other;
     std::optional<platform::TextReader> reader = platform::TextReader::open(*t.path, &failure);
     if (!reader) {
@@ -153,6 +168,7 @@ void check_base_directory(const BoardReading& reading, std::vector<FileIdentity>
   const std::size_t line = reading.line_of("FILESBASE");
   std::string directory = s.files_base;
   directory.pop_back();  // the backslash the reader appends
+  check_choices(reading, "FILESBASE", directory, findings);
   const std::string host = platform::resolve_path(directory.empty() ? "\\" : directory);
   const auto info = stat_of(host);
   const auto add = [&](std::string text) {
@@ -171,6 +187,7 @@ void check_base_directory(const BoardReading& reading, std::vector<FileIdentity>
 
 void check_area_file_path(const BoardReading& reading, std::vector<FileIdentity>& read_files, Findings& findings) {
   const std::string& path = reading.run_settings().area_file_path;
+  check_choices(reading, "FILESCONFIG", path, findings);
   if (!reading.areas.opened) {
     OpenFailure failure = OpenFailure::other;
     platform::TextReader::open(path, &failure);
@@ -190,8 +207,8 @@ void check_list(const BoardReading& reading, const char* keyword, const std::str
   const auto add = [&](std::string text) {
     findings.push_back({reading.settings_file, line, Severity::error, std::string(keyword) + " " + path + " " + std::move(text)});
   };
-  const platform::PathResolution resolution = platform::resolve_path_traced(path);
-  const std::string& host = resolution.host_path;
+  check_choices(reading, keyword, path, findings);
+  const std::string host = platform::resolve_path(path);
   const std::string stop = " (\"can`t open file " + path + "\")";
   if (host.empty() || host.back() == '/' || host.ends_with("/.") || host.ends_with("/..") || host == "." || host == "..") {
     add("names a directory, not a file: the list generator stops" + stop);
