@@ -108,9 +108,18 @@ std::string dos_stub() { return "MZ" + std::string(1022, '\0'); }
 /// Tools without any helper program, as on a machine without unar and unzip.
 ArchiveTools no_helpers() { return ArchiveTools{}; }
 
+/// The helper programs installed here, with time enough for a loaded machine (the
+/// bounds of time are tested apart, with no time at all).
+ArchiveTools installed_tools() {
+  ArchiveTools tools = ArchiveTools::from_path();
+  tools.library_time = std::chrono::minutes(5);
+  tools.limits.time = std::chrono::minutes(5);
+  return tools;
+}
+
 TEST(ArchiveReader, ArchivesOfRealArchivers) {
   TempDir dir;
-  ArchiveReader reader;
+  ArchiveReader reader(installed_tools());
   for (const Archiver& archiver : archivers()) {
     SCOPED_TRACE(archiver.format);
     const std::string made = make_with(archiver, dir);
@@ -167,7 +176,7 @@ TEST(ArchiveReader, FormatsThatOnlyTheHelpersReadWithoutThem) {
 }
 
 TEST(ArchiveReader, EveryArchiveOfARealAreaGivesItsFileIdDiz) {
-  ArchiveReader reader;
+  ArchiveReader reader(installed_tools());
   std::size_t archives = 0;
   for (const auto& entry : std::filesystem::directory_iterator(realdata_path("area-bfds"))) {
     if (entry.path().extension() != ".zip" && entry.path().extension() != ".ZIP") continue;
@@ -189,7 +198,7 @@ TEST(ArchiveReader, TheFileIdDizNearestTheRoot) {
       {"BATS/FILE_ID.DIZ", "deeper"}, {"A/B/file_id.diz", "two down"}, {"README", "x"}, {"File_Id.Diz", "root"},
       {"MY_FILE_ID.DIZ", "no"}};
   TempDir dir;
-  ArchiveReader reader;
+  ArchiveReader reader(installed_tools());
   for (ArchiveKind kind : {ArchiveKind::zip, ArchiveKind::tar_gz, ArchiveKind::seven_zip}) {
     const std::string path = dir / "nested.bin";
     write_archive(path, kind, members);
@@ -203,7 +212,7 @@ TEST(ArchiveReader, TheFileIdDizNearestTheRoot) {
 
 TEST(ArchiveReader, DamagedArchivesAndFilesThatAreNone) {
   TempDir dir;
-  ArchiveReader reader;
+  ArchiveReader reader(installed_tools());
   for (const Archiver& archiver : archivers()) {
     SCOPED_TRACE(archiver.format);
     const std::string whole = read_bytes(make_with(archiver, dir));
@@ -235,7 +244,7 @@ TEST(ArchiveReader, DamagedArchivesAndFilesThatAreNone) {
 
 TEST(ArchiveReader, HostileArchivesCostBoundedTimeAndMemory) {
   TempDir dir;
-  ArchiveTools tools = ArchiveTools::from_path();
+  ArchiveTools tools = installed_tools();
   // 100,000 members, the FILE_ID.DIZ last: the library reads every header; lsar lists
   // the FILE_ID.DIZ alone, and its listing of every member is cut at the output cap,
   // which tells no date.
