@@ -1050,6 +1050,20 @@ TEST_F(FilebaseTest, AnArchiveThatCannotBeReadIsAWarning) {
   const std::map<std::string, std::string> expected = {
       {"CUT.ZIP", ""}, {"D.TXT", ""}, {"FAKE.ZIP", ""}, {"GOOD.ZIP", "Good"}};
   EXPECT_EQ(descriptions, expected);
+
+  // The archives are read on several threads; the warnings still come in the files' order.
+  const std::string texts = make_area("texts", {});
+  std::string expected_err;
+  for (int i = 10; i < 60; ++i) {
+    const std::string name = "/F" + std::to_string(i) + ".ZIP";
+    write_bytes(texts + name, "text");
+    expected_err += "filebase: warning: " + texts + name +
+                    ": not a readable archive (its content is no archive of a known format); imported without a "
+                    "FILE_ID.DIZ\n";
+  }
+  const ProgramRun many = run_filebase({"import", base(), "2", texts});
+  EXPECT_EQ(many.status, 0);
+  EXPECT_EQ(many.err, expected_err);
 }
 
 TEST_F(FilebaseTest, WithoutUnarOneWarningNamesThePackageAndTheFiles) {

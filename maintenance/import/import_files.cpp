@@ -3,6 +3,7 @@
 #include <fnmatch.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "maintenance/archives/archive_reader.h"
 #include "maintenance/common/byte_text.h"
@@ -16,6 +17,7 @@
 #include "maintenance/import/directory_descriptions.h"
 #include "maintenance/import/directory_listing.h"
 #include "maintenance/import/import_order.h"
+#include "maintenance/import/parallel_work.h"
 
 namespace {
 
@@ -67,20 +69,41 @@ struct ListedDate {
   std::string where;  ///< "PATH:LINE"
 };
 
+/// The date of a file's FILES.BBS entry that dates it, when `source` takes one from there.
+std::optional<std::string> list_date(const ListedDate& listed, DateSource source) {
+  if ((source != DateSource::list && source != DateSource::automatic) || listed.written.empty()) return std::nullopt;
+  return calendar_date_of_written(listed.written);
+}
+
+/// What describe_and_date asks of the file's archive: nothing, or a reading with or
+/// without the newest member's date.
+struct ArchiveQuestion {
+  bool read = false;
+  bool want_date = false;
+};
+
+ArchiveQuestion archive_question(const ImportFile& file, bool describe, const ListedDate& listed, DateSource source) {
+  ArchiveQuestion question;
+  question.want_date =
+      !list_date(listed, source) && (source == DateSource::archive || source == DateSource::automatic);
+  question.read = (describe || question.want_date) && file.size > 0;
+  return question;
+}
+
 /// Describes `file` from its archive when `describe` holds (no description file did),
-/// and dates it as `source` says (see the rules at the top of import_files.h).
+/// and dates it as `source` says (see the rules at the top of import_files.h). The
+/// archive is read here unless `read_before` holds what archive_question asked for.
 Status describe_and_date(ImportFile& file, bool describe, bool strict, const ListedDate& listed, DateSource source,
-                         ArchiveReader& archives, LocalDates& dates, Console& console) {
-  std::optional<std::string> date;
-  bool unreadable_list_date = false;
-  if ((source == DateSource::list || source == DateSource::automatic) && !listed.written.empty()) {
-    date = calendar_date_of_written(listed.written);
-    unreadable_list_date = !date;
-  }
-  const bool want_archive_date = !date && (source == DateSource::archive || source == DateSource::automatic);
+                         ArchiveReader& archives, const ArchiveContents* read_before, LocalDates& dates,
+                         Console& console) {
+  std::optional<std::string> date = list_date(listed, source);
+  const bool unreadable_list_date = !date && (source == DateSource::list || source == DateSource::automatic) &&
+                                    !listed.written.empty();
+  const ArchiveQuestion question = archive_question(file, describe, listed, source);
+  const bool want_archive_date = question.want_date;
   bool from_archive = false;
-  if ((describe || want_archive_date) && file.size > 0) {
-    const ArchiveContents contents = archives.read(file.path, want_archive_date);
+  if (question.read) {
+    const ArchiveContents contents = read_before != nullptr ? *read_before : archives.read(file.path, want_archive_date);
     if (describe) {
       if (Status described = describe_from_archive(file, contents, strict, console); !described.ok()) return described;
     } else if (contents.outcome == ArchiveContents::Outcome::broken_archive && source == DateSource::archive) {
@@ -115,6 +138,26 @@ ListedDate listed_date(const DirectoryDescriptions& descriptions, const NameDesc
   return {described.written_date, descriptions.files_bbs_path + ":" + std::to_string(described.files_bbs_line)};
 }
 
+constexpr std::size_t kNoReading = static_cast<std::size_t>(-1);
+// The files gathered at a time: their archives are read together.
+constexpr std::size_t kFilesAtATime = 1024;
+// Archives read at once: the helper programs they may need wait on their own processes.
+constexpr std::size_t kArchiveReaders = 8;
+
+/// The archives at the paths of `questions` (each with whether its date is wanted),
+/// read by several threads; the readings in the order of the questions.
+std::vector<ArchiveContents> read_archives(ArchiveReader& archives,
+                                           const std::vector<std::pair<std::string, bool>>& questions) {
+  std::vector<ArchiveContents> read(questions.size());
+  std::atomic<std::size_t> next{0};
+  run_in_parallel(std::min(questions.size(), kArchiveReaders), [&](std::size_t) {
+    for (std::size_t i = next++; i < questions.size(); i = next++) {
+      read[i] = archives.read(questions[i].first, questions[i].second);
+    }
+  });
+  return read;
+}
+
 void warn_about_long_name(const ImportFile& file, Console& console) {
   if (file.name().size() > kLongestListedName) {
     console.warning(file.path + ": name longer than 35 bytes; the lists show it cut");
@@ -144,41 +187,74 @@ Result<std::vector<ImportFile>> gather_directory(const std::string& directory, c
     ++counts.skipped;
   }
 
-  std::vector<ImportFile> files;
+  // A part of the files at a time: first what each file is, without a word on the
+  // console; then the archives among them are read, on several threads at once; then
+  // each file in turn is described, dated and warned about, in the order of the import.
+  struct Pending {
+    ImportFile file;
+    ListedDate listed;
+    std::optional<std::string> cut_warning;
+    bool control_bytes = false;
+    bool describe = false;
+    std::size_t reading = kNoReading;  ///< its place in `questions`
+  };
   const std::vector<ImportCandidate> order = import_order(listing.value(), descriptions);
+  std::vector<ImportFile> files;
   files.reserve(order.size());
   LocalDates dates;
-  for (const ImportCandidate& candidate : order) {
-    const DirectoryEntry& entry = listing.value().entries[candidate.entry];
-    if (is_left_out(entry.name, options)) continue;
-    ImportFile file = file_of(listing.value(), entry);
-    ListedDate listed;
-    if (candidate.description != CaseFoldedNames::npos) {
-      NameDescription& described = descriptions.descriptions[candidate.description];
-      file.downloads = described.downloads;
-      listed = listed_date(descriptions, described);
-      if (const auto cut = cut_description_warning(descriptions, described, file.name())) console.warning(*cut);
-      // Files whose names differ only in case share one description: it is copied.
-      if (candidate.shares_description) {
-        file.description = described.description;
-      } else {
-        file.description = std::move(described.description);
+  std::vector<Pending> pending;
+  std::vector<std::pair<std::string, bool>> questions;  // path, want_date
+  for (std::size_t start = 0; start < order.size(); start += kFilesAtATime) {
+    const std::size_t end = std::min(order.size(), start + kFilesAtATime);
+    pending.clear();
+    questions.clear();
+    for (std::size_t i = start; i < end; ++i) {
+      const ImportCandidate& candidate = order[i];
+      const DirectoryEntry& entry = listing.value().entries[candidate.entry];
+      if (is_left_out(entry.name, options)) continue;
+      Pending& next = pending.emplace_back();
+      next.file = file_of(listing.value(), entry);
+      ImportFile& file = next.file;
+      if (candidate.description != CaseFoldedNames::npos) {
+        NameDescription& described = descriptions.descriptions[candidate.description];
+        file.downloads = described.downloads;
+        next.listed = listed_date(descriptions, described);
+        next.cut_warning = cut_description_warning(descriptions, described, file.name());
+        // Files whose names differ only in case share one description: it is copied.
+        if (candidate.shares_description) {
+          file.description = described.description;
+        } else {
+          file.description = std::move(described.description);
+        }
+      }
+      next.control_bytes = has_control_byte(file.name());
+      next.describe = file.description.empty();
+      const ArchiveQuestion question = archive_question(file, next.describe, next.listed, options.date);
+      if (!next.control_bytes && question.read) {
+        next.reading = questions.size();
+        questions.emplace_back(file.path, question.want_date);
       }
     }
-    if (has_control_byte(file.name())) {
-      console.warning(printable(file.path) + ": name holds control characters, skipped");
-      ++counts.skipped;
-      continue;
+    const std::vector<ArchiveContents> readings = read_archives(*options.archives, questions);
+
+    for (Pending& next : pending) {
+      ImportFile& file = next.file;
+      if (next.cut_warning) console.warning(*next.cut_warning);
+      if (next.control_bytes) {
+        console.warning(printable(file.path) + ": name holds control characters, skipped");
+        ++counts.skipped;
+        continue;
+      }
+      warn_about_long_name(file, console);
+      const ArchiveContents* read_before = next.reading != kNoReading ? &readings[next.reading] : nullptr;
+      if (Status done = describe_and_date(file, next.describe, options.strict, next.listed, options.date,
+                                          *options.archives, read_before, dates, console);
+          !done.ok()) {
+        return done.failure();
+      }
+      files.push_back(std::move(file));
+      console.progress("reading files:", files.size());
     }
-    warn_about_long_name(file, console);
-    const bool describe = file.description.empty();
-    if (Status done =
-            describe_and_date(file, describe, options.strict, listed, options.date, *options.archives, dates, console);
-        !done.ok()) {
-      return done.failure();
-    }
-    files.push_back(std::move(file));
-    console.progress("reading files:", files.size());
   }
   return files;
 }
@@ -226,7 +302,7 @@ Result<ImportFile> gather_file(const std::string& path, const GatherOptions& opt
   const bool describe = find_description && file.description.empty();
   ArchiveReader own_reader;
   ArchiveReader& archives = options.archives != nullptr ? *options.archives : own_reader;
-  if (Status done = describe_and_date(file, describe, true, listed, options.date, archives, dates, console);
+  if (Status done = describe_and_date(file, describe, true, listed, options.date, archives, nullptr, dates, console);
       !done.ok()) {
     return done.failure();
   }
