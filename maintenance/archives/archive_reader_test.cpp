@@ -74,7 +74,7 @@ const std::vector<Archiver>& archivers() {
       {"ZIP", "zip", "T.ZIP", {"zip", "-q", "-X"}, "m410-bats-longline.diz"},
       {"ARJ", "arj", "T.ARJ", {"arj", "a", "-y"}, "krash-n64-cp437.diz"},
       {"ARC", "arc", "T.ARC", {"arc", "a"}, "inter54-lf.diz"},
-      {"LZH", "jlha-utils", "T.LZH", {"lha", "a"}, "upnews-pipes.diz"},
+      {"LZH", "jlha-utils", "T.LZH", {"jlha", "a"}, "upnews-pipes.diz"},
       {"7z", "p7zip-full", "T.7Z", {"7z", "a", "-bd", "-bso0", "-bsp0"}, "mysticmultitool-tabs.diz"},
   };
   return list;
