@@ -180,6 +180,11 @@ TEST(CheckBoard, SettingsFile) {
        .settings = with_line(kSettings, 5, "NEWDAYS 100000"),
        .findings = {"board.prm:5: error: NEWDAYS 100000 reaches back before 1970: the cut-off wraps around and the "
                     "new-files list holds the files uploaded after 2022-04-14"}},
+      {.what = "Ctrl-Z before the end",
+       .settings = kSettings + "\x1A" "HEADER x.tpl\n",
+       .findings = {"board.prm:6: warning: a Ctrl-Z (byte 26) ends the file here: the list generator reads nothing "
+                    "after it"}},
+      {.what = "Ctrl-Z as the end mark", .settings = kSettings + "\x1A\r\n", .summary = kSoundSummary},
       {.what = "neither list",
        .settings = "FILESBASE base\nFILESCONFIG areas\n",
        .findings = {"board.prm: error: neither ALLFILES nor NEWFILES: no list is written"},
@@ -322,6 +327,10 @@ TEST(CheckBoard, AreaFile) {
       {.what = "DESC longer than its field",
        .areas = with_line(kAreas, 4, "DESC " + long_desc),
        .findings = {"AREAS:4: warning: DESC longer than 54 characters is cut to \"" + long_desc.substr(0, 54) + "\""}},
+      {.what = "Ctrl-Z before the last block",
+       .areas = kAreas + "\x1A" + with_line(kAreas, 3, "NUMBER 2"),
+       .findings = {"AREAS:7: warning: a Ctrl-Z (byte 26) ends the file here: the list generator reads nothing "
+                    "after it"}},
       {.what = "NAME longer than its field",
        .areas = with_line(kAreas, 2, "NAME " + std::string(260, 'n')),
        .findings = {"AREAS:2: warning: NAME longer than 255 characters is cut"}},

@@ -9,7 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "maintenance/check/area_findings.h"
@@ -76,6 +79,21 @@ void check_choices(const BoardReading& reading, const char* keyword, const std::
                         std::string(keyword) + " " + path + ": " + names +
                             " differ only in case: the list generator takes " + choice.taken});
   }
+}
+
+/// A Ctrl-Z (byte 26) ends a text file for the list generator, so nothing after it is
+/// read. One after the last line is the end mark of old editors and no finding.
+void check_ctrl_z(const std::string& file, const std::string& path, Findings& findings) {
+  const std::string host = platform::resolve_path(path);
+  const auto info = stat_of(host);
+  if (!info || !S_ISREG(info->st_mode)) return;  // a FIFO would be read by the list generator alone
+  std::ifstream in(host, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t mark = bytes.find('\x1A');
+  if (mark == std::string::npos || bytes.find_first_not_of("\x1A\r\n \t", mark) == std::string::npos) return;
+  const auto line = static_cast<std::size_t>(1 + std::count(bytes.begin(), bytes.begin() + static_cast<long>(mark), '\n'));
+  findings.push_back({file, line, Severity::warning,
+                      "a Ctrl-Z (byte 26) ends the file here: the list generator reads nothing after it"});
 }
 
 struct Template {
@@ -158,7 +176,10 @@ void check_templates(const BoardReading& reading, std::vector<FileIdentity>& rea
     }
     // The list generator keeps a list off the list templates (the web pages are another matter).
     if (info && t.placeholders) read_files.push_back({info->st_dev, info->st_ino, "the " + std::string(t.keyword) + " template"});
-    if (t.placeholders) check_placeholders(*t.path, findings);
+    if (t.placeholders) {
+      check_placeholders(*t.path, findings);
+      check_ctrl_z(*t.path, *t.path, findings);
+    }
   }
 }
 
@@ -199,6 +220,7 @@ void check_area_file_path(const BoardReading& reading, std::vector<FileIdentity>
     return;
   }
   if (const auto info = stat_of(platform::resolve_path(path))) read_files.push_back({info->st_dev, info->st_ino, "the area file"});
+  check_ctrl_z(area_file_name(reading), path, findings);
 }
 
 void check_list(const BoardReading& reading, const char* keyword, const std::string& path,
@@ -257,6 +279,7 @@ void check_setting_paths(const BoardReading& reading, Findings& findings) {
   if (const auto info = stat_of(platform::resolve_path(reading.settings_file))) {
     read_files.push_back({info->st_dev, info->st_ino, "the settings file"});
   }
+  check_ctrl_z(reading.settings_file, reading.settings_file, findings);
   check_base_directory(reading, read_files, findings);
   check_area_file_path(reading, read_files, findings);
   check_templates(reading, read_files, findings);
