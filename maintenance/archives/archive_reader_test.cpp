@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <sstream>
@@ -165,13 +166,16 @@ TEST(ArchiveReader, FormatsThatOnlyTheHelpersReadWithoutThem) {
   EXPECT_EQ(tnport.outcome, Outcome::needs_unar) << tnport.reason;
   EXPECT_EQ(tnport.newest_date, "2005-07-03");
 
-  EXPECT_EQ(reader.without_unar(), (std::vector<std::string>{dir / "T.ARC", dir / "T.ARJ", shrunk}));
+  // In path order, wherever the checkout and the temporary directory lie.
+  std::vector<std::string> expected = {dir / "T.ARC", dir / "T.ARJ", shrunk};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(reader.without_unar(), expected);
   std::ostringstream out;
   std::ostringstream err;
   Console console(out, err, false, false);
   reader.report(console);
   EXPECT_EQ(err.str(), "filebase: warning: unar is not installed (Debian package unar); without it, no FILE_ID.DIZ "
-                       "or date was read from " + dir / "T.ARC" + ", " + dir / "T.ARJ" + ", " + shrunk + "\n");
+                       "or date was read from " + expected[0] + ", " + expected[1] + ", " + expected[2] + "\n");
   EXPECT_TRUE(out.str().empty());
 }
 
