@@ -80,7 +80,7 @@ int run_zentrova(int argc, const char* const* argv, std::ostream& console) {
     const platform::LocalTime listed = platform::to_local_time(
         platform::current_unix_time(), platform::parse_time_zone(platform::tz_environment()));
     StepOutcome outcome = StepOutcome::ok;
-    site = web::WebSite::begin(settings, listed, areas.empty() ? nullptr : &areas.front(), console, outcome);
+    site = web::WebSite::begin(settings, listed, areas, console, outcome);
     if (!site) return fail(outcome);
   }
 
@@ -89,13 +89,14 @@ int run_zentrova(int argc, const char* const* argv, std::ostream& console) {
   ListContext context{settings, areas, state, file_base, console, platform::current_unix_time,
                       platform::tz_environment, 0};
   // The all-files list first, then the new-files list, as the settings ask for them;
-  // the web site is told of the files of each.
+  // the web site takes part in the same walk of the base (new.html with the new-files
+  // cut-off, also without a new-files list).
+  const std::uint32_t cutoff = new_files_cutoff(start_time, settings.new_days);
   std::vector<ListRequest> lists;
-  if (!settings.all_files.empty()) lists.push_back({settings.all_files, 0, site ? &site->all_files() : nullptr});
-  if (!settings.new_files.empty()) {
-    lists.push_back({settings.new_files, new_files_cutoff(start_time, settings.new_days),
-                     site ? &site->new_files() : nullptr});
-  }
+  if (!settings.all_files.empty()) lists.push_back({settings.all_files, 0});
+  if (!settings.new_files.empty()) lists.push_back({settings.new_files, cutoff});
+  context.site = site ? &site->walk_consumer() : nullptr;
+  context.site_newer_cutoff = cutoff;
   if (auto outcome = write_file_lists(lists, context); outcome != StepOutcome::ok) return fail(outcome);
   if (site) {
     if (auto outcome = site->finish(console); outcome != StepOutcome::ok) return fail(outcome);

@@ -364,9 +364,41 @@ StepOutcome write_alone(const ListRequest& request, ListObserver* observer, List
   return written ? StepOutcome::ok : StepOutcome::fatal_release_library;
 }
 
+/// The site's own walk, for a run without an all-files list: every file, the new ones
+/// marked; then the lists on the same readers, so that all show one moment of the base.
+StepOutcome write_site_then_lists(const std::vector<ListRequest>& lists, ListContext& context) {
+  std::ostream& console = context.console;
+  const RunSettings& settings = context.settings;
+  FileBaseAccess& base = context.file_base;
+  const int readers = context.readers > 0 ? context.readers : automatic_readers();
+  if (base.open_readers(settings.files_base, readers) != 0) {
+    print(console, "get Webpages for " + settings.web_files + "\ncan't open file base : " + settings.files_base + "\n");
+    return StepOutcome::fatal_release_library;
+  }
+  for (int i = 0; i < base.readers(); ++i) base.reader(i).mark_newer(context.site_newer_cutoff);
+  WalkPlan plan;
+  plan.ask_newer = true;
+  if (walk_listed_areas(base, context.areas, {context.site}, plan) != WalkEnd::complete) {
+    base.close();
+    print(console, "get Webpages for " + settings.web_files + "\ncan't read file base : " + settings.files_base + "\n");
+    return StepOutcome::fatal_release_library;
+  }
+  for (const ListRequest& list : lists) {
+    // write_alone closes the base when its list fails.
+    if (const StepOutcome outcome = write_alone(list, list.observer, context); outcome != StepOutcome::ok) {
+      return outcome;
+    }
+  }
+  base.close();
+  return StepOutcome::ok;
+}
+
 }  // namespace
 
 StepOutcome write_file_lists(const std::vector<ListRequest>& lists, ListContext& context) {
+  if (context.site != nullptr && (lists.empty() || lists.front().cutoff != 0)) {
+    return write_site_then_lists(lists, context);
+  }
   if (lists.empty()) return StepOutcome::ok;
   std::ostream& console = context.console;
   const RunSettings& settings = context.settings;
@@ -430,6 +462,13 @@ StepOutcome write_file_lists(const std::vector<ListRequest>& lists, ListContext&
     consumers.push_back(&*joined->consumer);
     for (int i = 0; i < base.readers(); ++i) base.reader(i).mark_newer(joined->request.cutoff);
     plan.ask_newer = true;
+  }
+  if (context.site != nullptr) {
+    consumers.push_back(context.site);
+    if (!joined) {
+      for (int i = 0; i < base.readers(); ++i) base.reader(i).mark_newer(context.site_newer_cutoff);
+      plan.ask_newer = true;
+    }
   }
   std::unique_ptr<WalkConsumer> feed;
   ListObserver* const newer_observer = joined ? lists[1].observer : nullptr;

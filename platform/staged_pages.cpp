@@ -8,13 +8,14 @@
 //
 // Freeing the blocks of a replaced page can cost a wait for the disk per page (a file
 // system mounted with `discard`), which for hundreds of pages adds up to seconds. So a
-// page that is replaced first gets a second name in the staging directory: the renames
-// then free nothing, and the old pages and the stale ones are removed afterwards,
-// several at a time.
+// page that is replaced trades places with its successor and stays in the staging
+// directory: the renames then free nothing, and the old pages and the stale ones are
+// removed afterwards, several at a time.
 #include "platform/staged_pages.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <unordered_set>
 #include <utility>
@@ -64,6 +66,7 @@ void remove_staging(const std::string& staging) {
 struct StageState {
   std::string directory;  // host path of the target directory
   std::string staging;    // host path of the staging directory; empty once removed
+  std::mutex mutex;  // guards what follows: pages are finished on several threads
   std::vector<std::string> finished;
   std::unordered_set<std::string> finished_names;
   bool failed = false;
@@ -207,6 +210,7 @@ void StagedPages::finish(StagedPage& staged) {
   if (!page.failed) page.flush();
   if (!page.failed) page.start_writeback();
   if (page.fd >= 0 && close(std::exchange(page.fd, -1)) != 0) page.failed = true;
+  const std::lock_guard<std::mutex> lock(impl_->mutex);
   if (page.failed) {
     impl_->failed = true;
     return;
@@ -218,6 +222,7 @@ void StagedPages::finish(StagedPage& staged) {
 StageError StagedPages::commit(const std::function<bool(std::string_view name)>& stale) {
   Impl& set = *impl_;
   if (set.failed) return StageError::write_failed;
+  std::sort(set.finished.begin(), set.finished.end());  // in the same order whichever thread finished first
   {
     const int staging_fd = ::open(set.staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const bool synced = staging_fd >= 0 && syncfs(staging_fd) == 0;
@@ -227,17 +232,23 @@ StageError StagedPages::commit(const std::function<bool(std::string_view name)>&
   for (const std::string& name : set.finished) {
     if (!is_regular_or_absent(set.target_path(name))) return StageError::not_a_regular_file;
   }
-  // The pages that are replaced keep a second name in the staging directory, so that
-  // the renames do not free their blocks one by one.
+  // A page that is replaced trades places with the new one, so that it stays in the
+  // staging directory and the renames free no blocks one by one. Where the file system
+  // cannot exchange two names, the old page gets a second name there first.
   std::vector<std::string> retired;
   for (const std::string& name : set.finished) {
-    std::string second_name = set.staging + "/.replaced." + name;
-    if (link(set.target_path(name).c_str(), second_name.c_str()) == 0) retired.push_back(std::move(second_name));
-  }
-  for (const std::string& name : set.finished) {
-    if (rename(set.staged_path(name).c_str(), set.target_path(name).c_str()) != 0) {
-      return StageError::write_failed;
+    const std::string staged = set.staged_path(name);
+    const std::string target = set.target_path(name);
+    if (is_regular(target)) {
+      if (renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+        retired.push_back(staged);
+        continue;
+      }
+      if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return StageError::write_failed;
+      std::string second_name = set.staging + "/.replaced." + name;
+      if (link(target.c_str(), second_name.c_str()) == 0) retired.push_back(std::move(second_name));
     }
+    if (rename(staged.c_str(), target.c_str()) != 0) return StageError::write_failed;
   }
   const std::string directory = set.directory.empty() ? "/" : set.directory;
   if (DIR* dir = opendir(directory.c_str())) {

@@ -55,7 +55,8 @@ class StagedPages {
   ~StagedPages();  // an uncommitted set is removed
 
   /// Starts the page `name` (a plain file name). Starting a name again replaces the
-  /// earlier page of that name.
+  /// earlier page of that name. Pages of different names may be started, written and
+  /// finished on different threads at once.
   StagedPage start(const std::string& name);
   /// The page is complete: it is put in place on commit.
   void finish(StagedPage& page);

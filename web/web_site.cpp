@@ -1,6 +1,6 @@
 #include "web/web_site.h"
 
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "lists/expand_template.h"
@@ -15,8 +15,7 @@ namespace {
 
 constexpr const char* kIndexPage = "index.html";
 constexpr const char* kNewPage = "new.html";
-// A part holding more than this is delivered before its area ends (the current walk).
-constexpr std::size_t kPieceSize = 256 * 1024;
+constexpr std::size_t kPageBuffer = 128 * 1024;  // an area page's text is written on in pieces of this size
 
 /// "area-<number>.html", the pages that a site may leave behind when an area empties.
 bool is_area_page(std::string_view name) {
@@ -45,6 +44,7 @@ struct PageStyle {
   std::optional<std::string> web_header;
   std::optional<std::string> web_footer;
   std::string built_in_bottom;
+  std::string no_desc;  // shown for a file without description
 
   /// The operator's template with its placeholders converted and escaped.
   std::string expand(const std::string& text, const AreaRecord* current, std::int64_t files,
@@ -77,11 +77,16 @@ struct PageStyle {
 
 }  // namespace
 
+// An area's page is written by its part, wherever the walk reads the area: it is a
+// file of its own, so it needs no order. What must come in the area list's order (the
+// area's group on new.html, its row of the index) waits for deliver().
 struct WebAreaPart::Impl {
   const PageStyle& style;
   const AreaRecord& area;
-  bool area_page = true;
-  std::string page_text;  // of the area's page, not yet delivered
+  platform::StagedPages& pages;
+  bool owns_page;  // the first area of its number in the area list (the others list the same files)
+  std::optional<platform::StagedPage> page;
+  std::string page_text;  // of the area's page, not yet written
   std::string new_text;   // of its group on new.html, not yet delivered
   std::int64_t files = 0;
   ByteTotal bytes;
@@ -89,41 +94,47 @@ struct WebAreaPart::Impl {
   ByteTotal new_bytes;
   bool ended = false;
 
-  Impl(const PageStyle& page_style, const AreaRecord& listed, bool with_page)
-      : style(page_style), area(listed), area_page(with_page) {}
+  Impl(const PageStyle& page_style, const AreaRecord& listed, platform::StagedPages& staged, bool owner)
+      : style(page_style), area(listed), pages(staged), owns_page(owner) {}
 
   void file(const FileBlockValues& values, bool newer) {
-    if (area_page) {
-      if (files == 0) {
-        const std::string title = area_title(area, style.code_page);
-        append_page_start(page_text, title, style.top(&area));
-        append_heading(page_text, 1, title);
-        append_filter_box(page_text);
-        append_file_table_start(page_text);
-      }
-      ++files;
-      bytes.add(values.size);
+    if (files == 0 && owns_page) {
+      page = pages.start(area_page_name(area.number));
+      const std::string title = area_title(area, style.code_page);
+      append_page_start(page_text, title, style.top(&area));
+      append_heading(page_text, 1, title);
+      append_filter_box(page_text);
+      append_file_table_start(page_text);
     }
+    ++files;
+    bytes.add(values.size);
     const std::size_t row = page_text.size();
-    if (area_page) append_file_row(page_text, values, style.code_page);
-    if (!newer) return;
-    if (new_files == 0) {
-      append_section_start(new_text, area_title(area, style.code_page), area_page_name(area.number));
-      append_file_table_start(new_text);
-    }
-    ++new_files;
-    new_bytes.add(values.size);
-    if (area_page) {
+    append_file_row(page_text, values, style.code_page);
+    if (newer) {
+      if (new_files == 0) {
+        append_section_start(new_text, area_title(area, style.code_page), area_page_name(area.number));
+        append_file_table_start(new_text);
+      }
+      ++new_files;
+      new_bytes.add(values.size);
       new_text.append(page_text, row, std::string::npos);  // the same row, formatted once
-    } else {
-      append_file_row(new_text, values, style.code_page);
+    }
+    if (!owns_page) {
+      page_text.clear();
+    } else if (page_text.size() >= kPageBuffer) {
+      page->write(page_text);
+      page_text.clear();
     }
   }
 
   void end() {
-    if (files > 0) {
+    if (page) {
       append_file_table_end(page_text);
       style.end_page(page_text, &area, files, bytes);
+      page->write(page_text);
+      page_text.clear();
+      pages.finish(*page);
+      page.reset();
     }
     if (new_files > 0) {
       append_file_table_end(new_text);
@@ -137,7 +148,7 @@ WebAreaPart::WebAreaPart(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 WebAreaPart::~WebAreaPart() = default;
 void WebAreaPart::file(const FileBlockValues& values, bool newer) { impl_->file(values, newer); }
 void WebAreaPart::end() { impl_->end(); }
-std::size_t WebAreaPart::held() const { return impl_->page_text.size() + impl_->new_text.size(); }
+std::size_t WebAreaPart::held() const { return impl_->new_text.size(); }
 
 struct WebSite::Impl {
   std::string directory;  // as the settings name it, for the console
@@ -151,11 +162,8 @@ struct WebSite::Impl {
   std::int64_t all_files = 0;
   ByteTotal all_bytes;
 
-  // The area page being delivered; an area whose number has had its page already
-  // lists the same files, so it gets none of its own.
-  const WebAreaPart::Impl* delivering = nullptr;
-  std::optional<platform::StagedPage> area_page;
-  std::unordered_set<std::int32_t> area_numbers;
+  // The first listed area of each number, which has the page of that number.
+  std::unordered_map<std::int32_t, const AreaRecord*> page_owners;
 
   // new.html, delivered along the walk.
   std::optional<platform::StagedPage> new_page;
@@ -176,23 +184,19 @@ struct WebSite::Impl {
     new_page->write(out);
   }
 
+  std::unique_ptr<WebAreaPart::Impl> make_part(const AreaRecord& area) {
+    const auto owner = page_owners.find(area.number);
+    const bool owns = owner != page_owners.end() && owner->second == &area;
+    return std::make_unique<WebAreaPart::Impl>(style, area, pages, owns);
+  }
+
   void deliver(WebAreaPart::Impl& part) {
-    if (!part.page_text.empty()) {
-      if (delivering != &part) {
-        delivering = &part;
-        if (area_numbers.insert(part.area.number).second) area_page = pages.start(area_page_name(part.area.number));
-      }
-      if (area_page) area_page->write(part.page_text);
-      part.page_text.clear();
-    }
     if (!part.new_text.empty()) {
       new_page->write(part.new_text);
       part.new_text.clear();
     }
     if (!part.ended) return;
-    if (delivering == &part && area_page) pages.finish(*area_page);
-    area_page.reset();
-    delivering = nullptr;
+    part.ended = false;  // delivered once
     if (part.files > 0) {
       AreaRecord row = part.area;
       row.file_count = static_cast<std::int32_t>(part.files);
@@ -229,27 +233,34 @@ struct WebSite::Impl {
     pages.finish(index);
   }
 
-  // The current walks, one per list, as they tell of their files.
-  struct Walk final : ListObserver {
-    Walk(Impl& owner, bool for_area_pages) : site(owner), area_pages(for_area_pages) {}
-    void area_files_begin(const AreaRecord& area) override {
-      part = std::make_unique<WebAreaPart::Impl>(site.style, area, area_pages);
+  // The site as a consumer of the walk: rows formatted where the area is read.
+  struct SitePart final : AreaPart {
+    SitePart(Impl& owner, const AreaRecord& area) : site(owner), part(owner.make_part(area)) {}
+    void begin(bool) override {}
+    void any_file(bool) override {}
+    void file(const FileBlockValues& values, bool newer) override {
+      FileBlockValues told = values;
+      told.no_desc = site.style.no_desc;
+      part->file(told, newer);
     }
-    void file(const AreaRecord&, const FileBlockValues& values) override {
-      part->file(values, !area_pages);
-      if (part->page_text.size() + part->new_text.size() >= kPieceSize) site.deliver(*part);
-    }
-    void area_files_end(const AreaRecord&) override {
-      part->end();
+    void end() override { part->end(); }
+    std::size_t held() const override { return part->new_text.size(); }
+    bool deliver() override {
       site.deliver(*part);
-      part.reset();
+      return true;
     }
     Impl& site;
-    bool area_pages;
     std::unique_ptr<WebAreaPart::Impl> part;
   };
-  Walk all_files_walk{*this, true};
-  Walk new_files_walk{*this, false};
+  struct SiteConsumer final : WalkConsumer {
+    explicit SiteConsumer(Impl& owner) : site(owner) {}
+    std::unique_ptr<AreaPart> part(const AreaRecord& area, bool) override {
+      return std::make_unique<SitePart>(site, area);
+    }
+    bool stopped() const override { return false; }  // the site fails, if at all, when it is put in place
+    Impl& site;
+  };
+  SiteConsumer consumer{*this};
 };
 
 WebSite::WebSite(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -258,8 +269,7 @@ WebSite& WebSite::operator=(WebSite&&) noexcept = default;
 WebSite::~WebSite() = default;
 
 std::optional<WebSite> WebSite::begin(const RunSettings& settings, const platform::LocalTime& listed,
-                                      const AreaRecord* first_area, std::ostream& console,
-                                      StepOutcome& outcome) {
+                                      const AreaList& areas, std::ostream& console, StepOutcome& outcome) {
   outcome = StepOutcome::fatal_release_library;
   const std::string& directory = settings.web_files;
   CodePage code_page = CodePage::cp437;
@@ -285,6 +295,7 @@ std::optional<WebSite> WebSite::begin(const RunSettings& settings, const platfor
   auto impl = std::make_unique<Impl>(directory, std::move(*staged));
   impl->style.code_page = code_page;
   impl->style.built_in_bottom = built_in_bottom(listed);
+  impl->style.no_desc = settings.no_desc;
   impl->style.web_header = read_web_template(settings.web_header, console);
   impl->style.web_footer = read_web_template(settings.web_footer, console);
   impl->new_days = settings.new_days;
@@ -293,24 +304,25 @@ std::optional<WebSite> WebSite::begin(const RunSettings& settings, const platfor
     // be read has been named on the console by the lists already.
     if (const std::optional<std::string> text = read_template(settings.header)) {
       ListState state;
-      state.current_area = first_area;
+      state.current_area = areas.empty() ? nullptr : &areas.front();
       impl->header_art = expand_template_text(*text, state);
     }
+  }
+  for (const AreaRecord& area : areas) {
+    if (area.listed == 1) impl->page_owners.emplace(area.number, &area);
   }
   impl->start_new_page();
   outcome = StepOutcome::ok;
   return WebSite(std::move(impl));
 }
 
-std::unique_ptr<WebAreaPart> WebSite::part(const AreaRecord& area, bool area_page) const {
-  return std::unique_ptr<WebAreaPart>(
-      new WebAreaPart(std::make_unique<WebAreaPart::Impl>(impl_->style, area, area_page)));
+std::unique_ptr<WebAreaPart> WebSite::part(const AreaRecord& area) const {
+  return std::unique_ptr<WebAreaPart>(new WebAreaPart(impl_->make_part(area)));
 }
 
 void WebSite::deliver(WebAreaPart& part) { impl_->deliver(*part.impl_); }
 
-ListObserver& WebSite::all_files() { return impl_->all_files_walk; }
-ListObserver& WebSite::new_files() { return impl_->new_files_walk; }
+WalkConsumer& WebSite::walk_consumer() { return impl_->consumer; }
 
 StepOutcome WebSite::finish(std::ostream& console) {
   Impl& site = *impl_;

@@ -24,14 +24,15 @@
 #include "config/area_list.h"
 #include "config/run_settings.h"
 #include "filebase/step_outcome.h"
+#include "lists/area_walk.h"
 #include "lists/list_layout.h"
-#include "lists/list_observer.h"
 #include "platform/local_time.h"
 
 namespace web {
 
-/// What the site makes of one listed area: the rows of its page and of new.html. It
-/// reads only what does not change during the walk, so it may be made on any thread.
+/// What the site makes of one listed area: its page, which it writes itself, and its
+/// rows of new.html. It reads only what does not change during the walk, so it may be
+/// made on any thread.
 class WebAreaPart {
  public:
   ~WebAreaPart();
@@ -51,30 +52,28 @@ class WebAreaPart {
 
 class WebSite {
  public:
-  /// Prepares a new site for the WEBFILES directory of `settings`, listed at `listed`
-  /// (the pages show that time) with the first area `first_area` (none: no area) for
-  /// the header template. Empty after a message on `console`, with the outcome in
+  /// Prepares a new site for the WEBFILES directory of `settings` and the run's
+  /// `areas` (which stay in place until the site is finished), listed at `listed` (the
+  /// pages show that time). Empty after a message on `console`, with the outcome in
   /// `outcome`, when the directory is missing or cannot be written or WEBCODEPAGE names
   /// no code page that it knows.
   static std::optional<WebSite> begin(const RunSettings& settings, const platform::LocalTime& listed,
-                                      const AreaRecord* first_area, std::ostream& console,
-                                      StepOutcome& outcome);
+                                      const AreaList& areas, std::ostream& console, StepOutcome& outcome);
 
   WebSite(WebSite&&) noexcept;
   WebSite& operator=(WebSite&&) noexcept;
   ~WebSite();  // a site that was not finished leaves the previous one as it was
 
-  /// A part for the files of `area`, a listed area. `area_page`: its files go on the
-  /// area's page (false: only its newer files count, on new.html).
-  std::unique_ptr<WebAreaPart> part(const AreaRecord& area, bool area_page = true) const;
-  /// Writes what the part holds so far into the pages; parts come in the order of the
-  /// area list, each one's pieces in order, the last after its end().
+  /// A part for the files of `area`, a listed area.
+  std::unique_ptr<WebAreaPart> part(const AreaRecord& area) const;
+  /// Takes what the part holds so far for new.html and the index; parts come in the
+  /// order of the area list, each one's pieces in order, the last after its end().
   void deliver(WebAreaPart& part);
 
-  /// The walks of the two lists as they are told of their files: the all-files list's
-  /// walk gives the area pages' files, the new-files list's those of new.html.
-  ListObserver& all_files();
-  ListObserver& new_files();
+  /// The site as a consumer of the run's walk of the base: its parts are made on the
+  /// walk's readers and delivered in the area list's order. The walk takes every file
+  /// (cut-off 0), and its `newer` is the new-files cut-off.
+  WalkConsumer& walk_consumer();
 
   /// Writes index.html and puts the whole site in place. Prints the site's console
   /// line, and its failure message if it fails.

@@ -41,40 +41,30 @@ class WebSiteTest : public testing::Test {
 
   std::optional<WebSite> begin() {
     StepOutcome outcome = StepOutcome::fatal;
-    std::optional<WebSite> site = WebSite::begin(settings_, listed_, &areas_.front(), console_, outcome);
+    std::optional<WebSite> site = WebSite::begin(settings_, listed_, areas_, console_, outcome);
     EXPECT_EQ(outcome, site ? StepOutcome::ok : StepOutcome::fatal_release_library);
     return site;
   }
 
-  /// The walk of the two lists: area 1 with two files (one of them new), area 2 with
-  /// none, area 3 with one.
+  /// The walk: area 1 with two files (one of them new), area 2 with none, area 3 with
+  /// one, each area's part delivered in order (area 1's in two pieces).
   void walk(WebSite& site) {
     const FileBlockValues tool = make_file("TOOL.ZIP", 1000);
     const FileBlockValues fresh = make_file("FRESH.ZIP", 24);
     const FileBlockValues game = make_file("GAME.ZIP", 2000);
-    ListObserver& all = site.all_files();
-    all.area_files_begin(areas_[0]);
-    all.file(areas_[0], tool);
-    all.file(areas_[0], fresh);
-    set_counts(areas_[0], 2, 1024);
-    all.area_files_end(areas_[0]);
-    all.area_files_begin(areas_[1]);
-    set_counts(areas_[1], 0, 0);
-    all.area_files_end(areas_[1]);
-    all.area_files_begin(areas_[2]);
-    all.file(areas_[2], game);
-    set_counts(areas_[2], 1, 2000);
-    all.area_files_end(areas_[2]);
-    ListObserver& news = site.new_files();
-    news.area_files_begin(areas_[0]);
-    news.file(areas_[0], fresh);
-    set_counts(areas_[0], 1, 24);  // the new-files list overwrites the records' counts
-    news.area_files_end(areas_[0]);
-  }
-
-  static void set_counts(AreaRecord& area, std::int32_t files, std::uint64_t bytes) {
-    area.file_count = files;
-    area.byte_total = ByteTotal(bytes);
+    std::unique_ptr<WebAreaPart> first = site.part(areas_[0]);
+    first->file(tool, false);
+    site.deliver(*first);
+    first->file(fresh, true);
+    first->end();
+    site.deliver(*first);
+    std::unique_ptr<WebAreaPart> empty = site.part(areas_[1]);
+    empty->end();
+    site.deliver(*empty);
+    std::unique_ptr<WebAreaPart> third = site.part(areas_[2]);
+    third->file(game, false);
+    third->end();
+    site.deliver(*third);
   }
 
   std::string page(const std::string& name) const { return read_file(dir_.path() / "www" / name); }
@@ -99,7 +89,6 @@ TEST_F(WebSiteTest, WritesAPagePerAreaWithFilesAndRemovesStaleOnes) {
   EXPECT_EQ(pages(), (std::set<std::string>{"area-1.html", "area-3.html", "index.html", "new.html", "style.css"}));
 
   const std::string index = page("index.html");
-  // The index shows the all-files counts, not those the new-files list left.
   EXPECT_NE(index.find("<a href=\"area-1.html\">Utilities</a></th><td class=\"n\">2</td>"), std::string::npos);
   EXPECT_NE(index.find("<a href=\"area-3.html\">Games &amp; more</a>"), std::string::npos);
   EXPECT_EQ(index.find("area-2.html"), std::string::npos);
@@ -108,6 +97,8 @@ TEST_F(WebSiteTest, WritesAPagePerAreaWithFilesAndRemovesStaleOnes) {
 
   EXPECT_NE(page("area-1.html").find("TOOL.ZIP"), std::string::npos);
   EXPECT_NE(page("area-1.html").find("<p>2 files, 1.0 KB</p>"), std::string::npos);
+  EXPECT_NE(page("area-1.html").find("<td class=\"d\">A file.</td></tr>\n<tr><th scope=\"row\">FRESH.ZIP"),
+            std::string::npos);
   const std::string news = page("new.html");
   EXPECT_NE(news.find("FRESH.ZIP"), std::string::npos);
   EXPECT_EQ(news.find("TOOL.ZIP"), std::string::npos);
