@@ -50,7 +50,7 @@
 
 namespace {
 
-constexpr int kMostReaders = 4;
+constexpr int kMostReaders = 6;
 
 /// Readers for a run on this machine: one per processor the process may use, at most
 /// kMostReaders; one (no thread at all) on a single processor.

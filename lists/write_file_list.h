@@ -24,7 +24,7 @@ struct ListContext {
   std::ostream& console;
   std::function<std::int64_t()> now;                    // seconds since 1970 UTC; empty: host clock
   std::function<std::optional<std::string>()> tz;       // the TZ setting, read per list; empty: environment
-  int readers = 1;  // readers of the base, each on a thread of its own; 0: one per processor, at most 4
+  int readers = 1;  // readers of the base, each on a thread of its own; 0: one per processor, at most 6
   // A further consumer of the walk (the web site), given every listable file with
   // `newer` for site_newer_cutoff; none: nobody. Without an all-files list in the run
   // it has a walk of its own, and the lists are then read from the same moment.
