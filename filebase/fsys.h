@@ -29,6 +29,9 @@ int FSYSDEINIT();
 /// unreadable, not a regular file (a FIFO, device or socket, which is not opened at
 /// all, so that it cannot block) or not a file base (no `files` table). `mode` is
 /// accepted and unused.
+/// The handle reads the base as it was when it was opened: one read transaction from
+/// FSYSOPEN to FSYSCLOSE, for which a writer's commit waits (rollback journal; in WAL
+/// mode writers go on and the handle keeps its snapshot).
 int FSYSOPEN(const char* directory, FileBaseHandle* handle, int mode);
 /// Opens up to `count` handles on the base in `directory` that all read the base as it
 /// was at one and the same moment, and stores them in `handles[0]` to
