@@ -5,7 +5,10 @@
 // which that statement stands, so listing a file costs one step and no allocation.
 // The library's only state is the table of open bases, keyed by handle. Handles count
 // up and are never given out twice, so a handle that was closed (or dropped by
-// FSYSDEINIT) stays invalid and every call on it is harmless. Calls come from one thread.
+// FSYSDEINIT) stays invalid and every call on it is harmless. Calls on one handle come
+// from one thread at a time; the handles of one FSYSOPENREADERS may each be used on a
+// thread of its own at once, since the table is then only read: no handle is opened or
+// closed meanwhile, and each connection is used by its own thread only.
 //
 // An open base reads one moment of the database: FSYSOPEN begins a read transaction
 // and FSYSCLOSE ends it, so every listing on the handle sees the base as it was when
@@ -13,7 +16,9 @@
 // journal (the kind `filebase` makes) that transaction holds a shared lock from open
 // to close, so a writer's commit waits for the close; in a WAL base writers go on and
 // the handle keeps reading its own snapshot. Opening waits up to kBusyTimeoutMs for a
-// writer that holds the database, and fails after that.
+// writer that holds the database, and fails after that. FSYSOPENREADERS opens several
+// such handles whose transactions all begin at one state of the base (see
+// begin_reads_at_one_moment for why).
 #include "filebase/fsys.h"
 
 #include <sqlite3.h>
