@@ -133,7 +133,7 @@ const std::vector<Command>& commands() {
        "                    its name, which 'import' takes for files new to an area\n",
        {{"counters", false}, {"wait", true}},
        2, 2, run_export},
-      {"check", "check SETTINGS_FILE", "find the mistakes of a board's settings before the lists show them",
+      {"check", "check SETTINGS_FILE", "find a board's setting mistakes before the lists do",
        "Reads the list generator's settings file, the area definition file it names, its\n"
        "templates and the file base, as the list generator does, and tells each mistake\n"
        "found on a line of its own, \"FILE:LINE: error: ...\", \"FILE:LINE: warning: ...\"\n"
