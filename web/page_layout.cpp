@@ -15,17 +15,19 @@ constexpr std::string_view kStyle =
     "body{margin:0 auto;max-width:75em;padding:0 .6em;font-family:sans-serif;line-height:1.4;"
     "color:#111;background:#fff}\n"
     "nav a{margin-right:1em}\n"
-    "pre,.d{font-family:\"DejaVu Sans Mono\",\"Liberation Mono\",Consolas,monospace;font-size:.9em}\n"
+    "pre,.files td:nth-child(2){font-family:\"DejaVu Sans Mono\",\"Liberation Mono\",Consolas,monospace;"
+    "font-size:.9em}\n"
     "pre{line-height:1.2;overflow-x:auto}\n"
     ".wide{overflow-x:auto}\n"
     "table{border-collapse:collapse;width:100%}\n"
     "th,td{padding:.25em .5em;text-align:left;vertical-align:top;border-bottom:1px solid #ccc}\n"
     "thead th{border-bottom:2px solid #555}\n"
-    "tbody th{overflow-wrap:anywhere}\n"
-    ".n{text-align:right;white-space:nowrap}\n"
-    ".d{white-space:pre-wrap;line-height:1.2}\n"
+    "tbody th{overflow-wrap:break-word}\n"
+    ".files td:nth-child(2){white-space:pre-wrap;line-height:1.2}\n"
+    ".files td:nth-child(3),.files td:last-child{white-space:nowrap}\n"
+    ".files td:nth-child(4),.files td:nth-child(5),.areas td{text-align:right;white-space:nowrap}\n"
     "#filter-box{margin:1em 0}\n"
-    "@media (max-width:40em){th,td{padding:.2em .25em}.d,pre{font-size:.75em}}\n";
+    "@media (max-width:40em){th,td{padding:.2em .25em}.files td:nth-child(2),pre{font-size:.75em}}\n";
 
 // The filter box: each word typed must occur in a row for the row to stay; a group of
 // the new files' page whose rows are all hidden is hidden with them.
@@ -62,7 +64,7 @@ void append_decimal(std::string& out, std::int64_t value) {
 
 /// A size cell: readable, the exact bytes on hover.
 void append_size_cell(std::string& out, std::string_view readable, std::string_view exact) {
-  out += "<td class=\"n\" title=\"";
+  out += "<td title=\"";
   out += exact;
   out += " bytes\">";
   out += readable;
@@ -183,35 +185,37 @@ void append_paragraph(std::string& out, std::string_view text) {
   out += "</p>\n";
 }
 
+// The description comes right after the name, so that on a narrow screen the two
+// show first and the rest of the row lies to the right.
 void append_file_table_start(std::string& out) {
-  out += "<div class=\"wide\"><table>\n<thead><tr><th scope=\"col\">File</th><th scope=\"col\">Date</th>"
-         "<th scope=\"col\">Size</th><th scope=\"col\">Downloads</th><th scope=\"col\">Uploader</th>"
-         "<th scope=\"col\">Description</th></tr></thead>\n<tbody>\n";
+  out += "<div class=\"wide\"><table class=\"files\">\n<thead><tr><th scope=\"col\">File</th>"
+         "<th scope=\"col\">Description</th><th scope=\"col\">Date</th><th scope=\"col\">Size</th>"
+         "<th scope=\"col\">Downloads</th><th scope=\"col\">Uploader</th></tr></thead>\n<tbody>\n";
 }
 
 void append_file_row(std::string& out, const FileBlockValues& file, CodePage page) {
   out += "<tr><th scope=\"row\">";
   append_html_text(out, file.name, page);
   out += "</th><td>";
+  const std::string_view description = without_trailing_space(file.description);
+  append_html_text(out, description.empty() ? file.no_desc : description, page);
+  out += "</td><td>";
   append_iso_date(out, file.packed_date);
-  out += "</td><td class=\"n\" title=\"";
+  out += "</td><td title=\"";
   append_decimal(out, size_or_zero(file.size));
   out += " bytes\">";
   append_readable_size(out, file.size);
-  out += "</td><td class=\"n\">";
+  out += "</td><td>";
   append_decimal(out, file.downloads);
   out += "</td><td>";
   append_html_text(out, file.uploader, page);
-  out += "</td><td class=\"d\">";
-  const std::string_view description = without_trailing_space(file.description);
-  append_html_text(out, description.empty() ? file.no_desc : description, page);
   out += "</td></tr>\n";
 }
 
 void append_file_table_end(std::string& out) { out += "</tbody>\n</table></div>\n"; }
 
 void append_area_table_start(std::string& out) {
-  out += "<div class=\"wide\"><table>\n<thead><tr><th scope=\"col\">Area</th><th scope=\"col\">Files</th>"
+  out += "<div class=\"wide\"><table class=\"areas\">\n<thead><tr><th scope=\"col\">Area</th><th scope=\"col\">Files</th>"
          "<th scope=\"col\">Size</th></tr></thead>\n<tbody>\n";
 }
 
@@ -220,7 +224,7 @@ void append_area_row(std::string& out, const AreaRecord& area, CodePage page) {
   out += area_page_name(area.number);
   out += "\">";
   out += area_title(area, page);
-  out += "</a></th><td class=\"n\">";
+  out += "</a></th><td>";
   append_decimal(out, area.file_count);
   out += "</td>";
   append_size_cell(out, readable_size(area.byte_total), area.byte_total.decimal());
@@ -228,7 +232,7 @@ void append_area_row(std::string& out, const AreaRecord& area, CodePage page) {
 }
 
 void append_area_table_end(std::string& out, std::int64_t files, const ByteTotal& bytes) {
-  out += "</tbody>\n<tfoot><tr><th scope=\"row\">Sum</th><td class=\"n\">";
+  out += "</tbody>\n<tfoot><tr><th scope=\"row\">Sum</th><td>";
   append_decimal(out, files);
   out += "</td>";
   append_size_cell(out, readable_size(bytes), bytes.decimal());

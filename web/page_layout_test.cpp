@@ -49,16 +49,16 @@ TEST(PageLayout, FileRows) {
   } cases[] = {
       {"every column, the description as stored",
        {"LISTER.ZIP", date, 12, 12345, "Sysop", "Lists files.\n  Sorts them.", "none"}, CodePage::cp437,
-       "<tr><th scope=\"row\">LISTER.ZIP</th><td>1995-07-03</td><td class=\"n\" title=\"12345 bytes\">12.1 KB</td>"
-       "<td class=\"n\">12</td><td>Sysop</td><td class=\"d\">Lists files.\n  Sorts them.</td></tr>\n"},
+       "<tr><th scope=\"row\">LISTER.ZIP</th><td>Lists files.\n  Sorts them.</td><td>1995-07-03</td>"
+       "<td title=\"12345 bytes\">12.1 KB</td><td>12</td><td>Sysop</td></tr>\n"},
       {"texts escaped and converted; trailing line ends and blanks dropped",
        {"A&B<1>.ZIP", date, 0, -1, "J\x94rg \"JJ\"", "\xC9\xCD\xBB <b>\r\n\r\n  ", ""}, CodePage::cp437,
-       "<tr><th scope=\"row\">A&amp;B&lt;1&gt;.ZIP</th><td>1995-07-03</td><td class=\"n\" title=\"0 bytes\">0 B</td>"
-       "<td class=\"n\">0</td><td>J\u00F6rg &quot;JJ&quot;</td><td class=\"d\">\u2554\u2550\u2557 &lt;b&gt;</td></tr>\n"},
+       "<tr><th scope=\"row\">A&amp;B&lt;1&gt;.ZIP</th><td>\u2554\u2550\u2557 &lt;b&gt;</td><td>1995-07-03</td>"
+       "<td title=\"0 bytes\">0 B</td><td>0</td><td>J\u00F6rg &quot;JJ&quot;</td></tr>\n"},
       {"an empty description shows the NODESC text",
        {"X", date, 1, 1, "", " \n", "No <description>"}, CodePage::utf8,
-       "<tr><th scope=\"row\">X</th><td>1995-07-03</td><td class=\"n\" title=\"1 bytes\">1 B</td>"
-       "<td class=\"n\">1</td><td></td><td class=\"d\">No &lt;description&gt;</td></tr>\n"},
+       "<tr><th scope=\"row\">X</th><td>No &lt;description&gt;</td><td>1995-07-03</td>"
+       "<td title=\"1 bytes\">1 B</td><td>1</td><td></td></tr>\n"},
   };
   for (const auto& c : cases) {
     std::string out;
@@ -78,7 +78,7 @@ TEST(PageLayout, AreaRowsAndTitles) {
   append_area_row(out, area, CodePage::cp1252);
   EXPECT_EQ(out,
             "<tr><th scope=\"row\"><a href=\"area-7.html\">Games &amp; \u201Edemos\u201C</a></th>"
-            "<td class=\"n\">3</td><td class=\"n\" title=\"2048 bytes\">2.0 KB</td></tr>\n");
+            "<td>3</td><td title=\"2048 bytes\">2.0 KB</td></tr>\n");
 
   area.description.clear();
   EXPECT_EQ(area_title(area, CodePage::cp437), "GAMES");

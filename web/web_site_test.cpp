@@ -89,15 +89,15 @@ TEST_F(WebSiteTest, WritesAPagePerAreaWithFilesAndRemovesStaleOnes) {
   EXPECT_EQ(pages(), (std::set<std::string>{"area-1.html", "area-3.html", "index.html", "new.html", "style.css"}));
 
   const std::string index = page("index.html");
-  EXPECT_NE(index.find("<a href=\"area-1.html\">Utilities</a></th><td class=\"n\">2</td>"), std::string::npos);
+  EXPECT_NE(index.find("<a href=\"area-1.html\">Utilities</a></th><td>2</td>"), std::string::npos);
   EXPECT_NE(index.find("<a href=\"area-3.html\">Games &amp; more</a>"), std::string::npos);
   EXPECT_EQ(index.find("area-2.html"), std::string::npos);
-  EXPECT_NE(index.find("<th scope=\"row\">Sum</th><td class=\"n\">3</td>"), std::string::npos);
+  EXPECT_NE(index.find("<th scope=\"row\">Sum</th><td>3</td>"), std::string::npos);
   EXPECT_NE(index.find("New files</a>: 1 file, 24 B."), std::string::npos);
 
   EXPECT_NE(page("area-1.html").find("TOOL.ZIP"), std::string::npos);
   EXPECT_NE(page("area-1.html").find("<p>2 files, 1.0 KB</p>"), std::string::npos);
-  EXPECT_NE(page("area-1.html").find("<td class=\"d\">A file.</td></tr>\n<tr><th scope=\"row\">FRESH.ZIP"),
+  EXPECT_NE(page("area-1.html").find("<td>Sysop</td></tr>\n<tr><th scope=\"row\">FRESH.ZIP</th><td>A file."),
             std::string::npos);
   const std::string news = page("new.html");
   EXPECT_NE(news.find("FRESH.ZIP"), std::string::npos);

@@ -111,6 +111,13 @@ test("on the new files' page a group whose rows are all filtered out is hidden",
   assert.deepEqual(await groups(), ["Games, demos and door games"]);
 });
 
+test("on a phone's width the page does not scroll sideways: the tables scroll within it", async () => {
+  const page = await open("area-2.html");
+  await page.setViewport({ width: 390, height: 844 });
+  assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
+  await page.screenshot({ path: path.join(screenshots, "area-2-phone.png"), fullPage: true });
+});
+
 test("without JavaScript every row is there and the filter box stays hidden", async () => {
   const page = await open("area-2.html", { javaScript: false });
   assert.equal(await visibleRows(page), 4);
@@ -129,7 +136,7 @@ test("box art shows as box characters whose lines line up", async () => {
   const diz = await games.$$eval("tbody tr", (rows) =>
     rows.map((row) => row.querySelector("th").textContent).indexOf("STARFALL.ZIP"));
   assert.ok(diz >= 0);
-  const box = await lineWidths(games, `tbody tr:nth-child(${diz + 1}) td.d`);
+  const box = await lineWidths(games, `tbody tr:nth-child(${diz + 1}) td:nth-child(2)`);
   assert.equal(box[0].line, "╔" + "═".repeat(34) + "╗");
   assert.match(box[1].line, /^║  STARFALL 2\.0 .*║$/);
   assert.equal(box[3].line, "╚" + "═".repeat(34) + "╝");
