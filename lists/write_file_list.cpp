@@ -41,7 +41,6 @@
 #include "lists/expand_template.h"
 #include "lists/list_layout.h"
 #include "lists/list_output.h"
-#include "lists/observer_feed.h"
 #include "lists/time_line.h"
 #include "platform/clock.h"
 #include "platform/list_file_writer.h"
@@ -320,7 +319,7 @@ struct JoinedList {
 
 /// Writes one list on its own, on a base that is open already; closes the base when
 /// the list fails.
-StepOutcome write_alone(const ListRequest& request, ListObserver* observer, ListContext& context) {
+StepOutcome write_alone(const ListRequest& request, ListContext& context) {
   std::ostream& console = context.console;
   const RunSettings& settings = context.settings;
   ListState& state = context.state;
@@ -345,11 +344,6 @@ StepOutcome write_alone(const ListRequest& request, ListObserver* observer, List
   const ListTemplate area_footer(settings.area_footer);
   ListConsumer consumer(area_header, area_footer, settings.no_desc, false, out);
   std::vector<WalkConsumer*> consumers{&consumer};
-  std::unique_ptr<WalkConsumer> feed;
-  if (observer != nullptr) {
-    feed = make_observer_feed(observer, nullptr, consumer, settings.no_desc);
-    consumers.push_back(feed.get());
-  }
   WalkPlan plan;
   plan.cutoff = request.cutoff;
   WalkEnd walk = walk_listed_areas(base, context.areas, consumers, plan);
@@ -385,7 +379,7 @@ StepOutcome write_site_then_lists(const std::vector<ListRequest>& lists, ListCon
   }
   for (const ListRequest& list : lists) {
     // write_alone closes the base when its list fails.
-    if (const StepOutcome outcome = write_alone(list, list.observer, context); outcome != StepOutcome::ok) {
+    if (const StepOutcome outcome = write_alone(list, context); outcome != StepOutcome::ok) {
       return outcome;
     }
   }
@@ -470,13 +464,6 @@ StepOutcome write_file_lists(const std::vector<ListRequest>& lists, ListContext&
       plan.ask_newer = true;
     }
   }
-  std::unique_ptr<WalkConsumer> feed;
-  ListObserver* const newer_observer = joined ? lists[1].observer : nullptr;
-  if (first.observer != nullptr || newer_observer != nullptr) {
-    feed = make_observer_feed(first.observer, newer_observer, consumer, settings.no_desc);
-    consumers.push_back(feed.get());
-  }
-
   const WalkEnd walk = walk_listed_areas(base, context.areas, consumers, plan);
   if (walk == WalkEnd::complete) {
     take_counts(consumer, context);
@@ -525,10 +512,8 @@ StepOutcome write_file_lists(const std::vector<ListRequest>& lists, ListContext&
       joined->give_up();
     }
   }
-  // Its observer has been told of its files already when it was in the walk.
-  const bool told = joined.has_value();
   joined.reset();
-  if (lists.size() > 1 && !second_written) return write_alone(lists[1], told ? nullptr : lists[1].observer, context);
+  if (lists.size() > 1 && !second_written) return write_alone(lists[1], context);
   base.close();
   return StepOutcome::ok;
 }

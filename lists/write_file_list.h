@@ -10,7 +10,6 @@
 #include "config/run_settings.h"
 #include "filebase/file_base_access.h"
 #include "filebase/step_outcome.h"
-#include "lists/list_observer.h"
 #include "lists/list_state.h"
 
 class WalkConsumer;
@@ -35,7 +34,6 @@ struct ListContext {
 struct ListRequest {
   std::string path;                  // the ALLFILES or NEWFILES setting
   std::uint32_t cutoff;              // 0, or the new-files cut-off
-  ListObserver* observer = nullptr;  // told of the list's files (the web site); none: nobody
 };
 
 /// Writes the run's lists, the all-files list first, from one read of the base where

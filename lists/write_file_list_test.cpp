@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "lists/area_walk.h"
 #include "lists/fake_file_base.h"
 #include "lists/test_files.h"
 
@@ -344,16 +345,30 @@ struct Board {
   std::vector<FakeFile> files;
 };
 
-// What an observer of a list is told, as text.
-struct RecordingObserver final : ListObserver {
-  void area_files_begin(const AreaRecord& area) override { told += "begin " + area.name + "\n"; }
-  void file(const AreaRecord& area, const FileBlockValues& file) override {
-    told += area.name + " " + std::string(file.name) + " " + std::to_string(file.size) + " " +
-            std::string(file.description.substr(0, 20)) + " " + std::string(file.no_desc) + "\n";
-  }
-  void area_files_end(const AreaRecord& area) override {
-    told += "end " + area.name + " " + std::to_string(area.file_count) + "\n";
-  }
+// A further consumer of the walk (as the web site is one), recording what it is given:
+// each area's files and whether they are new, in the order of delivery.
+struct RecordingSite final : WalkConsumer {
+  struct Part final : AreaPart {
+    Part(RecordingSite& owner, const AreaRecord& listed) : site(owner), area(listed) {}
+    void begin(bool has_files) override { text += "begin " + area.name + (has_files ? " files\n" : "\n"); }
+    void any_file(bool) override {}
+    void file(const FileBlockValues& file, bool newer) override {
+      text += area.name + " " + std::string(file.name) + " " + std::to_string(file.size) + " " +
+              std::string(file.description.substr(0, 20)) + (newer ? " new\n" : "\n");
+    }
+    void end() override { text += "end " + area.name + "\n"; }
+    std::size_t held() const override { return text.size(); }
+    bool deliver() override {
+      site.told += text;
+      text.clear();
+      return true;
+    }
+    RecordingSite& site;
+    const AreaRecord& area;
+    std::string text;
+  };
+  std::unique_ptr<AreaPart> part(const AreaRecord& area, bool) override { return std::make_unique<Part>(*this, area); }
+  bool stopped() const override { return false; }
   std::string told;
 };
 
@@ -365,12 +380,12 @@ struct RunResult {
   ListState state;
   std::vector<std::string> calls;
   StepOutcome outcome = StepOutcome::ok;
-  std::string all_told;  // the observers of the two lists
-  std::string new_told;
+  std::string site_told;  // what the further consumer was given
 };
 
 // Writes the board's two lists into `dir`, either each on its own, one after the other
-// on one reader, or both in one run with `readers` readers; each list has an observer.
+// on one reader, or both in one run with `readers` readers; a further consumer is in
+// the walk of the all-files list, with the new-files list's cut-off.
 RunResult run_lists(const Board& board, const TempDir& dir, bool together, int readers) {
   RunResult result;
   AreaList areas = board.areas;
@@ -383,18 +398,17 @@ RunResult run_lists(const Board& board, const TempDir& dir, bool together, int r
                       [] { return std::optional<std::string>(); }, readers};
   const std::string all_path = dir.file("ALL.TXT");
   const std::string new_path = dir.file("NEW.TXT");
-  RecordingObserver all_observer;
-  RecordingObserver new_observer;
+  RecordingSite site;
+  context.site = &site;
+  context.site_newer_cutoff = 3000;
   if (together) {
-    result.outcome = write_file_lists({{all_path, 0, &all_observer}, {new_path, 3000, &new_observer}}, context);
+    result.outcome = write_file_lists({{all_path, 0}, {new_path, 3000}}, context);
   } else {
-    result.outcome = write_file_lists({{all_path, 0, &all_observer}}, context);
-    if (result.outcome == StepOutcome::ok) {
-      result.outcome = write_file_lists({{new_path, 3000, &new_observer}}, context);
-    }
+    result.outcome = write_file_lists({{all_path, 0}}, context);
+    context.site = nullptr;
+    if (result.outcome == StepOutcome::ok) result.outcome = write_file_lists({{new_path, 3000}}, context);
   }
-  result.all_told = all_observer.told;
-  result.new_told = new_observer.told;
+  result.site_told = site.told;
   result.all_list = read_file(all_path);
   result.new_list = read_file(new_path);
   result.console = console.str();
@@ -437,16 +451,6 @@ Board board_of_many_files(const TempDir& dir, bool last_area_listed, bool footer
   return board;
 }
 
-/// What an observer was told, without the counts of the areas' ends.
-std::string without_counts(const std::string& told) {
-  std::istringstream lines(told);
-  std::string kept;
-  for (std::string line; std::getline(lines, line);) {
-    kept += (line.rfind("end ", 0) == 0 ? line.substr(0, line.rfind(' ')) : line) + "\n";
-  }
-  return kept;
-}
-
 /// Equal texts, or where they first differ (the texts are large).
 void expect_same_bytes(const std::string& actual, const std::string& expected) {
   if (actual == expected) return;
@@ -483,9 +487,8 @@ TEST(WriteFileLists, OneReadGivesWhatTwoListsAloneGive) {
         expect_same_bytes(together.all_list, alone.all_list);
         expect_same_bytes(together.new_list, alone.new_list);
         expect_same_bytes(together.console, alone.console);
-        expect_same_bytes(together.all_told, alone.all_told);
-        // The new-files list's observer sees the all-files list's counts at an area's end.
-        expect_same_bytes(without_counts(together.new_told), without_counts(alone.new_told));
+        expect_same_bytes(together.site_told, alone.site_told);
+        EXPECT_NE(alone.site_told.find(" new\n"), std::string::npos);
         EXPECT_EQ(together.counts, alone.counts);
         EXPECT_EQ(together.state.current_area, nullptr);
         EXPECT_EQ(together.state.totals.area_files, alone.state.totals.area_files);
