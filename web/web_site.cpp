@@ -97,7 +97,9 @@ struct WebAreaPart::Impl {
   Impl(const PageStyle& page_style, const AreaRecord& listed, platform::StagedPages& staged, bool owner)
       : style(page_style), area(listed), pages(staged), owns_page(owner) {}
 
-  void file(const FileBlockValues& values, bool newer) {
+  void file(const FileBlockValues& given, bool newer) {
+    FileBlockValues values = given;
+    values.no_desc = style.no_desc;  // the walk leaves it to each consumer
     if (files == 0 && owns_page) {
       page = pages.start(area_page_name(area.number));
       const std::string title = area_title(area, style.code_page);
@@ -238,11 +240,7 @@ struct WebSite::Impl {
     SitePart(Impl& owner, const AreaRecord& area) : site(owner), part(owner.make_part(area)) {}
     void begin(bool) override {}
     void any_file(bool) override {}
-    void file(const FileBlockValues& values, bool newer) override {
-      FileBlockValues told = values;
-      told.no_desc = site.style.no_desc;
-      part->file(told, newer);
-    }
+    void file(const FileBlockValues& values, bool newer) override { part->file(values, newer); }
     void end() override { part->end(); }
     std::size_t held() const override { return part->new_text.size(); }
     bool deliver() override {

@@ -171,6 +171,21 @@ TEST_F(WebSiteTest, TheOperatorsTopAndBottomWithTheirPlaceholders) {
   EXPECT_EQ(console_.str(), "\ncan`t open file " + settings_.web_header);
 }
 
+TEST_F(WebSiteTest, AFileWithoutDescriptionShowsTheNodescText) {
+  settings_.no_desc = "No description <yet>";
+  std::optional<WebSite> site = begin();
+  ASSERT_TRUE(site);
+  FileBlockValues bare = make_file("BARE.ZIP", 1);
+  bare.description = "";
+  std::unique_ptr<WebAreaPart> part = site->part(areas_[0]);
+  part->file(bare, true);
+  part->end();
+  site->deliver(*part);
+  ASSERT_EQ(site->finish(console_), StepOutcome::ok);
+  EXPECT_NE(page("area-1.html").find("BARE.ZIP</th><td>No description &lt;yet&gt;</td>"), std::string::npos);
+  EXPECT_NE(page("new.html").find("BARE.ZIP</th><td>No description &lt;yet&gt;</td>"), std::string::npos);
+}
+
 TEST_F(WebSiteTest, TwoAreasOfOneNumberShareOnePage) {
   areas_[2].number = 1;
   std::optional<WebSite> site = begin();
