@@ -54,6 +54,12 @@ std::int32_t FsysFileBase::listable() { return FSYSGETLISTABLE(handle_); }
 
 std::int64_t FsysFileBase::file_size() { return FSYSGETFILESIZE(handle_); }
 
+std::string_view FsysFileBase::whole_file_name() {
+  const char* text = nullptr;
+  const int size = FSYSGETWHOLEFILENAME(handle_, &text);
+  return size > 0 ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view();
+}
+
 std::string_view FsysFileBase::file_name() {
   return {name_.data(), static_cast<std::size_t>(FSYSGETFILENAME(handle_, name_.data()))};
 }

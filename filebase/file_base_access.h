@@ -40,6 +40,7 @@ class FileBaseAccess {
   virtual std::int32_t listable() = 0;                                             // FSYSGETLISTABLE
   virtual std::int64_t file_size() = 0;                                            // FSYSGETFILESIZE
   virtual std::string_view file_name() = 0;                                        // FSYSGETFILENAME
+  virtual std::string_view whole_file_name() = 0;                                  // FSYSGETWHOLEFILENAME
   virtual std::uint32_t file_date() = 0;                                           // FSYSGETFILEDATE
   virtual std::string_view description() = 0;                                      // FSYSGETFILEDESCRIPTION
   virtual std::string_view uploader() = 0;                                         // FSYSGETUPLOADER
@@ -69,6 +70,7 @@ class FsysFileBase final : public FileBaseAccess {
   std::int32_t listable() override;
   std::int64_t file_size() override;
   std::string_view file_name() override;
+  std::string_view whole_file_name() override;
   std::uint32_t file_date() override;
   std::string_view description() override;
   std::string_view uploader() override;

@@ -412,6 +412,15 @@ int FSYSGETFILENAME(FileBaseHandle handle, char* buffer) {
   return copy_text(current_row(handle), kNameColumn, buffer, kFileNameBufferSize);
 }
 
+int FSYSGETWHOLEFILENAME(FileBaseHandle handle, const char** text) {
+  if (text == nullptr) return 0;
+  sqlite3_stmt* row = current_row(handle);
+  std::string_view name = row != nullptr ? column_bytes(row, kNameColumn) : std::string_view{};
+  name = name.substr(0, name.find('\0'));
+  *text = name.data();
+  return static_cast<int>(name.size());
+}
+
 int FSYSGETFILEDATE(FileBaseHandle handle, std::uint32_t* date) {
   if (date == nullptr) return 0;
   sqlite3_stmt* row = current_row(handle);

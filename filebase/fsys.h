@@ -66,6 +66,10 @@ std::int64_t FSYSGETFILESIZE(FileBaseHandle handle);
 /// bytes before the terminating zero (the board's callers ignore it; the list writer
 /// spares itself a search for the zero).
 int FSYSGETFILENAME(FileBaseHandle handle, char* buffer);
+/// The whole name, up to its first zero byte, as `*text` (a view of the base's own row,
+/// valid until the handle moves) and its length as the result; FSYSGETFILENAME cuts it
+/// to its buffer. For the web pages, which show a name as long as it is.
+int FSYSGETWHOLEFILENAME(FileBaseHandle handle, const char** text);
 /// Stores the MS-DOS packed date of `file_date` (day bits 0-4, month 5-8, years since
 /// 1980 in 9-15) in the low 16 bits of `*date`. Result 0.
 int FSYSGETFILEDATE(FileBaseHandle handle, std::uint32_t* date);

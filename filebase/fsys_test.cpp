@@ -424,6 +424,14 @@ TEST(FsysGetters, CutTextsToTheirBuffersAndAtANulByte) {
     // The two that return a length return the one they copied.
     EXPECT_EQ(static_cast<std::size_t>(name_length), name.text().size()) << "case " << i;
     EXPECT_EQ(static_cast<std::size_t>(description_length), description.text().size()) << "case " << i;
+    // The whole name: the stored one up to its first zero byte, uncut.
+    const char* whole = nullptr;
+    const int whole_length = FSYSGETWHOLEFILENAME(h, &whole);
+    if (c.field == Field::name) {
+      ASSERT_TRUE(whole_length == 0 || whole != nullptr) << "case " << i;
+      EXPECT_EQ(std::string(whole, static_cast<std::size_t>(whole_length)), c.stored.substr(0, c.stored.find('\0')))
+          << "case " << i;
+    }
     std::uint32_t date = 0xFFFFFFFF;
     FSYSGETFILEDATE(h, &date);
     EXPECT_EQ(date, pack_file_date("1995-07-03")) << "case " << i;

@@ -48,6 +48,7 @@ AreaEnd read_area(FileBaseAccess& reader, const AreaRecord& area, const WalkPlan
       reader.file_size();
       // Views into the reader's own buffers, valid until list_next.
       const std::string_view name = reader.file_name();
+      const std::string_view whole_name = plan.whole_names ? reader.whole_file_name() : std::string_view();
       const std::uint32_t packed_date = reader.file_date();
       const std::string_view description = reader.description();
       const std::string_view uploader = reader.uploader();
@@ -59,7 +60,8 @@ AreaEnd read_area(FileBaseAccess& reader, const AreaRecord& area, const WalkPlan
                                    .size = size,
                                    .uploader = uploader,
                                    .description = description,
-                                   .no_desc = {}};
+                                   .no_desc = {},
+                                   .whole_name = whole_name};
       for (auto& part : parts) {
         if (part) part->file(values, newer);
       }

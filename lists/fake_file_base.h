@@ -109,6 +109,10 @@ class FakeFileBase final : public FileBaseAccess {
     calls.push_back("FSYSGETFILENAME");
     return current().name;
   }
+  std::string_view whole_file_name() override {
+    calls.push_back("FSYSGETWHOLEFILENAME");
+    return current().name;
+  }
   std::uint32_t file_date() override {
     calls.push_back("FSYSGETFILEDATE");
     return current().date;

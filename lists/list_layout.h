@@ -19,6 +19,7 @@ struct FileBlockValues {
   std::string_view uploader;
   std::string_view description;  // as stored: the block shows it re-flowed
   std::string_view no_desc;      // what an empty description is replaced by
+  std::string_view whole_name = {};  // the name uncut, where the walk was asked for it; empty: `name`
 };
 
 /// The most bytes write_file_block writes for `file`.

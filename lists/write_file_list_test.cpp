@@ -504,7 +504,8 @@ TEST(WriteFileLists, OneReadGivesWhatTwoListsAloneGive) {
 }
 
 // Read once for both lists: the library marks the new-files cut-off, lists every file,
-// and is asked of each listable file whether it is new.
+// and is asked of each listable file whether it is new (and, for the further consumer,
+// its whole name).
 TEST(WriteFileLists, LibraryCallOrderOfBothLists) {
   TempDir dir;
   Board board;
@@ -515,7 +516,7 @@ TEST(WriteFileLists, LibraryCallOrderOfBothLists) {
   const RunResult result = run_lists(board, dir, true, 1);
   const std::vector<std::string> listed_file = {
       "FSYSGETLISTABLE", "FSYSISNEWER", "FSYSGETFILESIZE",  "FSYSGETFILESIZE", "FSYSGETFILENAME",
-      "FSYSGETFILEDATE", "FSYSGETFILEDESCRIPTION", "FSYSGETUPLOADER", "FSYSGETTIMESDL", "FSYSGETFILESIZE",
+      "FSYSGETWHOLEFILENAME", "FSYSGETFILEDATE", "FSYSGETFILEDESCRIPTION", "FSYSGETUPLOADER", "FSYSGETTIMESDL", "FSYSGETFILESIZE",
       "FSYSLISTNEXT", "FSYSGETFILEAREA"};
   std::vector<std::string> expected = {"FSYSOPEN C:\\Vellmar\\Files\\", "FSYSMARKNEWER 3000", "FSYSLISTFIRST 9 0",
                                        "FSYSGETFILEAREA", "FSYSGETFILEAREA"};

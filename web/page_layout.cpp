@@ -195,7 +195,7 @@ void append_file_table_start(std::string& out) {
 
 void append_file_row(std::string& out, const FileBlockValues& file, CodePage page) {
   out += "<tr><th scope=\"row\">";
-  append_html_text(out, file.name, page);
+  append_html_text(out, file.whole_name.empty() ? file.name : file.whole_name, page);
   out += "</th><td>";
   const std::string_view description = without_trailing_space(file.description);
   append_html_text(out, description.empty() ? file.no_desc : description, page);

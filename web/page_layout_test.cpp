@@ -55,6 +55,11 @@ TEST(PageLayout, FileRows) {
        {"A&B<1>.ZIP", date, 0, -1, "J\x94rg \"JJ\"", "\xC9\xCD\xBB <b>\r\n\r\n  ", ""}, CodePage::cp437,
        "<tr><th scope=\"row\">A&amp;B&lt;1&gt;.ZIP</th><td>\u2554\u2550\u2557 &lt;b&gt;</td><td>1995-07-03</td>"
        "<td title=\"0 bytes\">0 B</td><td>0</td><td>J\u00F6rg &quot;JJ&quot;</td></tr>\n"},
+      {"the whole name where the walk gives it, as long as it is",
+       {"A_NAME_THAT_THE_LIST_CUTS_AT_35_BYTE", date, 0, 0, "", "d", "", "A_NAME_THAT_THE_LIST_CUTS_AT_35_BYTES.ZIP"},
+       CodePage::cp437,
+       "<tr><th scope=\"row\">A_NAME_THAT_THE_LIST_CUTS_AT_35_BYTES.ZIP</th><td>d</td><td>1995-07-03</td>"
+       "<td title=\"0 bytes\">0 B</td><td>0</td><td></td></tr>\n"},
       {"an empty description shows the NODESC text",
        {"X", date, 1, 1, "", " \n", "No <description>"}, CodePage::utf8,
        "<tr><th scope=\"row\">X</th><td>No &lt;description&gt;</td><td>1995-07-03</td>"
