@@ -55,7 +55,7 @@ make_board() {
   rm -rf "$work" && mkdir -p "$work/base" "$work/LISTS"
   printf 'FILESBASE base\nFILESCONFIG areas.cfg\nALLFILES LISTS/ALL.TXT\n' > "$work/zentrova.prm"
   printf 'AREABEGIN\nNAME Utils\nNUMBER 1\nDESC Utilities\nFLAGS 0\nAREAEND\n' > "$work/areas.cfg"
-  sql "$work/base/filebase.db" ".read $schema"
+  sql "$work/base/filebase.db" ".read '$schema'"
   sql "$work/base/filebase.db" "INSERT INTO files (area, name, size, file_date, uploaded, uploader,
       downloads, description) VALUES (1, 'TOOLS.ZIP', 12345, '1995-07-03', 1700000000, 'Sysop', 7,
       'Handy tools');"
