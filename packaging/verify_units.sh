@@ -9,7 +9,8 @@ zentrova=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cp "$units"/zentrova-lists.service "$units"/zentrova-lists.timer "$scratch"/
-sed -i "s#^ExecStart=/usr/bin/zentrova #ExecStart=$zentrova #" "$scratch"/zentrova-lists.service
+# Quoted, so that a build path with a blank stays one word for systemd.
+sed -i "s#^ExecStart=/usr/bin/zentrova #ExecStart=\"$zentrova\" #" "$scratch"/zentrova-lists.service
 failed=0
 # --man=no: the pages that Documentation= names need not be installed on this machine.
 report=$(systemd-analyze verify --man=no "$scratch"/zentrova-lists.service "$scratch"/zentrova-lists.timer 2>&1) ||
