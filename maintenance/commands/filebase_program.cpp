@@ -29,7 +29,9 @@ const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
       {"init", "init BASE", "create an empty file base in the directory BASE",
        "Creates the directory BASE if needed and an empty file base (filebase.db) in it.\n"
-       "A base that is there already is left as it is.\n",
+       "A base that is there already is left as it is.\n"
+       "\n"
+       "  --quiet           say nothing when done\n",
        {{"wait", true}, {"quiet", false}},
        1, 1, run_init},
       {"import", "import BASE AREA DIR...", "add the files of directories to an area",
