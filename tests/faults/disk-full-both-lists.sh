@@ -6,10 +6,7 @@
 # with "can`t write file"; with room for both, both are complete. Each list holds the
 # bytes of a run on an ordinary disk, and the tmpfs holds nothing else.
 source "$(dirname "$0")/lib.sh" "$1"
-[ "$(id -u)" -eq 0 ] || skip "mounting a tmpfs needs root"
-(cd "$scratch" && mkdir -p m && unshare -m sh -c 'mount -t tmpfs -o size=256k tmpfs m') ||
-  skip "cannot mount a tmpfs here"
-rmdir "$scratch/m"
+need_tmpfs
 
 make_board
 printf 'NEWFILES LISTS/NEW.TXT\nNEWDAYS 30\n' >> "$work/zentrova.prm"

@@ -4,10 +4,7 @@
 # one: "can`t write file", exit status 1, and afterwards the tmpfs holds the previous
 # list, whole, and nothing else.
 source "$(dirname "$0")/lib.sh" "$1"
-[ "$(id -u)" -eq 0 ] || skip "mounting a tmpfs needs root"
-(cd "$scratch" && mkdir -p m && unshare -m sh -c 'mount -t tmpfs -o size=256k tmpfs m') ||
-  skip "cannot mount a tmpfs here"
-rmdir "$scratch/m"
+need_tmpfs
 
 make_board
 add_files 5000  # a list of about 2 MB

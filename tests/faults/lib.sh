@@ -113,6 +113,15 @@ need_unprivileged() {
   chmod 755 "$probe" && rm -rf "$probe"
 }
 
+# need_tmpfs: skips the test unless it may mount a tmpfs in a private mount namespace
+# (root only), which the full-disk cases use for a small directory.
+need_tmpfs() {
+  [ "$(id -u)" -eq 0 ] || skip "mounting a tmpfs needs root"
+  (cd "$scratch" && mkdir -p m && unshare -m sh -c 'mount -t tmpfs -o size=256k tmpfs m') ||
+    skip "cannot mount a tmpfs here"
+  rmdir "$scratch/m"
+}
+
 # run_zentrova ARG...: one run in $work; $out/stdout (banner date normalised),
 # $out/stderr, $status. $run_prefix (an array) goes before the binary.
 out=$scratch/out
