@@ -8,12 +8,8 @@
 int run_add(const CommandLine& line, Console& console) {
   const Result<std::chrono::milliseconds> wait = wait_option(line);
   if (!wait.ok()) return usage_error(console, "add", wait.error());
-  const Result<std::int64_t> area = parse_area(line.operands[1]);
-  if (!area.ok()) return usage_error(console, "add", area.error());
-  const Result<std::optional<std::string>> uploader = uploader_option(line);
-  if (!uploader.ok()) return usage_error(console, "add", uploader.error());
-  const Result<UploadTime> uploaded = upload_time_option(line);
-  if (!uploaded.ok()) return usage_error(console, "add", uploaded.error());
+  Result<StoreSettings> store = store_settings_option(line);
+  if (!store.ok()) return usage_error(console, "add", store.error());
   const Result<GatherOptions> gathering = gather_options(line);
   if (!gathering.ok()) return usage_error(console, "add", gathering.error());
   const Result<std::optional<std::string>> description = description_option(line);
@@ -28,11 +24,7 @@ int run_add(const CommandLine& line, Console& console) {
   if (!file.ok()) return fail(console, file.error() + "; nothing added");
   if (description.value()) file.value().description = *description.value();
 
-  StoreSettings settings;
-  settings.area = area.value();
-  settings.uploader = uploader.value().value_or(std::string(kDefaultUploader));
-  settings.renew_uploader = uploader.value().has_value();
-  settings.uploaded = uploaded.value();
+  StoreSettings& settings = store.value();
   settings.now = static_cast<std::int64_t>(std::time(nullptr));
   settings.listable = hidden ? 0 : 1;
   if (hidden) settings.renewed_listable = 0;
@@ -47,6 +39,6 @@ int run_add(const CommandLine& line, Console& console) {
     return fail(console, committed.error() + "; nothing added");
   }
   const char* what = counts.added > 0 ? "added " : counts.replaced > 0 ? "replaced " : "updated ";
-  console.result("area " + std::to_string(area.value()) + ": " + what + std::string(file.value().name()));
+  console.result("area " + std::to_string(settings.area) + ": " + what + std::string(file.value().name()));
   return kExitSuccess;
 }

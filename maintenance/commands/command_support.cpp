@@ -56,6 +56,21 @@ Result<UploadTime> upload_time_option(const CommandLine& line) {
   return Failure{"--uploaded takes 'now', 'file' or 'date', not '" + *value + "'"};
 }
 
+Result<StoreSettings> store_settings_option(const CommandLine& line) {
+  const Result<std::int64_t> area = parse_area(line.operands[1]);
+  if (!area.ok()) return area.failure();
+  const Result<std::optional<std::string>> uploader = uploader_option(line);
+  if (!uploader.ok()) return uploader.failure();
+  const Result<UploadTime> uploaded = upload_time_option(line);
+  if (!uploaded.ok()) return uploaded.failure();
+  StoreSettings settings;
+  settings.area = area.value();
+  settings.uploader = uploader.value().value_or(std::string(kDefaultUploader));
+  settings.renew_uploader = uploader.value().has_value();
+  settings.uploaded = uploaded.value();
+  return settings;
+}
+
 Result<GatherOptions> gather_options(const CommandLine& line) {
   GatherOptions options;
   if (const std::optional<std::string> source = line.value("date")) {

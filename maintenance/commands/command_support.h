@@ -31,6 +31,9 @@ Result<std::optional<std::string>> uploader_option(const CommandLine& line);
 /// --uploaded of import and add: 'now', 'file' (the default; 'mtime' says the same) or
 /// 'date'.
 Result<UploadTime> upload_time_option(const CommandLine& line);
+/// AREA (the second operand), --uploader and --uploaded of import and add, checked in
+/// that order, as the settings of their store; the caller sets `now` and the listing.
+Result<StoreSettings> store_settings_option(const CommandLine& line);
 /// --date SOURCE, --include-hidden, --exclude GLOB and --strict of import (add has
 /// --date only).
 Result<GatherOptions> gather_options(const CommandLine& line);

@@ -9,12 +9,8 @@
 int run_import(const CommandLine& line, Console& console) {
   const Result<std::chrono::milliseconds> wait = wait_option(line);
   if (!wait.ok()) return usage_error(console, "import", wait.error());
-  const Result<std::int64_t> area = parse_area(line.operands[1]);
-  if (!area.ok()) return usage_error(console, "import", area.error());
-  const Result<std::optional<std::string>> uploader = uploader_option(line);
-  if (!uploader.ok()) return usage_error(console, "import", uploader.error());
-  const Result<UploadTime> uploaded = upload_time_option(line);
-  if (!uploaded.ok()) return usage_error(console, "import", uploaded.error());
+  Result<StoreSettings> store = store_settings_option(line);
+  if (!store.ok()) return usage_error(console, "import", store.error());
   Result<GatherOptions> gathering = gather_options(line);
   if (!gathering.ok()) return usage_error(console, "import", gathering.error());
 
@@ -37,11 +33,7 @@ int run_import(const CommandLine& line, Console& console) {
   }
   archives.report(console);
 
-  StoreSettings settings;
-  settings.area = area.value();
-  settings.uploader = uploader.value().value_or(std::string(kDefaultUploader));
-  settings.renew_uploader = uploader.value().has_value();
-  settings.uploaded = uploaded.value();
+  StoreSettings& settings = store.value();
   settings.now = static_cast<std::int64_t>(std::time(nullptr));
   Result<std::unique_ptr<WriteTransaction>> transaction = WriteTransaction::begin(base.value());
   if (!transaction.ok()) return fail(console, transaction.error() + "; nothing imported");
@@ -52,7 +44,7 @@ int run_import(const CommandLine& line, Console& console) {
     return fail(console, committed.error() + "; nothing imported");
   }
   console.end_progress();
-  console.result("area " + std::to_string(area.value()) + ": " + std::to_string(counts.added) + " added, " +
+  console.result("area " + std::to_string(settings.area) + ": " + std::to_string(counts.added) + " added, " +
                  std::to_string(counts.updated) + " updated, " + std::to_string(counts.replaced) + " replaced, " +
                  std::to_string(counts.skipped) + " skipped");
   return kExitSuccess;
