@@ -10,6 +10,8 @@ constexpr std::int64_t size_or_zero(std::int64_t stored) { return stored < 0 ? 0
 
 class ByteTotal {
  public:
+  __extension__ typedef unsigned __int128 Sum;
+
   constexpr ByteTotal() = default;
   constexpr explicit ByteTotal(std::uint64_t bytes) : sum_(bytes) {}
 
@@ -24,11 +26,17 @@ class ByteTotal {
 
   friend constexpr bool operator==(const ByteTotal&, const ByteTotal&) = default;
 
+  /// The total itself, for arithmetic on it.
+  constexpr Sum sum() const { return sum_; }
+
   /// The total in decimal digits, in full: "0" up to 39 digits.
-  std::string decimal() const {
+  std::string decimal() const { return decimal(sum_); }
+
+  /// Any such sum in decimal digits.
+  static std::string decimal(Sum value) {
     char digits[40];
     char* start = digits + sizeof digits;
-    Sum rest = sum_;
+    Sum rest = value;
     do {
       *--start = static_cast<char>('0' + static_cast<int>(rest % 10));
       rest /= 10;
@@ -37,6 +45,5 @@ class ByteTotal {
   }
 
  private:
-  __extension__ typedef unsigned __int128 Sum;
   Sum sum_ = 0;
 };

@@ -1,27 +1,16 @@
 #include "web/size_text.h"
 
 #include <array>
-#include <charconv>
 
 namespace web {
 namespace {
 
-__extension__ typedef unsigned __int128 Bytes;
-
-void append_decimal(std::string& out, Bytes value) {
-  char digits[40];
-  char* start = digits + sizeof digits;
-  do {
-    *--start = static_cast<char>('0' + static_cast<int>(value % 10));
-    value /= 10;
-  } while (value != 0);
-  out.append(start, digits + sizeof digits);
-}
+using Bytes = ByteTotal::Sum;
 
 void append_readable(std::string& out, Bytes bytes) {
   constexpr std::array<const char*, 5> kUnits = {" KB", " MB", " GB", " TB", " PB"};
   if (bytes < 1024) {
-    append_decimal(out, bytes);
+    out += ByteTotal::decimal(bytes);
     out += " B";
     return;
   }
@@ -38,7 +27,7 @@ void append_readable(std::string& out, Bytes bytes) {
     ++unit;
     tenths = (tenths + 512) / 1024;
   }
-  append_decimal(out, tenths / 10);
+  out += ByteTotal::decimal(tenths / 10);
   out += '.';
   out += static_cast<char>('0' + static_cast<int>(tenths % 10));
   out += kUnits[unit];
@@ -57,10 +46,8 @@ std::string readable_size(std::int64_t bytes) {
 }
 
 std::string readable_size(const ByteTotal& bytes) {
-  Bytes value = 0;
-  for (const char digit : bytes.decimal()) value = value * 10 + static_cast<Bytes>(digit - '0');
   std::string out;
-  append_readable(out, value);
+  append_readable(out, bytes.sum());
   return out;
 }
 
