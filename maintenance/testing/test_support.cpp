@@ -158,7 +158,14 @@ ProgramRun run_filebase_as(uid_t user, gid_t group, const std::vector<std::strin
   std::filesystem::permissions(output.path(), std::filesystem::perms::all, std::filesystem::perm_options::add);
   const std::string out_path = output / "out";
   const std::string err_path = output / "err";
-  std::vector<std::string> argv_texts{FILEBASE_BINARY};
+  // The other user runs a copy in the directory opened to all: the build tree may lie
+  // below a directory that only its owner may enter (a clone in mktemp -d).
+  const std::string program = output / "filebase";
+  std::filesystem::copy_file(FILEBASE_BINARY, program);
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                            std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                            std::filesystem::perms::others_exec);
+  std::vector<std::string> argv_texts{program};
   argv_texts.insert(argv_texts.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv = c_strings(argv_texts);
   const pid_t pid = fork();
