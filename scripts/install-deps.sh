@@ -16,6 +16,7 @@ packages=(
   mandoc                           # checks the manual pages (mandoc -Tlint)
   dpkg-dev                         # the Debian package: dpkg-shlibdeps computes its Depends
   file                             # the Debian package: CPack finds the programs to give dpkg-shlibdeps with it
+  lintian man-db                   # the Debian package: lintian checks it as Debian does, man finds its pages
   systemd                          # systemd-analyze checks the example's service and timer
   tidy                             # checks that the web pages are valid HTML
   chromium fonts-dejavu-core       # the browser test of the web pages, headless
