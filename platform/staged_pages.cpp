@@ -17,10 +17,14 @@
 // followed. Whatever the other user renames or puts in place of either directory
 // meanwhile, a run touches only the two directories it opened.
 //
-// A run holds an exclusive lock (flock) on its staging directory while it stages. A
-// run that was killed leaves its staging directory behind; the next run of the same
-// user removes every such directory of its own that no run holds, through its
-// descriptor, before it stages its own.
+// A run holds an exclusive lock (flock) on its staging directory while it stages, and
+// marks it as a staging directory with an empty file kStagingMark in it. A run that
+// was killed leaves its staging directory behind; the next run of the same user
+// removes every such directory of its own that no run holds, through its descriptor,
+// before it stages its own. The mark is what makes a directory a leftover, not its
+// name: whoever may write the target directory may give any of its directories that
+// name, also one of root's that holds files of its own, but nobody else can put a file
+// into a private directory of the run's user.
 //
 // Freeing the blocks of a replaced page can cost a wait for the disk per page (a file
 // system mounted with `discard`), which for hundreds of pages adds up to seconds. So a
@@ -60,6 +64,7 @@ constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kStagingMode = 0700;
 constexpr std::string_view kStagingPrefix = ".web-pages.";
 constexpr int kStagingAttempts = 16;
+constexpr const char* kStagingMark = ".staging";
 
 /// The names in the directory open on `directory`, "." and ".." left out; read
 /// through a descriptor of its own, from the start.
@@ -126,9 +131,16 @@ void remove_staging(int parent, const std::string& name, int staging) {
   if (fstat(staging, &held) == 0 && named && same_file(*named, held)) unlinkat(parent, name.c_str(), AT_REMOVEDIR);
 }
 
+/// True when the directory open on `staging` has the mark of a staging directory of
+/// this user.
+bool has_staging_mark(int staging) {
+  const std::optional<struct stat> mark = entry_at(staging, kStagingMark);
+  return mark && S_ISREG(mark->st_mode) && mark->st_uid == geteuid();
+}
+
 /// Removes the staging directories in `directory` that runs of this user left behind
 /// and no run holds: each is opened without following a link, must belong to the
-/// run's user, and is locked before its entries are removed.
+/// run's user, is locked, and must have the mark before its entries are removed.
 void remove_leftovers(int directory) {
   for (const std::string& name : entries_of(directory)) {
     if (!name.starts_with(kStagingPrefix)) continue;
@@ -136,7 +148,7 @@ void remove_leftovers(int directory) {
     struct stat info {};
     if (!left || fstat(left.get(), &info) != 0 || info.st_uid != geteuid()) continue;
     if (flock(left.get(), LOCK_EX | LOCK_NB) != 0) continue;  // a run is staging in it
-    remove_staging(directory, name, left.get());
+    if (has_staging_mark(left.get())) remove_staging(directory, name, left.get());
   }
 }
 
@@ -286,6 +298,8 @@ std::optional<StagedPages> StagedPages::create(std::string_view directory, Stage
     struct stat info {};
     if (!staging || flock(staging.get(), LOCK_EX | LOCK_NB) != 0 || fstat(staging.get(), &info) != 0) continue;
     if (info.st_uid != geteuid() || info.st_dev != target_info.st_dev || info.st_nlink == 0) continue;
+    // Without its mark the directory is only never taken for a leftover.
+    FileDescriptor mark(openat(staging.get(), kStagingMark, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     auto impl = std::make_unique<Impl>();
     impl->directory = host == "/" ? std::string() : std::move(host);
     impl->target = std::move(target);

@@ -192,24 +192,32 @@ TEST(StagedPages, ALinkInPlaceOfTheStagingDirectoryLeadsNowhere) {
 
 // What a killed run leaves behind is removed by the next run of the same user, through
 // descriptors: a link inside it is removed, not followed. Any other entry of that
-// name stays: a directory of another user, one that a run still holds (locked), a
-// link to a directory, a plain file.
+// name stays: a directory of another user, one that a run still holds (locked), one
+// without the mark of a staging directory (a directory of the operator's that another
+// user gave that name), a link to a directory, a plain file.
 TEST(StagedPages, LeftoversOfKilledRunsAreRemovedWhenTheyAreTheRunsOwn) {
   Site site;
   site.dir.make_file("keep.txt", "KEEP");
   const std::filesystem::path www = site.dir.path() / "www";
   site.dir.make_dir("www/.web-pages.KILLED");
+  site.dir.make_file("www/.web-pages.KILLED/.staging");
   site.dir.make_file("www/.web-pages.KILLED/area-1.html", std::string(100'000, 'x'));
   std::filesystem::create_symlink(site.dir.path() / "keep.txt", www / ".web-pages.KILLED/index.html");
   site.dir.make_dir("www/.web-pages.IN_USE");
+  site.dir.make_file("www/.web-pages.IN_USE/.staging");
   site.dir.make_file("www/.web-pages.IN_USE/new.html", "a run is staging");
+  site.dir.make_dir("www/.web-pages.IMAGES");
+  site.dir.make_file("www/.web-pages.IMAGES/logo.png", "the operator's own picture");
   std::filesystem::create_symlink(site.dir.path(), www / ".web-pages.LINKED");
   site.dir.make_file("www/.web-pages.FILE", "a file");
-  std::set<std::string> staying = {".web-pages.FILE", ".web-pages.IN_USE", ".web-pages.LINKED"};
+  std::set<std::string> staying = {".web-pages.FILE", ".web-pages.IMAGES", ".web-pages.IN_USE", ".web-pages.LINKED"};
   if (geteuid() == 0) {
     site.dir.make_dir("www/.web-pages.OTHERS");
+    site.dir.make_file("www/.web-pages.OTHERS/.staging");
     site.dir.make_file("www/.web-pages.OTHERS/index.html", "another user's");
-    ASSERT_EQ(chown((www / ".web-pages.OTHERS").c_str(), 65534, 65534), 0);
+    for (const char* entry : {".web-pages.OTHERS", ".web-pages.OTHERS/.staging"}) {
+      ASSERT_EQ(chown((www / entry).c_str(), 65534, 65534), 0) << entry;
+    }
     staying.insert(".web-pages.OTHERS");
   }
   const int in_use = open((www / ".web-pages.IN_USE").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -227,6 +235,7 @@ TEST(StagedPages, LeftoversOfKilledRunsAreRemovedWhenTheyAreTheRunsOwn) {
   EXPECT_EQ(staging_entries(www), staying);
   EXPECT_EQ(read_file(site.dir.path() / "keep.txt"), "KEEP");
   EXPECT_EQ(read_file(www / ".web-pages.IN_USE/new.html"), "a run is staging");
+  EXPECT_EQ(read_file(www / ".web-pages.IMAGES/logo.png"), "the operator's own picture");
   EXPECT_EQ(read_file(www / "index.html"), "new index");
 }
 
