@@ -44,3 +44,10 @@ std::uint16_t pack_file_date(std::string_view yyyy_mm_dd) {
   }
   return static_cast<std::uint16_t>(((year - kFirstYear) << 9) | (month << 5) | day);
 }
+
+bool is_packed_date(std::uint32_t packed) {
+  const int day = static_cast<int>(packed & 0x1F);
+  const int month = static_cast<int>((packed >> 5) & 0x0F);
+  const int year = kFirstYear + static_cast<int>((packed >> 9) & 0x7F);
+  return month >= 1 && month <= 12 && day >= 1 && day <= days_in_month(year, month);
+}

@@ -60,6 +60,12 @@ std::string_view FsysFileBase::whole_file_name() {
   return size > 0 ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view();
 }
 
+std::string_view FsysFileBase::whole_description() {
+  const char* text = nullptr;
+  const int size = FSYSGETWHOLEFILEDESCRIPTION(handle_, &text);
+  return size > 0 ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view();
+}
+
 std::string_view FsysFileBase::file_name() {
   return {name_.data(), static_cast<std::size_t>(FSYSGETFILENAME(handle_, name_.data()))};
 }
@@ -81,3 +87,5 @@ std::string_view FsysFileBase::uploader() {
 }
 
 std::int32_t FsysFileBase::downloads() { return FSYSGETTIMESDL(handle_); }
+
+std::int64_t FsysFileBase::whole_downloads() { return FSYSGETWHOLETIMESDL(handle_); }

@@ -43,8 +43,10 @@ class FileBaseAccess {
   virtual std::string_view whole_file_name() = 0;                                  // FSYSGETWHOLEFILENAME
   virtual std::uint32_t file_date() = 0;                                           // FSYSGETFILEDATE
   virtual std::string_view description() = 0;                                      // FSYSGETFILEDESCRIPTION
+  virtual std::string_view whole_description() = 0;                                // FSYSGETWHOLEFILEDESCRIPTION
   virtual std::string_view uploader() = 0;                                         // FSYSGETUPLOADER
   virtual std::int32_t downloads() = 0;                                            // FSYSGETTIMESDL
+  virtual std::int64_t whole_downloads() = 0;                                      // FSYSGETWHOLETIMESDL
 };
 
 /// The file base as the library gives it, on one handle per open().
@@ -73,8 +75,10 @@ class FsysFileBase final : public FileBaseAccess {
   std::string_view whole_file_name() override;
   std::uint32_t file_date() override;
   std::string_view description() override;
+  std::string_view whole_description() override;
   std::string_view uploader() override;
   std::int32_t downloads() override;
+  std::int64_t whole_downloads() override;
 
  private:
   FileBaseHandle handle_ = 0;

@@ -167,6 +167,17 @@ int copy_text(sqlite3_stmt* row, int column, char* buffer, int buffer_size) {
   return static_cast<int>(text.size());
 }
 
+/// The text of `column` of the current file of `handle`, uncut up to its first NUL
+/// byte, as `*text` (a view of the row); its length as the result. No row: empty.
+int whole_text(FileBaseHandle handle, int column, const char** text) {
+  if (text == nullptr) return 0;
+  sqlite3_stmt* row = current_row(handle);
+  std::string_view bytes = row != nullptr ? column_bytes(row, column) : std::string_view{};
+  bytes = bytes.substr(0, bytes.find('\0'));
+  *text = bytes.data();
+  return static_cast<int>(bytes.size());
+}
+
 /// Steps the listing of `base` and records where it stands.
 int step(OpenBase& base) {
   sqlite3_stmt* listing = base.listing.get();
@@ -412,14 +423,7 @@ int FSYSGETFILENAME(FileBaseHandle handle, char* buffer) {
   return copy_text(current_row(handle), kNameColumn, buffer, kFileNameBufferSize);
 }
 
-int FSYSGETWHOLEFILENAME(FileBaseHandle handle, const char** text) {
-  if (text == nullptr) return 0;
-  sqlite3_stmt* row = current_row(handle);
-  std::string_view name = row != nullptr ? column_bytes(row, kNameColumn) : std::string_view{};
-  name = name.substr(0, name.find('\0'));
-  *text = name.data();
-  return static_cast<int>(name.size());
-}
+int FSYSGETWHOLEFILENAME(FileBaseHandle handle, const char** text) { return whole_text(handle, kNameColumn, text); }
 
 int FSYSGETFILEDATE(FileBaseHandle handle, std::uint32_t* date) {
   if (date == nullptr) return 0;
@@ -430,6 +434,10 @@ int FSYSGETFILEDATE(FileBaseHandle handle, std::uint32_t* date) {
 
 int FSYSGETFILEDESCRIPTION(FileBaseHandle handle, char* buffer) {
   return copy_text(current_row(handle), kDescriptionColumn, buffer, kDescriptionBufferSize);
+}
+
+int FSYSGETWHOLEFILEDESCRIPTION(FileBaseHandle handle, const char** text) {
+  return whole_text(handle, kDescriptionColumn, text);
 }
 
 const char* FSYSGETUPLOADER(FileBaseHandle handle, char* buffer) {
@@ -445,7 +453,9 @@ const char* FSYSGETUPLOADER(FileBaseHandle handle, char* buffer) {
   return base->uploader.c_str();
 }
 
-std::int32_t FSYSGETTIMESDL(FileBaseHandle handle) {
+std::int32_t FSYSGETTIMESDL(FileBaseHandle handle) { return clamp_to_int32(FSYSGETWHOLETIMESDL(handle)); }
+
+std::int64_t FSYSGETWHOLETIMESDL(FileBaseHandle handle) {
   sqlite3_stmt* row = current_row(handle);
-  return row != nullptr ? clamp_to_int32(sqlite3_column_int64(row, kDownloadsColumn)) : 0;
+  return row != nullptr ? sqlite3_column_int64(row, kDownloadsColumn) : 0;
 }

@@ -70,6 +70,11 @@ int FSYSGETFILENAME(FileBaseHandle handle, char* buffer);
 /// valid until the handle moves) and its length as the result; FSYSGETFILENAME cuts it
 /// to its buffer. For the web pages, which show a name as long as it is.
 int FSYSGETWHOLEFILENAME(FileBaseHandle handle, const char** text);
+/// The whole description, up to its first zero byte, as `*text` (a view of the base's
+/// own row, valid until the handle moves) and its length as the result;
+/// FSYSGETFILEDESCRIPTION cuts it to its buffer. For the web pages, which show a
+/// description whole (a base stores up to 65,536 bytes of one).
+int FSYSGETWHOLEFILEDESCRIPTION(FileBaseHandle handle, const char** text);
 /// Stores the MS-DOS packed date of `file_date` (day bits 0-4, month 5-8, years since
 /// 1980 in 9-15) in the low 16 bits of `*date`. Result 0.
 int FSYSGETFILEDATE(FileBaseHandle handle, std::uint32_t* date);
@@ -80,3 +85,6 @@ int FSYSGETFILEDESCRIPTION(FileBaseHandle handle, char* buffer);
 /// (kUploaderBufferSize bytes).
 const char* FSYSGETUPLOADER(FileBaseHandle handle, char* buffer);
 std::int32_t FSYSGETTIMESDL(FileBaseHandle handle);
+/// The download count as stored, all 64 bits of it (FSYSGETTIMESDL clamps it to 32);
+/// 0 without a file. For the web pages.
+std::int64_t FSYSGETWHOLETIMESDL(FileBaseHandle handle);

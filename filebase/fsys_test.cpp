@@ -380,6 +380,7 @@ TEST(FsysGetters, CutTextsToTheirBuffersAndAtANulByte) {
       {Field::description, std::string(4096, 'D'), false, std::string(4095, 'D')},
       {Field::description, std::string(10000, 'D'), true, std::string(10000, 'D').substr(0, 4095)},
       {Field::description, std::string(3000, 'D') + '\0' + std::string(3000, 'E'), true, std::string(3000, 'D')},
+      {Field::description, std::string(65536, 'D'), false, std::string(4095, 'D')},
       {Field::description, "\xC4\xC4 line one\n\xB3 line two\n", true, "\xC4\xC4 line one\n\xB3 line two\n"},
   };
 
@@ -424,13 +425,16 @@ TEST(FsysGetters, CutTextsToTheirBuffersAndAtANulByte) {
     // The two that return a length return the one they copied.
     EXPECT_EQ(static_cast<std::size_t>(name_length), name.text().size()) << "case " << i;
     EXPECT_EQ(static_cast<std::size_t>(description_length), description.text().size()) << "case " << i;
-    // The whole name: the stored one up to its first zero byte, uncut.
-    const char* whole = nullptr;
-    const int whole_length = FSYSGETWHOLEFILENAME(h, &whole);
-    if (c.field == Field::name) {
-      ASSERT_TRUE(whole_length == 0 || whole != nullptr) << "case " << i;
-      EXPECT_EQ(std::string(whole, static_cast<std::size_t>(whole_length)), c.stored.substr(0, c.stored.find('\0')))
-          << "case " << i;
+    // The whole name and description: the stored ones up to their first zero byte, uncut.
+    for (const Field field : {Field::name, Field::description}) {
+      const char* whole = nullptr;
+      const int whole_length =
+          field == Field::name ? FSYSGETWHOLEFILENAME(h, &whole) : FSYSGETWHOLEFILEDESCRIPTION(h, &whole);
+      if (c.field == field) {
+        ASSERT_TRUE(whole_length == 0 || whole != nullptr) << "case " << i;
+        EXPECT_EQ(std::string(whole, static_cast<std::size_t>(whole_length)), c.stored.substr(0, c.stored.find('\0')))
+            << "case " << i;
+      }
     }
     std::uint32_t date = 0xFFFFFFFF;
     FSYSGETFILEDATE(h, &date);
@@ -446,6 +450,9 @@ void expect_no_current_file(FileBaseHandle handle, const std::string& where) {
   EXPECT_EQ(FSYSGETLISTABLE(handle), 0);
   EXPECT_EQ(FSYSGETFILESIZE(handle), 0);
   EXPECT_EQ(FSYSGETTIMESDL(handle), 0);
+  EXPECT_EQ(FSYSGETWHOLETIMESDL(handle), 0);
+  const char* whole = "stale";
+  EXPECT_EQ(FSYSGETWHOLEFILEDESCRIPTION(handle, &whole), 0);
   std::uint32_t date = 0xFFFFFFFF;
   EXPECT_EQ(FSYSGETFILEDATE(handle, &date), 0);
   EXPECT_EQ(date, 0u);
@@ -463,6 +470,33 @@ void expect_no_current_file(FileBaseHandle handle, const std::string& where) {
   const char* without_buffer = FSYSGETUPLOADER(handle, nullptr);
   ASSERT_NE(without_buffer, nullptr);
   EXPECT_STREQ(without_buffer, "");
+}
+
+// FSYSGETTIMESDL gives the count in 32 bits, clamped; FSYSGETWHOLETIMESDL as stored.
+TEST(FsysGetters, DownloadCountsClampedAndWhole) {
+  const struct {
+    std::int64_t stored;
+    std::int32_t clamped;
+  } cases[] = {{5, 5},
+               {-3, -3},
+               {2147483648LL, 2147483647},
+               {9223372036854775807LL, 2147483647},
+               {-9223372036854775807LL - 1, -2147483647 - 1}};
+  std::vector<FileRow> rows;
+  for (const auto& c : cases) {
+    rows.push_back({.id = static_cast<std::int64_t>(rows.size() + 1), .area = 1, .name = "F", .downloads = c.stored});
+  }
+  TempDir dir;
+  create_base(dir.path(), rows);
+  OpenBase base(base_directory(dir.path()));
+  ASSERT_EQ(base.result(), 0);
+  int result = FSYSLISTFIRST(base.handle(), 1, 12, 0, "A");
+  for (const auto& c : cases) {
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(FSYSGETTIMESDL(base.handle()), c.clamped) << c.stored;
+    EXPECT_EQ(FSYSGETWHOLETIMESDL(base.handle()), c.stored);
+    result = FSYSLISTNEXT(base.handle());
+  }
 }
 
 TEST(FsysGetters, AreHarmlessWithoutACurrentFile) {

@@ -48,11 +48,14 @@ AreaEnd read_area(FileBaseAccess& reader, const AreaRecord& area, const WalkPlan
       reader.file_size();
       // Views into the reader's own buffers, valid until list_next.
       const std::string_view name = reader.file_name();
-      const std::string_view whole_name = plan.whole_names ? reader.whole_file_name() : std::string_view();
+      const std::string_view whole_name = plan.whole_values ? reader.whole_file_name() : std::string_view();
       const std::uint32_t packed_date = reader.file_date();
       const std::string_view description = reader.description();
+      const std::string_view whole_description = plan.whole_values ? reader.whole_description() : std::string_view();
       const std::string_view uploader = reader.uploader();
       const std::int32_t downloads = reader.downloads();
+      const std::optional<std::int64_t> whole_downloads =
+          plan.whole_values ? std::optional<std::int64_t>(reader.whole_downloads()) : std::nullopt;
       const std::int64_t size = reader.file_size();
       const FileBlockValues values{.name = name,
                                    .packed_date = packed_date,
@@ -61,7 +64,9 @@ AreaEnd read_area(FileBaseAccess& reader, const AreaRecord& area, const WalkPlan
                                    .uploader = uploader,
                                    .description = description,
                                    .no_desc = {},
-                                   .whole_name = whole_name};
+                                   .whole_name = whole_name,
+                                   .whole_description = whole_description,
+                                   .whole_downloads = whole_downloads};
       for (auto& part : parts) {
         if (part) part->file(values, newer);
       }

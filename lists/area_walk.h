@@ -62,7 +62,7 @@ class WalkConsumer {
 struct WalkPlan {
   std::uint32_t cutoff = 0;         // handed to list_first
   bool ask_newer = false;           // ask newer() of each listable file
-  bool whole_names = false;         // ask whole_file_name() of each listable file (the web pages)
+  bool whole_values = false;        // ask the whole name, description and downloads of each listable file (the web pages)
   std::size_t piece_bytes = 1024 * 1024;  // a part holding more is delivered in pieces
   int window_per_reader = 2;        // areas read ahead, per reader
 };

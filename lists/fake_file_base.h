@@ -121,12 +121,20 @@ class FakeFileBase final : public FileBaseAccess {
     calls.push_back("FSYSGETFILEDESCRIPTION");
     return current().description;
   }
+  std::string_view whole_description() override {
+    calls.push_back("FSYSGETWHOLEFILEDESCRIPTION");
+    return current().description;
+  }
   std::string_view uploader() override {
     calls.push_back("FSYSGETUPLOADER");
     return current().uploader;
   }
   std::int32_t downloads() override {
     calls.push_back("FSYSGETTIMESDL");
+    return current().downloads;
+  }
+  std::int64_t whole_downloads() override {
+    calls.push_back("FSYSGETWHOLETIMESDL");
     return current().downloads;
   }
 

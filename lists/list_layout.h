@@ -5,6 +5,7 @@
 // file writes as CR LF.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,7 +20,12 @@ struct FileBlockValues {
   std::string_view uploader;
   std::string_view description;  // as stored: the block shows it re-flowed
   std::string_view no_desc;      // what an empty description is replaced by
-  std::string_view whole_name = {};  // the name uncut, where the walk was asked for it; empty: `name`
+  // Where the walk was asked for them (the web pages): the name and the description
+  // uncut (empty: `name`, `description`) and the download count as stored (none:
+  // `downloads`).
+  std::string_view whole_name = {};
+  std::string_view whole_description = {};
+  std::optional<std::int64_t> whole_downloads = {};
 };
 
 /// The most bytes write_file_block writes for `file`.

@@ -505,7 +505,7 @@ TEST(WriteFileLists, OneReadGivesWhatTwoListsAloneGive) {
 
 // Read once for both lists: the library marks the new-files cut-off, lists every file,
 // and is asked of each listable file whether it is new (and, for the further consumer,
-// its whole name).
+// its whole name, description and download count).
 TEST(WriteFileLists, LibraryCallOrderOfBothLists) {
   TempDir dir;
   Board board;
@@ -516,8 +516,8 @@ TEST(WriteFileLists, LibraryCallOrderOfBothLists) {
   const RunResult result = run_lists(board, dir, true, 1);
   const std::vector<std::string> listed_file = {
       "FSYSGETLISTABLE", "FSYSISNEWER", "FSYSGETFILESIZE",  "FSYSGETFILESIZE", "FSYSGETFILENAME",
-      "FSYSGETWHOLEFILENAME", "FSYSGETFILEDATE", "FSYSGETFILEDESCRIPTION", "FSYSGETUPLOADER", "FSYSGETTIMESDL", "FSYSGETFILESIZE",
-      "FSYSLISTNEXT", "FSYSGETFILEAREA"};
+      "FSYSGETWHOLEFILENAME", "FSYSGETFILEDATE", "FSYSGETFILEDESCRIPTION", "FSYSGETWHOLEFILEDESCRIPTION",
+      "FSYSGETUPLOADER", "FSYSGETTIMESDL", "FSYSGETWHOLETIMESDL", "FSYSGETFILESIZE", "FSYSLISTNEXT", "FSYSGETFILEAREA"};
   std::vector<std::string> expected = {"FSYSOPEN C:\\Vellmar\\Files\\", "FSYSMARKNEWER 3000", "FSYSLISTFIRST 9 0",
                                        "FSYSGETFILEAREA", "FSYSGETFILEAREA"};
   expected.insert(expected.end(), listed_file.begin(), listed_file.end());                // A.ZIP

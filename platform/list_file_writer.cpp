@@ -11,13 +11,19 @@
 //
 // What a list may replace: only a regular file. The path is followed through symbolic
 // links, as shell redirection would, also when the last link points at nothing yet:
-// the list then is created where the link points, and the links stay. Anything else
+// the list then is created where the link points, and the links stay. But a link is
+// followed only when the link rule allows it (link_owner_rule.h: its owner is the
+// run's user or root), at every component of the path; another user's link makes the
+// list one that cannot be opened. The path is walked on held directory descriptors
+// (safe_path_walk.h), and the temporary, its name and the final rename are all made
+// relative to the descriptor of the list's directory, so a directory renamed or
+// replaced by a link after the walk cannot send the list elsewhere. Anything else
 // at the end (a directory, device, FIFO or socket) is refused and left untouched, and
 // so is a file that the run reads itself (the caller names those). A list that
 // replaces a file takes over its permission bits, and its owner and group as far as
 // the process may set them, before anything is written into it; a new list is
 // created with mode 0666, so that the umask gives it the permissions of any newly
-// created file. Just before the rename the path is looked at again, so that
+// created file. Just before the rename the name is looked at again, so that
 // something other than a regular file put there meanwhile is not replaced either.
 //
 // A list of a big base runs to hundreds of megabytes, and commit() must have all of it
@@ -40,7 +46,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -54,7 +59,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_descriptor.h"
 #include "platform/path_resolver.h"
+#include "platform/safe_path_walk.h"
 
 namespace platform {
 namespace {
@@ -64,43 +71,14 @@ constexpr std::size_t kWritebackChunk = 8 * 1024 * 1024;
 constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kPermissionBits = 0777;
 constexpr int kNameAttempts = 16;
-// As many links as the kernel follows in one path before it gives up (ELOOP).
-constexpr int kMaxLinksFollowed = 40;
 // Room for the dot, the random part and ".tmp" within the usual 255-byte name limit.
 constexpr std::size_t kMaxNameInTemporary = 200;
 
 struct Target {
-  std::string directory;  // host path of the directory, never empty
-  std::string path;       // host path of the file to replace or create; never a link
-  std::string name;       // its last component
-  std::optional<struct stat> existing;  // the regular file at `path`; none: a new list
+  FileDescriptor directory;  // the directory of the file to replace or create, held from the walk on
+  std::string name;          // the file's name there; never a link
+  std::optional<struct stat> existing;  // the regular file there; none: a new list
 };
-
-/// The directory part of `path`: "." when it has none.
-std::string directory_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-/// Where the translated path leads once every symbolic link at its end is followed,
-/// and what stands there; empty when a link cannot be read or the links go round.
-std::optional<std::pair<std::string, std::optional<struct stat>>> follow_links(std::string path) {
-  for (int followed = 0; followed <= kMaxLinksFollowed; ++followed) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0) {
-      if (errno != ENOENT) return std::nullopt;  // not searchable, a file as a directory, ...
-      return std::pair{std::move(path), std::nullopt};
-    }
-    if (!S_ISLNK(info.st_mode)) return std::pair{std::move(path), info};
-    std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1, '\0');
-    const ssize_t size = readlink(path.c_str(), link.data(), link.size());
-    if (size <= 0 || static_cast<std::size_t>(size) >= link.size()) return std::nullopt;  // changed meanwhile
-    link.resize(static_cast<std::size_t>(size));
-    path = link.front() == '/' ? link : directory_of(path) + "/" + link;
-  }
-  return std::nullopt;
-}
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -117,23 +95,15 @@ bool is_kept(const struct stat& target, const std::vector<std::string>& keep) {
 }
 
 /// What the list replaces or creates; empty when the path cannot name a new file
-/// (trailing separator, "." or ".."), or leads to anything but a regular file or
-/// nothing, or to one of `keep`.
-std::optional<Target> make_target(std::string host_path, const std::vector<std::string>& keep) {
-  if (host_path.empty() || host_path.find('\0') != std::string::npos) return std::nullopt;
-  auto followed = follow_links(std::move(host_path));
-  if (!followed) return std::nullopt;
-  Target target;
-  target.path = std::move(followed->first);
-  target.existing = followed->second;
-  if (target.existing && (!S_ISREG(target.existing->st_mode) || is_kept(*target.existing, keep))) {
-    return std::nullopt;
-  }
-  target.directory = directory_of(target.path);
-  const std::size_t slash = target.path.rfind('/');
-  target.name = slash == std::string::npos ? target.path : target.path.substr(slash + 1);
-  if (target.name.empty() || target.name == "." || target.name == "..") return std::nullopt;
-  return target;
+/// (trailing separator, "." or ".."), passes a link that the link rule refuses, or
+/// leads to anything but a regular file or nothing, or to one of `keep`.
+std::optional<Target> make_target(const std::string& host_path, const std::vector<std::string>& keep) {
+  if (host_path.empty() || host_path.back() == '/') return std::nullopt;
+  WalkFailure failure = WalkFailure::none;
+  std::optional<PathEnd> end = walk_path(host_path, failure);
+  if (!end || end->name == "." || end->name == "..") return std::nullopt;
+  if (end->entry && (!S_ISREG(end->entry->st_mode) || is_kept(*end->entry, keep))) return std::nullopt;
+  return Target{std::move(end->directory), std::move(end->name), end->entry};
 }
 
 /// Gives the new file open on `fd` the owner, group and permission bits of the file it
@@ -145,7 +115,7 @@ bool take_over_permissions(int fd, const struct stat& old) {
 }
 
 /// A hidden name beside the target that is unlikely to exist: ".NAME.<random>.tmp".
-std::string temporary_path(const Target& target) {
+std::string temporary_name(const Target& target) {
   unsigned char random[8] = {};
   if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
     // Without the random source, the process id and the address of a local still
@@ -158,14 +128,12 @@ std::string temporary_path(const Target& target) {
   for (std::size_t i = 0; i < sizeof random; ++i) {
     std::snprintf(hex + 2 * i, 3, "%02x", static_cast<unsigned>(random[i]));
   }
-  std::string path = target.directory;
-  if (path.back() != '/') path += '/';
-  path += '.';
-  path += target.name.substr(0, kMaxNameInTemporary);
-  path += '.';
-  path += hex;
-  path += ".tmp";
-  return path;
+  std::string name = ".";
+  name += target.name.substr(0, kMaxNameInTemporary);
+  name += '.';
+  name += hex;
+  name += ".tmp";
+  return name;
 }
 
 bool unnamed_temporaries_unsupported(int error) {
@@ -173,15 +141,15 @@ bool unnamed_temporaries_unsupported(int error) {
   return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOTSUP;
 }
 
-/// Gives the unnamed file open on `fd` the name `path`.
-bool link_unnamed(int fd, const std::string& path) {
+/// Gives the unnamed file open on `fd` the name `name` in `directory`.
+bool link_unnamed(int fd, int directory, const std::string& name) {
   const std::string proc_path = "/proc/self/fd/" + std::to_string(fd);
-  if (linkat(AT_FDCWD, proc_path.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+  if (linkat(AT_FDCWD, proc_path.c_str(), directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
     return true;
   }
   if (errno != ENOENT) return false;
   // Without /proc, AT_EMPTY_PATH does the same where the process is allowed to use it.
-  return linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
+  return linkat(fd, "", directory, name.c_str(), AT_EMPTY_PATH) == 0;
 }
 
 }  // namespace
@@ -190,7 +158,7 @@ struct ListFileWriter::Impl {
   Target target;
   int fd = -1;
   bool unnamed = false;         // O_TMPFILE: no directory entry until commit
-  std::string temporary;        // the named temporary while it exists
+  std::string temporary;        // the name of the named temporary in the target's directory while it exists
   std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kBufferSize);
   std::size_t capacity = kBufferSize;  // of `buffer`; grows only for reserve() beyond it
   std::size_t used = 0;
@@ -219,24 +187,25 @@ struct ListFileWriter::Impl {
       fd = -1;
     }
     if (!temporary.empty()) {
-      unlink(temporary.c_str());
+      unlinkat(target.directory.get(), temporary.c_str(), 0);
       temporary.clear();
     }
     finished = true;
   }
 
   bool open_unnamed() {
-    fd = ::open(target.directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kNewFileMode);
+    fd = ::openat(target.directory.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, kNewFileMode);
     unnamed = fd >= 0;
     return unnamed;
   }
 
   bool open_named() {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-      std::string path = temporary_path(target);
-      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, kNewFileMode);
+      std::string name = temporary_name(target);
+      fd = ::openat(target.directory.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                    kNewFileMode);
       if (fd >= 0) {
-        temporary = std::move(path);
+        temporary = std::move(name);
         return true;
       }
       if (errno != EEXIST) return false;
@@ -442,9 +411,9 @@ bool ListFileWriter::commit() {
   if (ok && w.unnamed) {
     // Name the unnamed file beside the target; a name taken meanwhile gets another try.
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-      std::string path = temporary_path(w.target);
-      if (link_unnamed(w.fd, path)) {
-        w.temporary = std::move(path);
+      std::string name = temporary_name(w.target);
+      if (link_unnamed(w.fd, w.target.directory.get(), name)) {
+        w.temporary = std::move(name);
         break;
       }
       if (errno != EEXIST) break;
@@ -457,10 +426,13 @@ bool ListFileWriter::commit() {
   if (close(fd) != 0) ok = false;
 
   // Something other than a regular file that was put at the path meanwhile stays.
+  const int directory = w.target.directory.get();
   struct stat now {};
-  if (ok && lstat(w.target.path.c_str(), &now) == 0 && !S_ISREG(now.st_mode)) ok = false;
+  if (ok && fstatat(directory, w.target.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(now.st_mode)) {
+    ok = false;
+  }
   if (ok) {
-    ok = rename(w.temporary.c_str(), w.target.path.c_str()) == 0;
+    ok = renameat(directory, w.temporary.c_str(), directory, w.target.name.c_str()) == 0;
     if (ok) w.temporary.clear();
   }
   // The data was synced before the rename; should the rename itself not survive a crash,

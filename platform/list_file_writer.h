@@ -23,11 +23,12 @@ class ListFileWriter {
   enum class TemporaryKind { unnamed_where_possible, named };
 
   /// Prepares to replace the file that `path` names (after path translation). A list
-  /// replaces only a regular file, reached directly or through symbolic links, or
-  /// creates one where nothing is; it keeps a replaced file's permission bits (and its
-  /// owner and group where the process may set them). Empty when the new file cannot
-  /// be created (missing or read-only directory, ...), when something other than a
-  /// regular file stands at the path (directory, device, FIFO, socket), and when the
+  /// replaces only a regular file, reached directly or through symbolic links that the
+  /// link rule allows (link_owner_rule.h), or creates one where nothing is; it keeps a
+  /// replaced file's permission bits (and its owner and group where the process may set
+  /// them). Empty when the new file cannot be created (missing or read-only directory,
+  /// ...), when something other than a regular file stands at the path (directory,
+  /// device, FIFO, socket), when the path passes a link of another user, and when the
   /// file there is one of `keep` (host paths, empty ones ignored): the same file, by
   /// device and inode, under whatever name.
   static std::optional<ListFileWriter> create(std::string_view path, const std::vector<std::string>& keep = {},

@@ -476,6 +476,58 @@ TEST_P(ListFileWriterTest, SymbolicLinksAreFollowedToATargetStillToBeMade) {
   EXPECT_FALSE(create(dir_.str("LOST.TXT")));
 }
 
+// A link of another user is never followed, wherever it stands on the path: the list
+// is not made, and what the link points at stays as it was. Root's links are followed
+// (above); so are the run's own user's, which as root are root's.
+TEST_P(ListFileWriterTest, LinksOfOtherUsersAreRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "links of other users can be made only as root";
+  dir_.make_dir("private");
+  dir_.make_file("private/secret.conf", "SECRET\n");
+  dir_.make_dir("lists");
+  struct Case {
+    const char* path;    // of the list, relative to the test directory
+    const char* link;    // the link of another user, and where it points
+    const char* target;
+  };
+  const Case cases[] = {
+      {"LIST.TXT", "LIST.TXT", "private/secret.conf"},
+      {"NEW.TXT", "NEW.TXT", "private/new.txt"},             // to a file still to be made
+      {"LINKED/secret.conf", "LINKED", "private"},            // a directory on the way
+      {"lists/HOP.TXT", "lists/HOP.TXT", "../ROOTS.TXT"},     // root's link behind another's
+  };
+  ASSERT_EQ(symlink("private/secret.conf", dir_.str("ROOTS.TXT").c_str()), 0);
+  for (const Case& c : cases) {
+    ASSERT_EQ(symlink(c.target, dir_.str(c.link).c_str()), 0) << c.link;
+    ASSERT_EQ(lchown(dir_.str(c.link).c_str(), 65534, 65534), 0) << c.link;
+  }
+  for (const Case& c : cases) {
+    EXPECT_FALSE(create(dir_.str(c.path))) << c.path;
+    EXPECT_EQ(kind_of(dir_.str(c.link)), S_IFLNK) << c.path;
+  }
+  EXPECT_EQ(read_file(dir_.path() / "private/secret.conf"), "SECRET\n");
+  EXPECT_EQ(entries_of(dir_.path() / "private"), std::set<std::string>{"secret.conf"});
+  EXPECT_EQ(entries_of(dir_.path() / "lists"), std::set<std::string>{"HOP.TXT"});
+}
+
+// The list goes into the directory that the path led to when it was created: a
+// directory renamed meanwhile and a link put in its place do not send it elsewhere.
+TEST_P(ListFileWriterTest, TheListStaysInTheDirectoryItWasBegunIn) {
+  dir_.make_dir("lists");
+  dir_.make_file("lists/LIST.TXT", "OLD\r\n");
+  dir_.make_dir("elsewhere");
+  dir_.make_file("elsewhere/LIST.TXT", "NOT TO BE REPLACED\r\n");
+  auto writer = create(dir_.str("lists/LIST.TXT"));
+  ASSERT_TRUE(writer);
+  writer->write("NEW\n");
+  ASSERT_EQ(rename(dir_.str("lists").c_str(), dir_.str("moved").c_str()), 0);
+  ASSERT_EQ(symlink("elsewhere", dir_.str("lists").c_str()), 0);
+  ASSERT_TRUE(writer->commit());
+  EXPECT_EQ(read_file(dir_.path() / "moved/LIST.TXT"), "NEW\r\n");
+  EXPECT_EQ(read_file(dir_.path() / "elsewhere/LIST.TXT"), "NOT TO BE REPLACED\r\n");
+  EXPECT_EQ(entries_of(dir_.path() / "elsewhere"), std::set<std::string>{"LIST.TXT"});
+  EXPECT_EQ(entries_of(dir_.path() / "moved"), std::set<std::string>{"LIST.TXT"});
+}
+
 // Only a regular file is replaced: a directory, FIFO, socket or device at the path, or
 // at the end of a link, is refused and stays as it was.
 TEST_P(ListFileWriterTest, OnlyARegularFileIsReplaced) {

@@ -1,10 +1,30 @@
-// The staging directory is a hidden directory made with mkdtemp inside the target
-// directory, so that every rename stays within one file system and is atomic: a
-// reader of any one page sees either the whole old page or the whole new one. The
+// The staging directory is a hidden directory ".web-pages.XXXXXX" made inside the
+// target directory, so that every rename stays within one file system and is atomic:
+// a reader of any one page sees either the whole old page or the whole new one. The
 // pages are flushed to the disk before the first rename (their writing is started
 // while they are written, and one syncfs waits for the rest), so that after a crash
 // a page in place is whole. Pages are created with mode 0666, so the umask gives them
 // the permissions of any new file; the staging directory itself is private (0700).
+//
+// The target directory may belong to another user (the board's), who may rename or
+// replace anything in it at any moment, also while a run of root's stages its pages.
+// So nothing here is done by path: the target directory is opened once (its path
+// walked under the link rule, safe_path_walk.h), the staging directory is opened
+// right after it is made, without following a link, and checked to be a directory of
+// the run's own user on the same file system; from then on every page is created
+// (O_EXCL|O_NOFOLLOW), renamed and removed relative to those two descriptors, and the
+// directories are read through them. A name inside the staging directory is never
+// followed. Whatever the other user renames or puts in place of either directory
+// meanwhile, a run touches only the two directories it opened.
+//
+// A run holds an exclusive lock (flock) on its staging directory while it stages, and
+// marks it as a staging directory with an empty file kStagingMark in it. A run that
+// was killed leaves its staging directory behind; the next run of the same user
+// removes every such directory of its own that no run holds, through its descriptor,
+// before it stages its own. The mark is what makes a directory a leftover, not its
+// name: whoever may write the target directory may give any of its directories that
+// name, also one of root's that holds files of its own, but nobody else can put a file
+// into a private directory of the run's user.
 //
 // Freeing the blocks of a replaced page can cost a wait for the disk per page (a file
 // system mounted with `discard`), which for hundreds of pages adds up to seconds. So a
@@ -16,6 +36,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,7 +51,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_descriptor.h"
 #include "platform/path_resolver.h"
+#include "platform/safe_path_walk.h"
 
 namespace platform {
 namespace {
@@ -37,62 +61,138 @@ namespace {
 constexpr std::size_t kBufferSize = 128 * 1024;
 constexpr std::uint64_t kWritebackChunk = 8 * 1024 * 1024;
 constexpr mode_t kNewFileMode = 0666;
-constexpr const char* kStagingPattern = "/.web-pages.XXXXXX";
+constexpr mode_t kStagingMode = 0700;
+constexpr std::string_view kStagingPrefix = ".web-pages.";
+constexpr int kStagingAttempts = 16;
+constexpr const char* kStagingMark = ".staging";
 
-bool is_regular_or_absent(const std::string& path) {
-  struct stat info {};
-  if (lstat(path.c_str(), &info) != 0) return errno == ENOENT;
-  return S_ISREG(info.st_mode);
-}
-
-bool is_regular(const std::string& path) {
-  struct stat info {};
-  return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-/// Removes every entry of the staging directory, then the directory.
-void remove_staging(const std::string& staging) {
-  if (DIR* dir = opendir(staging.c_str())) {
-    while (const dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") unlink((staging + '/' + name).c_str());
-    }
-    closedir(dir);
+/// The names in the directory open on `directory`, "." and ".." left out; read
+/// through a descriptor of its own, from the start.
+std::vector<std::string> entries_of(int directory) {
+  std::vector<std::string> names;
+  const int copy = fcntl(directory, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return names;
+  DIR* dir = fdopendir(copy);
+  if (dir == nullptr) {
+    close(copy);
+    return names;
   }
-  rmdir(staging.c_str());
+  rewinddir(dir);  // the copy shares the offset of every earlier reading
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  closedir(dir);
+  return names;
+}
+
+/// What stands at `name` in `directory`, not followed.
+std::optional<struct stat> entry_at(int directory, const std::string& name) {
+  struct stat info {};
+  if (fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  return info;
+}
+
+bool is_regular_or_absent(int directory, const std::string& name) {
+  const std::optional<struct stat> info = entry_at(directory, name);
+  return info ? S_ISREG(info->st_mode) : errno == ENOENT;
+}
+
+bool is_regular(int directory, const std::string& name) {
+  const std::optional<struct stat> info = entry_at(directory, name);
+  return info && S_ISREG(info->st_mode);
+}
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+/// A name for a new staging directory: the prefix and six random letters and digits.
+std::string staging_name() {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[6] = {};
+  if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    // Without the random source, the process id and the address of a local still
+    // differ between runs and attempts; mkdirat refuses a name that is taken.
+    const auto fallback = static_cast<unsigned long long>(getpid()) ^
+                          static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(&random));
+    std::memcpy(random, &fallback, sizeof random);
+  }
+  std::string name(kStagingPrefix);
+  for (const unsigned char byte : random) name += kLetters[byte % (sizeof kLetters - 1)];
+  return name;
+}
+
+/// Removes every entry of the directory open on `staging` (the entries themselves:
+/// a link is removed, never followed), then the directory, which is `name` in
+/// `parent` as long as that name still stands for the same directory.
+void remove_staging(int parent, const std::string& name, int staging) {
+  for (const std::string& entry : entries_of(staging)) unlinkat(staging, entry.c_str(), 0);
+  struct stat held {};
+  const std::optional<struct stat> named = entry_at(parent, name);
+  if (fstat(staging, &held) == 0 && named && same_file(*named, held)) unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+}
+
+/// True when the directory open on `staging` has the mark of a staging directory of
+/// this user.
+bool has_staging_mark(int staging) {
+  const std::optional<struct stat> mark = entry_at(staging, kStagingMark);
+  return mark && S_ISREG(mark->st_mode) && mark->st_uid == geteuid();
+}
+
+/// Removes the staging directories in `directory` that runs of this user left behind
+/// and no run holds: each is opened without following a link, must belong to the
+/// run's user, is locked, and must have the mark before its entries are removed.
+void remove_leftovers(int directory) {
+  for (const std::string& name : entries_of(directory)) {
+    if (!name.starts_with(kStagingPrefix)) continue;
+    FileDescriptor left(openat(directory, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (!left || fstat(left.get(), &info) != 0 || info.st_uid != geteuid()) continue;
+    if (flock(left.get(), LOCK_EX | LOCK_NB) != 0) continue;  // a run is staging in it
+    if (has_staging_mark(left.get())) remove_staging(directory, name, left.get());
+  }
 }
 
 /// What the set and its pages share.
 struct StageState {
-  std::string directory;  // host path of the target directory
-  std::string staging;    // host path of the staging directory; empty once removed
+  std::string directory;    // host path of the target directory, for the caller
+  FileDescriptor target;    // the target directory
+  FileDescriptor staging;   // the staging directory, locked; invalid once removed
+  std::string staging_name;  // its name in the target directory
   std::mutex mutex;  // guards what follows: pages are finished on several threads
   std::vector<std::string> finished;
   std::unordered_set<std::string> finished_names;
   bool failed = false;
 
-  ~StageState() {
-    if (!staging.empty()) remove_staging(staging);
+  ~StageState() { remove(); }
+
+  void remove() {
+    if (!staging) return;
+    remove_staging(target.get(), staging_name, staging.get());
+    staging.reset();
   }
-  std::string staged_path(std::string_view name) const { return staging + '/' + std::string(name); }
-  std::string target_path(std::string_view name) const { return directory + '/' + std::string(name); }
 };
 
-/// Removes the files at `paths`, on several threads when there are many: where the
-/// file system discards freed blocks at once (mounted with `discard`), each removal of
-/// a written page waits for the disk, and removals side by side overlap those waits.
-void remove_all(const std::vector<std::string>& paths) {
+/// A file to remove: its name in a directory of the set.
+struct Retired {
+  int directory;
+  std::string name;
+};
+
+/// Removes `files`, on several threads when there are many: where the file system
+/// discards freed blocks at once (mounted with `discard`), each removal of a written
+/// page waits for the disk, and removals side by side overlap those waits.
+void remove_all(const std::vector<Retired>& files) {
   constexpr std::size_t kPerThread = 32;
   constexpr std::size_t kMaxThreads = 8;
-  const std::size_t threads = std::min(kMaxThreads, (paths.size() + kPerThread - 1) / kPerThread);
+  const std::size_t threads = std::min(kMaxThreads, (files.size() + kPerThread - 1) / kPerThread);
   if (threads <= 1) {
-    for (const std::string& path : paths) unlink(path.c_str());
+    for (const Retired& file : files) unlinkat(file.directory, file.name.c_str(), 0);
     return;
   }
   std::vector<std::thread> workers;
   for (std::size_t t = 0; t < threads; ++t) {
-    workers.emplace_back([&paths, t, threads] {
-      for (std::size_t i = t; i < paths.size(); i += threads) unlink(paths[i].c_str());
+    workers.emplace_back([&files, t, threads] {
+      for (std::size_t i = t; i < files.size(); i += threads) unlinkat(files[i].directory, files[i].name.c_str(), 0);
     });
   }
   for (std::thread& worker : workers) worker.join();
@@ -112,12 +212,11 @@ struct StagedPage::Impl {
   std::uint64_t writeback = 0;
   bool failed = false;
   bool finished = false;
+  bool created = false;  // the page's file was made in the staging directory
 
   ~Impl() {
     if (fd >= 0) close(fd);
-    if (!finished && set != nullptr && !set->staging.empty()) {
-      unlink(set->staged_path(name).c_str());
-    }
+    if (!finished && created && set != nullptr && set->staging) unlinkat(set->staging.get(), name.c_str(), 0);
   }
 
   void write_all(const char* data, std::size_t size) {
@@ -177,30 +276,53 @@ StagedPages::~StagedPages() = default;
 std::optional<StagedPages> StagedPages::create(std::string_view directory, StageError& error) {
   std::string host = resolve_path(directory);
   while (host.size() > 1 && host.back() == '/') host.pop_back();
-  struct stat info {};
-  if (host.empty() || host.find('\0') != std::string::npos || stat(host.c_str(), &info) != 0 ||
-      !S_ISDIR(info.st_mode)) {
-    error = StageError::missing_directory;
+  WalkFailure failure = WalkFailure::none;
+  FileDescriptor target = open_directory(host, failure);
+  struct stat target_info {};
+  if (!target || fstat(target.get(), &target_info) != 0) {
+    error = failure == WalkFailure::refused_link ? StageError::refused_link : StageError::missing_directory;
     return std::nullopt;
   }
-  std::string staging = (host == "/" ? std::string() : host) + kStagingPattern;
-  if (mkdtemp(staging.data()) == nullptr) {
-    error = StageError::not_writable;
-    return std::nullopt;
+  remove_leftovers(target.get());
+
+  // The staging directory is checked once it is open and locked: a directory that
+  // another user put in its place, or one that another run took for a leftover and
+  // removed before the lock, is left alone and another name is tried.
+  for (int attempt = 0; attempt < kStagingAttempts; ++attempt) {
+    std::string name = staging_name();
+    if (mkdirat(target.get(), name.c_str(), kStagingMode) != 0) {
+      if (errno == EEXIST) continue;
+      break;
+    }
+    FileDescriptor staging(openat(target.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (!staging || flock(staging.get(), LOCK_EX | LOCK_NB) != 0 || fstat(staging.get(), &info) != 0) continue;
+    if (info.st_uid != geteuid() || info.st_dev != target_info.st_dev || info.st_nlink == 0) continue;
+    // Without its mark the directory is only never taken for a leftover.
+    FileDescriptor mark(openat(staging.get(), kStagingMark, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    auto impl = std::make_unique<Impl>();
+    impl->directory = host == "/" ? std::string() : std::move(host);
+    impl->target = std::move(target);
+    impl->staging = std::move(staging);
+    impl->staging_name = std::move(name);
+    error = StageError::none;
+    return StagedPages(std::move(impl));
   }
-  auto impl = std::make_unique<Impl>();
-  impl->directory = host == "/" ? std::string() : std::move(host);
-  impl->staging = std::move(staging);
-  error = StageError::none;
-  return StagedPages(std::move(impl));
+  error = StageError::not_writable;
+  return std::nullopt;
 }
 
 StagedPage StagedPages::start(const std::string& name) {
   auto page = std::make_unique<StagedPage::Impl>();
   page->set = impl_.get();
   page->name = name;
-  page->fd = ::open(impl_->staged_path(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY,
-                    kNewFileMode);
+  const int staging = impl_->staging.get();
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+  page->fd = ::openat(staging, name.c_str(), kFlags, kNewFileMode);
+  if (page->fd < 0 && errno == EEXIST && unlinkat(staging, name.c_str(), 0) == 0) {
+    page->fd = ::openat(staging, name.c_str(), kFlags, kNewFileMode);  // a page started again
+  }
+  page->created = page->fd >= 0;
   if (page->fd < 0) page->failed = true;
   return StagedPage(std::move(page));
 }
@@ -221,54 +343,41 @@ void StagedPages::finish(StagedPage& staged) {
 
 StageError StagedPages::commit(const std::function<bool(std::string_view name)>& stale) {
   Impl& set = *impl_;
-  if (set.failed) return StageError::write_failed;
+  if (set.failed || !set.staging) return StageError::write_failed;
+  const int target = set.target.get();
+  const int staging = set.staging.get();
   std::sort(set.finished.begin(), set.finished.end());  // in the same order whichever thread finished first
-  {
-    const int staging_fd = ::open(set.staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool synced = staging_fd >= 0 && syncfs(staging_fd) == 0;
-    if (staging_fd >= 0) close(staging_fd);
-    if (!synced) return StageError::write_failed;
-  }
+  if (syncfs(staging) != 0) return StageError::write_failed;
   for (const std::string& name : set.finished) {
-    if (!is_regular_or_absent(set.target_path(name))) return StageError::not_a_regular_file;
+    if (!is_regular_or_absent(target, name)) return StageError::not_a_regular_file;
   }
   // A page that is replaced trades places with the new one, so that it stays in the
   // staging directory and the renames free no blocks one by one. Where the file system
   // cannot exchange two names, the old page gets a second name there first.
-  std::vector<std::string> retired;
+  std::vector<Retired> retired;
   for (const std::string& name : set.finished) {
-    const std::string staged = set.staged_path(name);
-    const std::string target = set.target_path(name);
-    if (is_regular(target)) {
-      if (renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
-        retired.push_back(staged);
+    if (is_regular(target, name)) {
+      if (renameat2(staging, name.c_str(), target, name.c_str(), RENAME_EXCHANGE) == 0) {
+        retired.push_back({staging, name});
         continue;
       }
       if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return StageError::write_failed;
-      std::string second_name = set.staging + "/.replaced." + name;
-      if (link(target.c_str(), second_name.c_str()) == 0) retired.push_back(std::move(second_name));
-    }
-    if (rename(staged.c_str(), target.c_str()) != 0) return StageError::write_failed;
-  }
-  const std::string directory = set.directory.empty() ? "/" : set.directory;
-  if (DIR* dir = opendir(directory.c_str())) {
-    while (const dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (stale(name) && set.finished_names.count(name) == 0 && is_regular(set.target_path(name))) {
-        retired.push_back(set.target_path(name));
+      std::string second_name = ".replaced." + name;
+      if (linkat(target, name.c_str(), staging, second_name.c_str(), 0) == 0) {
+        retired.push_back({staging, std::move(second_name)});
       }
     }
-    closedir(dir);
+    if (renameat(staging, name.c_str(), target, name.c_str()) != 0) return StageError::write_failed;
+  }
+  for (std::string& name : entries_of(target)) {
+    if (stale(name) && set.finished_names.count(name) == 0 && is_regular(target, name)) {
+      retired.push_back({target, std::move(name)});
+    }
   }
   remove_all(retired);
-  remove_staging(set.staging);
-  set.staging.clear();
+  set.remove();
   // The renames and removals themselves reach the disk with the directory.
-  const int directory_fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory_fd >= 0) {
-    fsync(directory_fd);
-    close(directory_fd);
-  }
+  fsync(target);
   return StageError::none;
 }
 

@@ -8,6 +8,10 @@
 //
 // Only regular files are ever replaced or removed: a page whose name is taken by a
 // directory, a link or anything else fails the commit before any page is moved.
+// Everything is done through descriptors of the two directories held from the start,
+// so that whatever another user renames or links in the target directory meanwhile,
+// nothing outside those two directories is touched; the staging directory of a run
+// that was killed is removed by the next run of the same user (staged_pages.cpp).
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -20,6 +24,7 @@ namespace platform {
 enum class StageError {
   none,
   missing_directory,    // the directory does not exist, or is no directory
+  refused_link,         // its path passes a link that the link rule refuses (link_owner_rule.h)
   not_writable,         // nothing can be created in it
   write_failed,         // a page could not be written or synced (a full disk, say)
   not_a_regular_file,   // a page's name is taken by something other than a regular file

@@ -1,6 +1,10 @@
 #include "platform/staged_pages.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -16,6 +20,15 @@ using testing::read_file;
 using testing::TestDirectory;
 
 bool area_page(std::string_view name) { return name.starts_with("area-") && name.ends_with(".html"); }
+
+/// The names in `directory` that begin like a staging directory's.
+std::set<std::string> staging_entries(const std::filesystem::path& directory) {
+  std::set<std::string> names;
+  for (const std::string& name : entries_of(directory)) {
+    if (name.starts_with(".web-pages.")) names.insert(name);
+  }
+  return names;
+}
 
 /// A site of three pages: index.html, area-1.html, area-2.html.
 struct Site {
@@ -117,6 +130,148 @@ TEST(StagedPages, OnlyRegularFilesAreReplacedOrRemoved) {
   EXPECT_EQ(pages->commit(area_page), StageError::none);
   EXPECT_EQ(entries_of(site.dir.path() / "www"),
             (std::set<std::string>{"area-1.html", "area-9.html", "index.html", "logo.png"}));
+}
+
+// Whoever may write the web directory may rename the staging directory away and put a
+// link to another directory in its place, before the first page or just before the
+// commit. The pages still go from the directory that was made to the web directory,
+// and the other directory, its files and a file that a link there points at stay as
+// they were.
+TEST(StagedPages, ALinkInPlaceOfTheStagingDirectoryLeadsNowhere) {
+  enum class When { before_the_pages, before_the_commit };
+  struct Case {
+    const char* what;
+    When when;
+    const char* link_to;  // the directory that the link in the staging directory's place points at
+  };
+  const Case cases[] = {
+      {"another site's directory, before the pages", When::before_the_pages, "victim"},
+      {"another site's directory, before the commit", When::before_the_commit, "victim"},
+      {"a directory of links to a private file", When::before_the_pages, "planted"},
+  };
+  for (const Case& c : cases) {
+    Site site;
+    site.dir.make_dir("victim");
+    site.dir.make_file("victim/shadow", "the victim's own file");
+    site.dir.make_file("victim/index.html", "the victim's own page");
+    site.dir.make_file("private.conf", "PRIVATE");
+    site.dir.make_dir("planted");
+    std::filesystem::create_symlink("../private.conf", site.dir.path() / "planted/index.html");
+    std::filesystem::create_symlink("../private.conf", site.dir.path() / "planted/area-2.html");
+    const std::set<std::string> planted_before = entries_of(site.dir.path() / "planted");
+
+    StageError error = StageError::none;
+    std::optional<StagedPages> pages = StagedPages::create(site.www(), error);
+    ASSERT_TRUE(pages) << c.what;
+    const std::set<std::string> staging = staging_entries(site.dir.path() / "www");
+    ASSERT_EQ(staging.size(), 1u) << c.what;
+    const std::filesystem::path staged = site.dir.path() / "www" / *staging.begin();
+    const auto swap = [&] {
+      std::filesystem::rename(staged, site.dir.path() / "www/moved");
+      std::filesystem::create_symlink(site.dir.path() / c.link_to, staged);
+    };
+    if (c.when == When::before_the_pages) swap();
+    write_page(*pages, "index.html", "new index");
+    write_page(*pages, "area-2.html", "new area 2");
+    if (c.when == When::before_the_commit) swap();
+    EXPECT_EQ(pages->commit(area_page), StageError::none) << c.what;
+    pages.reset();
+
+    EXPECT_EQ(read_file(site.dir.path() / "www/index.html"), "new index") << c.what;
+    EXPECT_EQ(read_file(site.dir.path() / "www/area-2.html"), "new area 2") << c.what;
+    EXPECT_EQ(entries_of(site.dir.path() / "victim"), (std::set<std::string>{"index.html", "shadow"})) << c.what;
+    EXPECT_EQ(read_file(site.dir.path() / "victim/shadow"), "the victim's own file") << c.what;
+    EXPECT_EQ(read_file(site.dir.path() / "victim/index.html"), "the victim's own page") << c.what;
+    EXPECT_EQ(entries_of(site.dir.path() / "planted"), planted_before) << c.what;
+    EXPECT_EQ(read_file(site.dir.path() / "private.conf"), "PRIVATE") << c.what;
+    // The link stays where it was put, and the directory that was made is emptied.
+    EXPECT_TRUE(std::filesystem::is_symlink(staged)) << c.what;
+    EXPECT_TRUE(std::filesystem::is_empty(site.dir.path() / "www/moved")) << c.what;
+  }
+}
+
+// What a killed run leaves behind is removed by the next run of the same user, through
+// descriptors: a link inside it is removed, not followed. Any other entry of that
+// name stays: a directory of another user, one that a run still holds (locked), one
+// without the mark of a staging directory (a directory of the operator's that another
+// user gave that name), a link to a directory, a plain file.
+TEST(StagedPages, LeftoversOfKilledRunsAreRemovedWhenTheyAreTheRunsOwn) {
+  Site site;
+  site.dir.make_file("keep.txt", "KEEP");
+  const std::filesystem::path www = site.dir.path() / "www";
+  site.dir.make_dir("www/.web-pages.KILLED");
+  site.dir.make_file("www/.web-pages.KILLED/.staging");
+  site.dir.make_file("www/.web-pages.KILLED/area-1.html", std::string(100'000, 'x'));
+  std::filesystem::create_symlink(site.dir.path() / "keep.txt", www / ".web-pages.KILLED/index.html");
+  site.dir.make_dir("www/.web-pages.IN_USE");
+  site.dir.make_file("www/.web-pages.IN_USE/.staging");
+  site.dir.make_file("www/.web-pages.IN_USE/new.html", "a run is staging");
+  site.dir.make_dir("www/.web-pages.IMAGES");
+  site.dir.make_file("www/.web-pages.IMAGES/logo.png", "the operator's own picture");
+  std::filesystem::create_symlink(site.dir.path(), www / ".web-pages.LINKED");
+  site.dir.make_file("www/.web-pages.FILE", "a file");
+  std::set<std::string> staying = {".web-pages.FILE", ".web-pages.IMAGES", ".web-pages.IN_USE", ".web-pages.LINKED"};
+  if (geteuid() == 0) {
+    site.dir.make_dir("www/.web-pages.OTHERS");
+    site.dir.make_file("www/.web-pages.OTHERS/.staging");
+    site.dir.make_file("www/.web-pages.OTHERS/index.html", "another user's");
+    for (const char* entry : {".web-pages.OTHERS", ".web-pages.OTHERS/.staging"}) {
+      ASSERT_EQ(chown((www / entry).c_str(), 65534, 65534), 0) << entry;
+    }
+    staying.insert(".web-pages.OTHERS");
+  }
+  const int in_use = open((www / ".web-pages.IN_USE").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(in_use, 0);
+  ASSERT_EQ(flock(in_use, LOCK_EX), 0);
+
+  StageError error = StageError::none;
+  std::optional<StagedPages> pages = StagedPages::create(site.www(), error);
+  ASSERT_TRUE(pages);
+  write_page(*pages, "index.html", "new index");
+  EXPECT_EQ(pages->commit(area_page), StageError::none);
+  pages.reset();
+  close(in_use);
+
+  EXPECT_EQ(staging_entries(www), staying);
+  EXPECT_EQ(read_file(site.dir.path() / "keep.txt"), "KEEP");
+  EXPECT_EQ(read_file(www / ".web-pages.IN_USE/new.html"), "a run is staging");
+  EXPECT_EQ(read_file(www / ".web-pages.IMAGES/logo.png"), "the operator's own picture");
+  EXPECT_EQ(read_file(www / "index.html"), "new index");
+}
+
+// A set that is staging holds its directory: a second set begun meanwhile in the same
+// directory does not take it for a leftover.
+TEST(StagedPages, ASetBegunMeanwhileLeavesTheFirstOneAlone) {
+  Site site;
+  StageError error = StageError::none;
+  std::optional<StagedPages> first = StagedPages::create(site.www(), error);
+  ASSERT_TRUE(first);
+  write_page(*first, "index.html", "first index");
+  std::optional<StagedPages> second = StagedPages::create(site.www(), error);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(staging_entries(site.dir.path() / "www").size(), 2u);
+  write_page(*second, "area-1.html", "second area 1");
+  EXPECT_EQ(first->commit(area_page), StageError::none);
+  EXPECT_EQ(second->commit([](std::string_view) { return false; }), StageError::none);
+  EXPECT_EQ(read_file(site.dir.path() / "www/index.html"), "first index");
+  EXPECT_EQ(read_file(site.dir.path() / "www/area-1.html"), "second area 1");
+  EXPECT_TRUE(staging_entries(site.dir.path() / "www").empty());
+}
+
+// A web directory reached through another user's link is not opened.
+TEST(StagedPages, ADirectoryBehindAnotherUsersLinkIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "links of other users can be made only as root";
+  Site site;
+  std::filesystem::create_symlink("www", site.dir.path() / "linked");
+  ASSERT_EQ(lchown(site.dir.str("linked").c_str(), 65534, 65534), 0);
+  const std::set<std::string> before = entries_of(site.dir.path() / "www");
+  StageError error = StageError::none;
+  EXPECT_FALSE(StagedPages::create(site.dir.str("linked"), error));
+  EXPECT_EQ(error, StageError::refused_link);
+  EXPECT_EQ(entries_of(site.dir.path() / "www"), before);
+  // Root's own link leads there.
+  ASSERT_EQ(lchown(site.dir.str("linked").c_str(), 0, 0), 0);
+  EXPECT_TRUE(StagedPages::create(site.dir.str("linked"), error));
 }
 
 TEST(StagedPages, ADirectoryThatIsMissingOrNoDirectory) {

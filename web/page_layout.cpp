@@ -1,6 +1,9 @@
 #include "web/page_layout.h"
 
+#include <algorithm>
 #include <charconv>
+
+#include "filebase/date_packing.h"
 
 #include "web/html_text.h"
 #include "web/size_text.h"
@@ -10,7 +13,9 @@ namespace {
 
 // Styles: readable on a phone (the tables scroll sideways rather than squeeze), art and
 // descriptions in a monospace font with their own line breaks, and lines close enough
-// that box characters join.
+// that box characters join. A file's name may break anywhere, so that a long one
+// without a break (up to 255 bytes) stays within its column, which is at least wide
+// enough for a short name and at most 20em.
 constexpr std::string_view kStyle =
     "body{margin:0 auto;max-width:75em;padding:0 .6em;font-family:sans-serif;line-height:1.4;"
     "color:#111;background:#fff}\n"
@@ -23,6 +28,7 @@ constexpr std::string_view kStyle =
     "th,td{padding:.25em .5em;text-align:left;vertical-align:top;border-bottom:1px solid #ccc}\n"
     "thead th{border-bottom:2px solid #555}\n"
     "tbody th{overflow-wrap:break-word}\n"
+    ".files tbody th{overflow-wrap:anywhere;min-width:10em;max-width:20em}\n"
     ".files td:nth-child(2){white-space:pre-wrap;line-height:1.2}\n"
     ".files td:nth-child(3),.files td:last-child{white-space:nowrap}\n"
     ".files td:nth-child(4),.files td:nth-child(5),.areas td{text-align:right;white-space:nowrap}\n"
@@ -197,7 +203,8 @@ void append_file_row(std::string& out, const FileBlockValues& file, CodePage pag
   out += "<tr><th scope=\"row\">";
   append_html_text(out, file.whole_name.empty() ? file.name : file.whole_name, page);
   out += "</th><td>";
-  const std::string_view description = without_trailing_space(file.description);
+  const std::string_view description =
+      without_trailing_space(file.whole_description.empty() ? file.description : file.whole_description);
   append_html_text(out, description.empty() ? file.no_desc : description, page);
   out += "</td><td>";
   append_iso_date(out, file.packed_date);
@@ -206,7 +213,7 @@ void append_file_row(std::string& out, const FileBlockValues& file, CodePage pag
   out += " bytes\">";
   append_readable_size(out, file.size);
   out += "</td><td>";
-  append_decimal(out, file.downloads);
+  append_decimal(out, std::max<std::int64_t>(0, file.whole_downloads.value_or(file.downloads)));  // below 0 is no count
   out += "</td><td>";
   append_html_text(out, file.uploader, page);
   out += "</td></tr>\n";
@@ -244,6 +251,10 @@ std::string files_and_size(std::int64_t files, const ByteTotal& bytes) {
 }
 
 void append_iso_date(std::string& out, std::uint32_t packed_date) {
+  if (!is_packed_date(packed_date)) {
+    out += "unknown";
+    return;
+  }
   const unsigned day = packed_date & 0x1F;
   const unsigned month = (packed_date >> 5) & 0x0F;
   const unsigned year = 1980 + ((packed_date >> 9) & 0x7F);

@@ -71,7 +71,9 @@ void append_area_table_end(std::string& out, std::int64_t files, const ByteTotal
 /// A file count and size as the pages write them: "1 file, 700 B", "12 files, 2.8 MB".
 std::string files_and_size(std::int64_t files, const ByteTotal& bytes);
 
-/// The packed MS-DOS date as YYYY-MM-DD, appended to `out` or as a string of its own.
+/// The packed MS-DOS date as YYYY-MM-DD, appended to `out` or as a string of its own;
+/// "unknown" for a packed value that is no calendar date (the base's 0 for a date it
+/// cannot read, a month 0, ...).
 void append_iso_date(std::string& out, std::uint32_t packed_date);
 std::string iso_date(std::uint32_t packed_date);
 

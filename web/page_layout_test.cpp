@@ -33,8 +33,16 @@ TEST(PageLayout, Dates) {
   } cases[] = {
       {(15u << 9) | (7u << 5) | 3u, "1995-07-03"},
       {(127u << 9) | (12u << 5) | 31u, "2107-12-31"},
-      {0, "1980-00-00"},  // what the base gives for a date it cannot read
       {0xFFFF0000u | (46u << 9) | (12u << 5) | 22u, "2026-12-22"},  // the high bits are not read
+      {(44u << 9) | (2u << 5) | 29u, "2024-02-29"},
+      // No date: what the base gives for a date it cannot read, a month or day 0 or
+      // beyond its last, 29 February of a year that has none.
+      {0, "unknown"},
+      {(15u << 9) | (0u << 5) | 3u, "unknown"},
+      {(15u << 9) | (7u << 5) | 0u, "unknown"},
+      {(15u << 9) | (13u << 5) | 1u, "unknown"},
+      {(15u << 9) | (4u << 5) | 31u, "unknown"},
+      {(43u << 9) | (2u << 5) | 29u, "unknown"},
   };
   for (const auto& c : cases) EXPECT_EQ(iso_date(c.packed), c.expected) << c.packed;
 }
@@ -59,6 +67,15 @@ TEST(PageLayout, FileRows) {
        {"A_NAME_THAT_THE_LIST_CUTS_AT_35_BYTE", date, 0, 0, "", "d", "", "A_NAME_THAT_THE_LIST_CUTS_AT_35_BYTES.ZIP"},
        CodePage::cp437,
        "<tr><th scope=\"row\">A_NAME_THAT_THE_LIST_CUTS_AT_35_BYTES.ZIP</th><td>d</td><td>1995-07-03</td>"
+       "<td title=\"0 bytes\">0 B</td><td>0</td><td></td></tr>\n"},
+      {"the whole description and the stored download count where the walk gives them",
+       {"X", date, 2147483647, 0, "", "cut", "", "", "the description\nas long as it is", 9223372036854775807},
+       CodePage::cp437,
+       "<tr><th scope=\"row\">X</th><td>the description\nas long as it is</td><td>1995-07-03</td>"
+       "<td title=\"0 bytes\">0 B</td><td>9223372036854775807</td><td></td></tr>\n"},
+      {"a download count below 0 shows as 0, and a date that is none as unknown",
+       {"X", 0, -3, 0, "", "d", "", "", "", -3}, CodePage::cp437,
+       "<tr><th scope=\"row\">X</th><td>d</td><td>unknown</td>"
        "<td title=\"0 bytes\">0 B</td><td>0</td><td></td></tr>\n"},
       {"an empty description shows the NODESC text",
        {"X", date, 1, 1, "", " \n", "No <description>"}, CodePage::utf8,

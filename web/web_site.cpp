@@ -284,8 +284,9 @@ std::optional<WebSite> WebSite::begin(const RunSettings& settings, const platfor
   std::optional<platform::StagedPages> staged = platform::StagedPages::create(directory, error);
   if (!staged) {
     console << "get Webpages for " << directory
-            << (error == platform::StageError::missing_directory ? "\ncan't open web directory : "
-                                                                  : "\ncan't write web directory : ")
+            << (error == platform::StageError::missing_directory || error == platform::StageError::refused_link
+                    ? "\ncan't open web directory : "
+                    : "\ncan't write web directory : ")
             << directory << '\n';
     return std::nullopt;
   }
@@ -335,6 +336,7 @@ StepOutcome WebSite::finish(std::ostream& console) {
       console << "\ncan't replace web pages in " << site.directory << " : a page's name is not a regular file\n";
       break;
     case platform::StageError::missing_directory:
+    case platform::StageError::refused_link:
     case platform::StageError::not_writable:
     case platform::StageError::write_failed:
       console << "\ncan't write web directory : " << site.directory << '\n';

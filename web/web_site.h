@@ -55,8 +55,9 @@ class WebSite {
   /// Prepares a new site for the WEBFILES directory of `settings` and the run's
   /// `areas` (which stay in place until the site is finished), listed at `listed` (the
   /// pages show that time). Empty after a message on `console`, with the outcome in
-  /// `outcome`, when the directory is missing or cannot be written or WEBCODEPAGE names
-  /// no code page that it knows.
+  /// `outcome`, when the directory is missing, reached through another user's link
+  /// (platform/link_owner_rule.h) or cannot be written, or WEBCODEPAGE names no code
+  /// page that it knows.
   static std::optional<WebSite> begin(const RunSettings& settings, const platform::LocalTime& listed,
                                       const AreaList& areas, std::ostream& console, StepOutcome& outcome);
 

@@ -32,11 +32,11 @@ after(async () => {
   rmSync(profile, { recursive: true, force: true });
 });
 
-async function open(name, { javaScript = true } = {}) {
+async function open(name, { javaScript = true, directory = site } = {}) {
   const page = await browser.newPage();
   await page.setJavaScriptEnabled(javaScript);
   await page.setViewport({ width: 1000, height: 800 });
-  await page.goto(pathToFileURL(path.join(site, name)).href, { waitUntil: "load" });
+  await page.goto(pathToFileURL(path.join(directory, name)).href, { waitUntil: "load" });
   return page;
 }
 
@@ -141,4 +141,29 @@ test("box art shows as box characters whose lines line up", async () => {
   assert.match(box[1].line, /^║  STARFALL 2\.0 .*║$/);
   assert.equal(box[3].line, "╚" + "═".repeat(34) + "╝");
   for (const row of box.slice(0, 4)) assert.equal(row.width, box[0].width, row.line);
+});
+
+test("a name of 255 bytes without a break stays in its column: every column is on the page", async () => {
+  const page = await open("area-1.html", { directory: process.env.ODD_SITE_DIR });
+  const layout = () => page.evaluate(() => {
+    const table = document.querySelector("table.files");
+    const name = document.querySelector("tbody th");
+    const em = parseFloat(getComputedStyle(name).fontSize);
+    return { table: table.getBoundingClientRect().width, room: table.parentElement.clientWidth,
+             nameWidth: name.getBoundingClientRect().width, em,
+             shortNames: [...document.querySelectorAll("tbody th")].slice(1)
+               .map((cell) => { const text = document.createRange(); text.selectNodeContents(cell);
+                                 return text.getClientRects().length === 1; }) };
+  });
+  const wide = await layout();
+  assert.ok(wide.table <= wide.room, `the table is ${wide.table}px wide in ${wide.room}px`);
+  assert.ok(wide.nameWidth <= 20 * wide.em + 16, `the name column is ${wide.nameWidth}px wide`);
+  assert.ok(wide.shortNames.every((one) => one), "short names stay on one line");
+  await page.screenshot({ path: path.join(screenshots, "odd-area-1.png"), fullPage: true });
+
+  await page.setViewport({ width: 390, height: 844 });
+  const phone = await layout();
+  assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
+  assert.ok(phone.nameWidth <= 20 * phone.em + 16, `the name column is ${phone.nameWidth}px wide on a phone`);
+  assert.ok(phone.shortNames.every((one) => one), "short names stay on one line on a phone");
 });

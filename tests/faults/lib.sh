@@ -113,6 +113,21 @@ need_unprivileged() {
   chmod 755 "$probe" && rm -rf "$probe"
 }
 
+# Another local user, 65534: the board's own unprivileged user, who owns the board's
+# directories, or anyone else on the machine. need_other_user skips the test unless it
+# runs as root and setpriv can run a command as that user; it opens $scratch to that
+# user's search, so that the board below it can be reached, and runs the program from
+# a copy there (the build may lie below a directory that only root may search).
+# `"${other_user[@]}" CMD` then runs CMD as that user (files it makes are that user's).
+other_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+need_other_user() {
+  [ "$(id -u)" -eq 0 ] || skip "another user's files can be staged only as root"
+  command -v setpriv > /dev/null || skip "setpriv not found (Debian package util-linux)"
+  [ "$("${other_user[@]}" id -u 2> /dev/null)" = 65534 ] || skip "setpriv cannot run a command as user 65534"
+  chmod 711 "$scratch"
+  cp "$zentrova" "$scratch/zentrova" && chmod 755 "$scratch/zentrova" && zentrova=$scratch/zentrova
+}
+
 # need_tmpfs: skips the test unless it may mount a tmpfs in a private mount namespace
 # (root only), which the full-disk cases use for a small directory.
 need_tmpfs() {
@@ -152,9 +167,12 @@ normalise_banner() {
   sed -E -i '2s/^Compiled at [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4}, [0-2][0-9]:[0-5][0-9]:[0-5][0-9] in sunny Saltbay\.$/Compiled at @BUILD@ in sunny Saltbay./' "$1"
 }
 
-# Relative path and checksum of every entry under $work, hidden ones included.
+# Relative path and checksum of every entry under $work, hidden ones included; a
+# symbolic link with its text (a link is not followed: it may point anywhere, or at
+# nothing yet).
 snapshot() {
-  (cd "$work" && find . -mindepth 1 \( -type f -o -type l \) -print0 | sort -z | xargs -0 -r sha256sum
+  (cd "$work" && find . -mindepth 1 -type f -print0 | sort -z | xargs -0 -r sha256sum
+   cd "$work" && find . -mindepth 1 -type l -printf 'link %l %p\n' | sort
    cd "$work" && find . -mindepth 1 -type d | sort)
 }
 

@@ -1,0 +1,179 @@
+#include "platform/safe_path_walk.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/link_owner_rule.h"
+#include "platform/test_directory.h"
+
+namespace platform {
+namespace {
+
+constexpr uid_t kBoardUser = 65534;  // the user a child runs as in the tests below
+constexpr uid_t kThirdUser = 12345;  // someone else again
+
+/// Runs `body` in a forked child; true when it ended with exit status 0.
+bool in_child(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+/// A symbolic link at `path` to `target`, owned by `owner` (kept as made when that is
+/// the process's own user).
+void plant_link(const std::string& target, const std::string& path, uid_t owner) {
+  ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path;
+  if (owner != geteuid()) {
+    ASSERT_EQ(lchown(path.c_str(), owner, owner), 0) << path;
+  }
+}
+
+struct Expected {
+  WalkFailure failure;
+  const char* name;  // of the end, when the walk succeeds
+  mode_t kind;       // of the entry there; 0: nothing there
+  const char* in;    // the directory that holds it, relative to the test directory
+};
+
+/// The board: dir/file, dir/sub/; links of root, of the board user and of a third user.
+class WalkBoard {
+ public:
+  WalkBoard() {
+    dir.make_dir("dir/sub");
+    dir.make_file("dir/file", "F");
+    chmod(dir.str().c_str(), 0755);  // the board user of the child may search it
+    plant_link("dir/file", dir.str("roots_file_link"), 0);
+    plant_link("dir", dir.str("roots_dir_link"), 0);
+    plant_link(dir.str("dir/file"), dir.str("roots_absolute_link"), 0);
+    plant_link("dir/new", dir.str("roots_dangling_link"), 0);
+    plant_link("boards_file_link", dir.str("roots_link_to_boards"), 0);
+    plant_link("dir/file", dir.str("boards_file_link"), kBoardUser);
+    plant_link("dir", dir.str("boards_dir_link"), kBoardUser);
+    plant_link("dir/file", dir.str("thirds_file_link"), kThirdUser);
+    plant_link("dir", dir.str("thirds_dir_link"), kThirdUser);
+    plant_link("loop", dir.str("loop"), 0);
+  }
+
+  /// Walks `path` (relative to the test directory) and checks the end against `want`.
+  void check(const std::string& path, const Expected& want) const {
+    WalkFailure failure = WalkFailure::other;
+    std::optional<PathEnd> end = walk_path(dir.str(path), failure);
+    EXPECT_EQ(failure, want.failure) << path;
+    if (want.failure != WalkFailure::none) {
+      EXPECT_FALSE(end) << path;
+      return;
+    }
+    ASSERT_TRUE(end) << path;
+    EXPECT_EQ(end->name, want.name) << path;
+    EXPECT_EQ(end->entry ? end->entry->st_mode & S_IFMT : 0, want.kind) << path;
+    struct stat held {};
+    struct stat expected {};
+    ASSERT_EQ(fstat(end->directory.get(), &held), 0) << path;
+    ASSERT_EQ(stat(dir.str(want.in).c_str(), &expected), 0) << path;
+    EXPECT_EQ(held.st_ino, expected.st_ino) << path << ": not in " << want.in;
+  }
+
+  testing::TestDirectory dir;
+};
+
+// A walk as root: root's links lead anywhere, any other user's link is refused, at
+// whatever component it stands.
+TEST(SafePathWalk, FollowsOnlyLinksOfTheRunsUserOrRoot) {
+  if (geteuid() != 0) GTEST_SKIP() << "links of other users can be made only as root";
+  WalkBoard board;
+  const std::vector<std::pair<std::string, Expected>> cases = {
+      {"dir/file", {WalkFailure::none, "file", S_IFREG, "dir"}},
+      {"dir/new", {WalkFailure::none, "new", 0, "dir"}},
+      {"dir/sub/../file", {WalkFailure::none, "file", S_IFREG, "dir"}},
+      {"dir/", {WalkFailure::none, ".", S_IFDIR, "dir"}},
+      {"dir//sub//", {WalkFailure::none, ".", S_IFDIR, "dir/sub"}},
+      {"dir/sub/..", {WalkFailure::none, "..", S_IFDIR, "dir/sub"}},
+      {"missing/new", {WalkFailure::missing, "", 0, ""}},
+      {"dir/file/new", {WalkFailure::not_a_directory, "", 0, ""}},
+      {"roots_file_link", {WalkFailure::none, "file", S_IFREG, "dir"}},
+      {"roots_dir_link/file", {WalkFailure::none, "file", S_IFREG, "dir"}},
+      {"roots_dir_link/sub/", {WalkFailure::none, ".", S_IFDIR, "dir/sub"}},
+      {"roots_absolute_link", {WalkFailure::none, "file", S_IFREG, "dir"}},
+      {"roots_dangling_link", {WalkFailure::none, "new", 0, "dir"}},
+      {"loop", {WalkFailure::too_many_links, "", 0, ""}},
+      // Another user's link, last, in the middle, or behind a link of root's.
+      {"boards_file_link", {WalkFailure::refused_link, "", 0, ""}},
+      {"boards_dir_link/file", {WalkFailure::refused_link, "", 0, ""}},
+      {"boards_dir_link/", {WalkFailure::refused_link, "", 0, ""}},
+      {"roots_link_to_boards", {WalkFailure::refused_link, "", 0, ""}},
+      {"thirds_dir_link/new", {WalkFailure::refused_link, "", 0, ""}},
+  };
+  for (const auto& [path, want] : cases) board.check(path, want);
+
+  WalkFailure failure = WalkFailure::none;
+  EXPECT_FALSE(walk_path("", failure));
+  EXPECT_EQ(failure, WalkFailure::missing);
+}
+
+// The same rule for a run as the board's user: its own links and root's are followed,
+// a third user's are not.
+TEST(SafePathWalk, TheRunsOwnUserIsTheEffectiveOne) {
+  if (geteuid() != 0) GTEST_SKIP() << "links of other users can be made only as root";
+  WalkBoard board;
+  const bool as_board_user = in_child([&] {
+    if (setgid(kBoardUser) != 0 || setuid(kBoardUser) != 0) return 3;
+    board.check("boards_file_link", {WalkFailure::none, "file", S_IFREG, "dir"});
+    board.check("boards_dir_link/sub/", {WalkFailure::none, ".", S_IFDIR, "dir/sub"});
+    board.check("roots_link_to_boards", {WalkFailure::none, "file", S_IFREG, "dir"});
+    board.check("roots_dir_link/file", {WalkFailure::none, "file", S_IFREG, "dir"});
+    board.check("thirds_file_link", {WalkFailure::refused_link, "", 0, ""});
+    board.check("thirds_dir_link/new", {WalkFailure::refused_link, "", 0, ""});
+    return ::testing::Test::HasFailure() ? 1 : 0;
+  });
+  EXPECT_TRUE(as_board_user);
+}
+
+TEST(LinkOwnerRule, RootAndTheEffectiveUser) {
+  EXPECT_TRUE(link_owner_allowed(0));
+  EXPECT_TRUE(link_owner_allowed(geteuid()));
+  EXPECT_EQ(link_owner_allowed(kThirdUser), geteuid() == kThirdUser);
+  struct stat not_a_link {};
+  not_a_link.st_mode = S_IFREG | 0644;
+  EXPECT_FALSE(link_may_be_followed(not_a_link));
+}
+
+// What is opened after the walk is what the walk looked at: a link put in its place
+// meanwhile is not followed.
+TEST(SafePathWalk, OpensWhatItWalkedTo) {
+  testing::TestDirectory dir;
+  dir.make_dir("dir");
+  dir.make_file("dir/file", "F");
+  dir.make_file("elsewhere", "E");
+  WalkFailure failure = WalkFailure::other;
+  std::optional<PathEnd> end = walk_path(dir.str("dir/file"), failure);
+  ASSERT_TRUE(end);
+  {
+    FileDescriptor file = open_walked(*end, O_RDONLY);
+    ASSERT_TRUE(file);
+    char byte = 0;
+    EXPECT_EQ(read(file.get(), &byte, 1), 1);
+    EXPECT_EQ(byte, 'F');
+  }
+  ASSERT_EQ(unlink(dir.str("dir/file").c_str()), 0);
+  ASSERT_EQ(symlink("../elsewhere", dir.str("dir/file").c_str()), 0);
+  EXPECT_FALSE(open_walked(*end, O_RDONLY));
+
+  // The directory that a path names, and what is none.
+  EXPECT_TRUE(open_directory(dir.str("dir"), failure));
+  EXPECT_FALSE(open_directory(dir.str("elsewhere"), failure));
+  EXPECT_EQ(failure, WalkFailure::not_a_directory);
+  EXPECT_FALSE(open_directory(dir.str("gone"), failure));
+  EXPECT_EQ(failure, WalkFailure::missing);
+}
+
+}  // namespace
+}  // namespace platform
