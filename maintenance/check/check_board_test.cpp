@@ -207,6 +207,14 @@ TEST(CheckBoard, PathsOfTheSettings) {
        .findings = {"board.prm:2: error: FILESCONFIG CONF\\AREAS cannot be read: nothing in the current directory "
                     "is named CONF in any case: the list generator stops with \"can't open area-file\""},
        .summary = kNoList},
+      {.what = "FILESCONFIG is a FIFO",
+       .setup = [](const TestDirectory& dir) {
+         ASSERT_EQ(unlink(dir.str("areas").c_str()), 0);
+         ASSERT_EQ(mkfifo(dir.str("areas").c_str(), 0600), 0);
+       },
+       .findings = {"board.prm:2: error: FILESCONFIG AREAS cannot be read: it is a FIFO, not a regular file: the list "
+                    "generator stops with \"can't open area-file\""},
+       .summary = kNoList},
       {.what = "template does not resolve",
        .settings = appended(kSettings, "HEADER head.tpl"),
        .findings = {"board.prm:6: error: HEADER HEAD.TPL cannot be read: nothing in the current directory is named "

@@ -211,12 +211,14 @@ void check_area_file_path(const BoardReading& reading, std::vector<FileIdentity>
   check_choices(reading, "FILESCONFIG", path, findings);
   if (!reading.areas.opened) {
     OpenFailure failure = OpenFailure::other;
-    platform::TextReader::open(path, &failure);
+    // A FIFO opens, but the list generator reads an area file only when it is regular.
+    const bool opens = platform::TextReader::open(path, &failure).has_value();
+    const auto info = stat_of(platform::resolve_path(path));
+    const std::string why = opens && info ? "it is " + kind_of(*info) + ", not a regular file" : why_not_opened(path, failure);
     const std::size_t line = reading.line_of("FILESCONFIG");
     findings.push_back({reading.settings_file, line, Severity::error,
                         (line == 0 ? "the area file " + path + " (no FILESCONFIG, the default)" : "FILESCONFIG " + path) +
-                            " cannot be read: " + why_not_opened(path, failure) +
-                            ": the list generator stops with \"can't open area-file\""});
+                            " cannot be read: " + why + ": the list generator stops with \"can't open area-file\""});
     return;
   }
   if (const auto info = stat_of(platform::resolve_path(path))) read_files.push_back({info->st_dev, info->st_ino, "the area file"});
