@@ -37,6 +37,8 @@ std::optional<struct stat> stat_of(const std::string& host_path) {
 }
 
 std::string kind_of(const struct stat& info) {
+  if (S_ISREG(info.st_mode)) return "a regular file";
+  if (S_ISLNK(info.st_mode)) return "a symbolic link";
   if (S_ISDIR(info.st_mode)) return "a directory";
   if (S_ISFIFO(info.st_mode)) return "a FIFO";
   if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
@@ -266,7 +268,64 @@ void check_list(const BoardReading& reading, const char* keyword, const std::str
   }
 }
 
+/// The host path of the WEBFILES directory as the site takes it, without trailing
+/// slashes ("/" stays).
+std::string web_directory_host(const std::string& path) {
+  std::string host = platform::resolve_path(path);
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  return host;
+}
+
+/// WEBFILES must name an existing directory in which the run may create the hidden
+/// directory where it writes the pages; true when it does.
+bool check_web_directory(const BoardReading& reading, Findings& findings) {
+  const std::string& path = reading.run_settings().web_files;
+  const std::size_t line = reading.line_of("WEBFILES");
+  const auto add = [&](std::string text, const char* message) {
+    findings.push_back({reading.settings_file, line, Severity::error,
+                        "WEBFILES " + path + " " + std::move(text) + ": the list generator stops with \"" + message +
+                            " : " + path + "\""});
+  };
+  check_choices(reading, "WEBFILES", path, findings);
+  const std::string host = web_directory_host(path);
+  const auto info = stat_of(host);
+  if (!info) {
+    const std::string where = where_translation_stops(path);
+    add("does not resolve: " + (where.empty() ? "there is no such directory" : where), "can't open web directory");
+    return false;
+  }
+  if (!S_ISDIR(info->st_mode)) {
+    add("is " + kind_of(*info) + ", not a directory", "can't open web directory");
+    return false;
+  }
+  if (access(host.c_str(), W_OK | X_OK) != 0) {
+    add("cannot be written: " + display_directory(host) + " is not writable", "can't write web directory");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+void check_web_pages(const BoardReading& reading, const std::vector<std::int32_t>& area_pages, Findings& findings) {
+  const std::string& path = reading.run_settings().web_files;
+  if (path.empty() || !check_web_directory(reading, findings)) return;
+  // The pages the site writes: the index, the new files and one page per listed area
+  // with files (named as the site names them). Each replaces only a regular file, and
+  // one that would replace anything else (a link too) fails the run.
+  std::vector<std::string> pages = {"index.html", "new.html"};
+  for (const std::int32_t number : area_pages) pages.push_back("area-" + std::to_string(number) + ".html");
+  const std::string host = web_directory_host(path);
+  for (const std::string& page : pages) {
+    struct stat info {};
+    const std::string page_path = (host == "/" ? std::string() : host) + "/" + page;
+    if (lstat(page_path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) continue;
+    findings.push_back({reading.settings_file, reading.line_of("WEBFILES"), Severity::error,
+                        "WEBFILES " + path + ": " + page + " is " + kind_of(info) +
+                            ", which a page does not replace: the list generator stops (\"can't replace web pages in " +
+                            path + " : a page's name is not a regular file\")"});
+  }
+}
 
 std::string where_translation_stops(std::string_view path) {
   const platform::PathResolution resolution = platform::resolve_path_traced(path);
