@@ -230,6 +230,19 @@ TEST(CheckBoard, PathsOfTheSettings) {
        .setup = mkfifo_at("foot"),
        .findings = {"board.prm:6: error: FOOTER FOOT is a FIFO, not a regular file: the list generator waits for "
                     "what it is given"}},
+      {.what = "a template that is a file the run must not publish",
+       .settings = appended(appended(appended(appended(kSettings, "FOOTER base/filebase.db"), "HEADER Board.prm"),
+                                     "AREAHEADER areas"),
+                            "WEBFOOTER all.txt"),
+       .setup = [](const TestDirectory& dir) { dir.make_file("ALL.TXT", "the previous list"); },
+       .findings = {"board.prm:6: error: FOOTER BASE/FILEBASE.DB is the file base: the list generator copies it into "
+                    "the lists as a template",
+                    "board.prm:7: error: HEADER BOARD.PRM is the settings file: the list generator copies it into the "
+                    "lists as a template",
+                    "board.prm:8: error: AREAHEADER AREAS is the area file: the list generator copies it into the "
+                    "lists as a template",
+                    "board.prm:9: error: WEBFOOTER ALL.TXT is the all-files list: the list generator copies it into "
+                    "every web page as a template"}},
       {.what = "template with closing braces",
        .settings = appended(kSettings, "AREAHEADER head.tpl"),
        .setup = [](const TestDirectory& dir) {

@@ -147,6 +147,14 @@ void check_placeholders(const std::string& path, Findings& findings) {
 
 void check_templates(const BoardReading& reading, std::vector<FileIdentity>& read_files, Findings& findings) {
   const RunSettings& s = reading.run_settings();
+  // A template is copied into what the run publishes: one that is the base, the
+  // settings or the area file would publish them. (The files read so far are those.)
+  std::vector<FileIdentity> private_files = read_files;
+  std::vector<FileIdentity> lists;
+  for (const auto& [path, role] : {std::pair{&s.all_files, "the all-files list"}, std::pair{&s.new_files, "the new-files list"}}) {
+    if (path->empty()) continue;
+    if (const auto info = stat_of(platform::resolve_path(*path))) lists.push_back({info->st_dev, info->st_ino, role});
+  }
   const std::array<Template, 6> templates = {{
       {"HEADER", &s.header, "the header", true},
       {"AREAHEADER", &s.area_header, "every area header", true},
@@ -175,6 +183,22 @@ void check_templates(const BoardReading& reading, std::vector<FileIdentity>& rea
                           std::string(t.keyword) + " " + *t.path + " is " + kind_of(*info) +
                               ", not a regular file: the list generator waits for what it is given"});
       continue;
+    }
+    if (info) {
+      // A list that is a list template is refused with the list (check_list); a web
+      // template that is a list would copy it into every page.
+      std::vector<FileIdentity> published = private_files;
+      if (!t.placeholders) published.insert(published.end(), lists.begin(), lists.end());
+      const auto same = std::find_if(published.begin(), published.end(), [&info](const FileIdentity& other) {
+        return other.device == info->st_dev && other.inode == info->st_ino;
+      });
+      if (same != published.end()) {
+        findings.push_back({reading.settings_file, line, Severity::error,
+                            std::string(t.keyword) + " " + *t.path + " is " + same->role +
+                                ": the list generator copies it into " +
+                                (t.placeholders ? "the lists" : "every web page") + " as a template"});
+        continue;
+      }
     }
     // The list generator keeps a list off the list templates (the web pages are another matter).
     if (info && t.placeholders) read_files.push_back({info->st_dev, info->st_ino, "the " + std::string(t.keyword) + " template"});
