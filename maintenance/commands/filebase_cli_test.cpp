@@ -1207,6 +1207,7 @@ TEST_F(FilebaseTest, CheckFindsNothingOnTheExampleBoardButItsHiddenArea) {
     if (entry.is_regular_file()) set_modified(entry.path().string(), yesterday);
   }
   std::filesystem::create_directories(board + "/lists");
+  std::filesystem::create_directories(board + "/www");
   ASSERT_EQ(run_filebase_in(board, {"init", "base"}).status, 0);
   for (const auto& [area, directory] : std::vector<std::pair<std::string, std::string>>{
            {"1", "files/utils"}, {"2", "files/games"}, {"3", "files/docs"}, {"4", "files/sysop"}}) {
