@@ -151,7 +151,8 @@ void check_templates(const BoardReading& reading, std::vector<FileIdentity>& rea
   // settings or the area file would publish them. (The files read so far are those.)
   std::vector<FileIdentity> private_files = read_files;
   std::vector<FileIdentity> lists;
-  for (const auto& [path, role] : {std::pair{&s.all_files, "the all-files list"}, std::pair{&s.new_files, "the new-files list"}}) {
+  for (const auto& [path, role] :
+       {std::pair{&s.all_files, "the all-files list"}, std::pair{&s.new_files, "the new-files list"}}) {
     if (path->empty()) continue;
     if (const auto info = stat_of(platform::resolve_path(*path))) lists.push_back({info->st_dev, info->st_ino, role});
   }
@@ -240,7 +241,8 @@ void check_area_file_path(const BoardReading& reading, std::vector<FileIdentity>
     // A FIFO opens, but the list generator reads an area file only when it is regular.
     const bool opens = platform::TextReader::open(path, &failure).has_value();
     const auto info = stat_of(platform::resolve_path(path));
-    const std::string why = opens && info ? "it is " + kind_of(*info) + ", not a regular file" : why_not_opened(path, failure);
+    const std::string why =
+        opens && info ? "it is " + kind_of(*info) + ", not a regular file" : why_not_opened(path, failure);
     const std::size_t line = reading.line_of("FILESCONFIG");
     findings.push_back({reading.settings_file, line, Severity::error,
                         (line == 0 ? "the area file " + path + " (no FILESCONFIG, the default)" : "FILESCONFIG " + path) +
