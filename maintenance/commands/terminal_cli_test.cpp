@@ -79,6 +79,15 @@ TEST_F(TerminalTest, ListShowsControlsEscapedOnATerminalOnly) {
   }
 }
 
+// What export writes is a FILES.BBS: on a terminal its line ends stay, its texts'
+// controls do not.
+TEST_F(TerminalTest, ExportOnATerminalKeepsItsLineEnds) {
+  const InProcessRun piped = run_in_process({"export", base(), "1"}, kPiped);
+  EXPECT_EQ(piped.out, "T\x1b]0;X\x07.ZIP  clear\x1b[2J\r\n+csi \xc2\x9b" "6n\r\n");
+  const InProcessRun shown = run_in_process({"export", base(), "1"}, kOtherTerminal);
+  EXPECT_EQ(shown.out, "T\\x1b]0;X\\x07.ZIP  clear\\x1b[2J\r\n+csi \xc2\x9b" "6n\r\n");
+}
+
 TEST_F(TerminalTest, WarningsOnATerminalShowControlsEscaped) {
   const std::string area = dir_ / "area";
   std::filesystem::create_directories(area);

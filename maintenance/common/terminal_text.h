@@ -8,9 +8,10 @@
 //     no character of the code page (malformed UTF-8, the bytes 1252 leaves undefined);
 //   - on any other terminal the bytes stay, but the C0 controls (but line feed and
 //     tab) and DEL are shown escaped.
-// An escaped byte is shown as \x and its two hexadecimal digits (ESC as \x1b, a
-// C1 control of UTF-8 as its two bytes \xc2\x9b): the stored bytes, in the form of
-// the program's other messages. Output that is no terminal keeps its bytes, and so
+// A carriage return before a line feed is a line end (export writes them) and stays;
+// alone, it would let a text write over its line. An escaped byte is shown as \x and
+// its two hexadecimal digits (ESC as \x1b, a C1 control of UTF-8 as its two bytes
+// \xc2\x9b): the stored bytes, in the form of the program's other messages. Output that is no terminal keeps its bytes, and so
 // does a terminal when the user asks for the bytes (--raw).
 #include <string>
 #include <string_view>
