@@ -1,6 +1,7 @@
 #include "maintenance/commands/filebase_program.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "codepage/code_page.h"
@@ -33,7 +34,7 @@ constexpr std::string_view kTerminalHelp =
     "                    UTF-8 terminal shows converted (default 437)\n"
     "  --raw             show the texts' bytes on a terminal too, control characters\n"
     "                    as well (otherwise shown as \\xHH)\n";
-const std::vector<OptionSpec> kTerminalOptions = {{"codepage", true}, {"raw", false}};
+constexpr std::array<OptionSpec, 2> kTerminalOptions = {{{"codepage", true}, {"raw", false}}};
 
 const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
