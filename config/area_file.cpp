@@ -183,8 +183,10 @@ LineResult apply_line(const KeywordLine& line, AreaParse& parse) {
 StepOutcome parse_area_file(const std::string& path, AreaList& areas, std::ostream& console,
                             AreaFileReport* report) {
   console << kStartMessage;
+  // Only a regular file is an area file: a FIFO read without a writer is empty, and
+  // an empty area list would replace every list with one of no files.
   std::optional<platform::TextReader> file = platform::TextReader::open(path);
-  if (!file) {
+  if (!file || !file->is_regular_file()) {
     console << kCannotOpenMessage << path << "\n";
     return StepOutcome::fatal_release_library;
   }

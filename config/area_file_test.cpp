@@ -1,6 +1,7 @@
 #include "config/area_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <atomic>
@@ -254,6 +255,21 @@ TEST(ReadAreaFile, AMissingFileIsReportedWithItsPath) {
   std::ostringstream console;
   EXPECT_EQ(read_area_file(path, areas, console), StepOutcome::fatal_release_library);
   EXPECT_EQ(console.str(), std::string(kStart) + "can't open area-file : " + path + "\n");
+  EXPECT_TRUE(areas.empty());
+}
+
+// A FIFO is no area file: without a writer it reads as empty, which would give lists
+// of no files. It is refused as a file that cannot be opened, and not waited on.
+TEST(ReadAreaFile, AFifoIsRefusedLikeAFileThatCannotBeOpened) {
+  const TempFileForTest file("File_Areas", "");
+  const std::string path = file.path() + ".fifo";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  AreaList areas;
+  std::ostringstream console;
+  AreaFileReport report;
+  EXPECT_EQ(read_area_file(path, areas, console, &report), StepOutcome::fatal_release_library);
+  EXPECT_EQ(console.str(), std::string(kStart) + "can't open area-file : " + path + "\n");
+  EXPECT_FALSE(report.opened);
   EXPECT_TRUE(areas.empty());
 }
 

@@ -23,6 +23,7 @@ struct TextReader::Impl {
   std::string buffer;   // the bytes read so far and not yet handed out
   std::size_t pos = 0;  // next byte of `buffer`
   bool ended = false;   // Ctrl-Z seen, end of file or read error
+  bool regular = true;  // a regular file or memory, not a FIFO
   std::size_t line_feeds = 0;    // handed out so far
   bool after_line_feed = true;   // nothing handed out yet, or a line feed last
 
@@ -87,6 +88,7 @@ std::optional<TextReader> TextReader::open(std::string_view path, OpenFailure* f
     why = OpenFailure::not_a_text_file;
     return std::nullopt;
   }
+  impl->regular = S_ISREG(info.st_mode);
   const int flags = fcntl(fd, F_GETFL);
   if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     why = OpenFailure::other;
@@ -116,6 +118,8 @@ int TextReader::get() {
   r.ended = true;
   return -1;
 }
+
+bool TextReader::is_regular_file() const { return !impl_ || impl_->regular; }
 
 std::size_t TextReader::line_number() const { return impl_ ? impl_->line_feeds + 1 : 1; }
 

@@ -34,6 +34,10 @@ class TextReader {
   /// The next character (0 to 255), or -1 at the end of the text.
   int get();
 
+  /// True when the reader reads a regular file (or bytes in memory); false for a FIFO,
+  /// whose text is whatever its writer sends, and nothing at all without one.
+  bool is_regular_file() const;
+
   /// The line, counted from 1, on which the next character stands: one more than the
   /// line feeds that get() has handed out.
   std::size_t line_number() const;

@@ -154,7 +154,11 @@ TEST(TextReader, FifoWithoutWriterDoesNotHang) {
   ASSERT_EQ(mkfifo(dir.str("pipe").c_str(), 0600), 0);
   auto reader = TextReader::open(dir.str("pipe"));
   ASSERT_TRUE(reader);
+  EXPECT_FALSE(reader->is_regular_file());
   EXPECT_EQ(reader->get(), -1);
+  dir.make_file("file", "text");
+  EXPECT_TRUE(TextReader::open(dir.str("file"))->is_regular_file());
+  EXPECT_TRUE(TextReader::from_bytes("text").is_regular_file());
 }
 
 // Reading /proc/self/mem from offset 0 fails with EIO: the error ends the text.

@@ -123,36 +123,6 @@ const unsigned char* plain_run_end(const unsigned char* p, const unsigned char* 
   return p;
 }
 
-bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-/// The length of the well-formed UTF-8 sequence at `p` (of `left` bytes, left >= 1)
-/// whose first byte is 0x80 or more; 0 when it is malformed.
-std::size_t sequence_length(const unsigned char* p, std::size_t left) {
-  const unsigned char lead = p[0];
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  if (left < length || p[1] < low || p[1] > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (!is_continuation(p[i])) return 0;
-  }
-  // U+0080 to U+009F are controls.
-  if (lead == 0xC2 && p[1] <= 0x9F) return 0;
-  return length;
-}
-
 }  // namespace
 
 void append_html_text(std::string& out, std::string_view bytes, CodePage page) {
@@ -166,8 +136,9 @@ void append_html_text(std::string& out, std::string_view bytes, CodePage page) {
     p = stop;
     if (p == end) break;
     if (page == CodePage::utf8 && *p >= 0x80) {
-      const std::size_t length = sequence_length(p, static_cast<std::size_t>(end - p));
-      if (length != 0) {
+      // Well formed, and not one of the controls U+0080 to U+009F.
+      const std::size_t length = codepage::utf8_sequence_length(p, static_cast<std::size_t>(end - p));
+      if (length != 0 && !(p[0] == 0xC2 && p[1] <= 0x9F)) {
         out.append(reinterpret_cast<const char*>(p), length);
         p += length;
         continue;

@@ -1,5 +1,7 @@
 #include "maintenance/check/check_board.h"
 
+#include <algorithm>
+
 #include "driver/driver.h"
 #include "filebase/base_survey.h"
 #include "filebase/file_base_access.h"
@@ -26,8 +28,19 @@ std::string without_files(const ListSummary& summary) {
   return text;
 }
 
-/// The lines that say what each list holds, when the base can be read.
-void summarize(const BoardReading& reading, std::int64_t now, BoardCheck& check) {
+/// The numbers of the listed areas with files, each once: those whose page the web
+/// site writes.
+std::vector<std::int32_t> area_page_numbers(const ListSummary& every_file) {
+  std::vector<std::int32_t> numbers;
+  for (const AreaRecord* area : every_file.listed_with_files) {
+    if (std::find(numbers.begin(), numbers.end(), area->number) == numbers.end()) numbers.push_back(area->number);
+  }
+  return numbers;
+}
+
+/// The lines that say what each list holds, when the base can be read; and the areas
+/// whose pages the web site writes into `area_pages`.
+void summarize(const BoardReading& reading, std::int64_t now, BoardCheck& check, std::vector<std::int32_t>& area_pages) {
   const RunSettings& settings = reading.run_settings();
   if (FSYSINIT() != 0) {
     check.findings.push_back({reading.settings_file, 0, Severity::error, "the file-base library cannot start"});
@@ -49,8 +62,14 @@ void summarize(const BoardReading& reading, std::int64_t now, BoardCheck& check)
     const ListSummary all = summarize_list(areas, base, 0);
     read_ok = read_ok && all.read_ok;
     check.summary.push_back(summary_line("all-files list", settings.all_files, all) + without_files(all));
+    area_pages = area_page_numbers(all);
   } else {
     check.summary.push_back("no all-files list (no ALLFILES)");
+    if (!settings.web_files.empty()) {
+      const ListSummary all = summarize_list(areas, base, 0);
+      read_ok = read_ok && all.read_ok;
+      area_pages = area_page_numbers(all);
+    }
   }
   if (!settings.new_files.empty()) {
     const std::uint32_t cutoff = new_files_cutoff(static_cast<std::uint32_t>(now), settings.new_days);
@@ -98,11 +117,13 @@ BoardCheck check_board(const std::string& settings_file, std::int64_t now, std::
   if (!reading.run_settings().files_base.empty()) {
     base_ok = check_file_base(reading, survey_file_base(reading.run_settings().files_base, now, wait), check.findings);
   }
+  std::vector<std::int32_t> area_pages;
   if (reading.settings_ok && reading.area_file_ok && base_ok) {
-    summarize(reading, now, check);
+    summarize(reading, now, check, area_pages);
   } else {
     check.summary.push_back(kNoList);
   }
+  check_web_pages(reading, area_pages, check.findings);
   sort_findings(check.findings);
   return check;
 }

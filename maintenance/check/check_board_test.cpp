@@ -66,7 +66,7 @@ void execute(const std::string& path, const std::string& sql) {
 }
 
 struct Row {
-  const char* what;
+  std::string what;
   std::string settings = kSettings;
   std::string areas = kAreas;
   std::optional<std::string> rows = kRows;  // none: no database at all
@@ -207,6 +207,14 @@ TEST(CheckBoard, PathsOfTheSettings) {
        .findings = {"board.prm:2: error: FILESCONFIG CONF\\AREAS cannot be read: nothing in the current directory "
                     "is named CONF in any case: the list generator stops with \"can't open area-file\""},
        .summary = kNoList},
+      {.what = "FILESCONFIG is a FIFO",
+       .setup = [](const TestDirectory& dir) {
+         ASSERT_EQ(unlink(dir.str("areas").c_str()), 0);
+         ASSERT_EQ(mkfifo(dir.str("areas").c_str(), 0600), 0);
+       },
+       .findings = {"board.prm:2: error: FILESCONFIG AREAS cannot be read: it is a FIFO, not a regular file: the list "
+                    "generator stops with \"can't open area-file\""},
+       .summary = kNoList},
       {.what = "template does not resolve",
        .settings = appended(kSettings, "HEADER head.tpl"),
        .findings = {"board.prm:6: error: HEADER HEAD.TPL cannot be read: nothing in the current directory is named "
@@ -222,6 +230,19 @@ TEST(CheckBoard, PathsOfTheSettings) {
        .setup = mkfifo_at("foot"),
        .findings = {"board.prm:6: error: FOOTER FOOT is a FIFO, not a regular file: the list generator waits for "
                     "what it is given"}},
+      {.what = "a template that is a file the run must not publish",
+       .settings = appended(appended(appended(appended(kSettings, "FOOTER base/filebase.db"), "HEADER Board.prm"),
+                                     "AREAHEADER areas"),
+                            "WEBFOOTER all.txt"),
+       .setup = [](const TestDirectory& dir) { dir.make_file("ALL.TXT", "the previous list"); },
+       .findings = {"board.prm:6: error: FOOTER BASE/FILEBASE.DB is the file base: the list generator copies it into "
+                    "the lists as a template",
+                    "board.prm:7: error: HEADER BOARD.PRM is the settings file: the list generator copies it into the "
+                    "lists as a template",
+                    "board.prm:8: error: AREAHEADER AREAS is the area file: the list generator copies it into the "
+                    "lists as a template",
+                    "board.prm:9: error: WEBFOOTER ALL.TXT is the all-files list: the list generator copies it into "
+                    "every web page as a template"}},
       {.what = "template with closing braces",
        .settings = appended(kSettings, "AREAHEADER head.tpl"),
        .setup = [](const TestDirectory& dir) {
@@ -280,6 +301,72 @@ TEST(CheckBoard, PathsOfTheSettings) {
        .findings = {"board.prm:4: error: NEWFILES names the file of ALLFILES (line 3): the new-files list replaces "
                     "the all-files list"}},
   });
+}
+
+TEST(CheckBoard, WebSite) {
+  const std::string web = appended(kSettings, "WEBFILES www");
+  const auto with_www = [](const std::function<void(const TestDirectory&)>& more) {
+    return [more](const TestDirectory& dir) {
+      dir.make_dir("www");
+      if (more) more(dir);
+    };
+  };
+  const std::string stops = ": the list generator stops (\"can't replace web pages in WWW : a page's name is not a "
+                            "regular file\")";
+  std::vector<Row> rows = {
+      {.what = "a sound site", .settings = web, .setup = with_www(nullptr), .summary = kSoundSummary},
+      {.what = "WEBFILES does not resolve",
+       .settings = web,
+       .findings = {"board.prm:6: error: WEBFILES WWW does not resolve: nothing in the current directory is named WWW "
+                    "in any case: the list generator stops with \"can't open web directory : WWW\""}},
+      {.what = "WEBFILES is a file",
+       .settings = web,
+       .setup = [](const TestDirectory& dir) { dir.make_file("www", "a file"); },
+       .findings = {"board.prm:6: error: WEBFILES WWW is a regular file, not a directory: the list generator stops "
+                    "with \"can't open web directory : WWW\""}},
+      {.what = "WEBFILES not writable",
+       .settings = web,
+       .setup = with_www([](const TestDirectory& dir) { ASSERT_EQ(chmod(dir.str("www").c_str(), 0555), 0); }),
+       .findings = {"board.prm:6: error: WEBFILES WWW cannot be written: www is not writable: the list generator "
+                    "stops with \"can't write web directory : WWW\""},
+       .needs_permissions = true},
+      {.what = "pages that are not regular files",
+       .settings = web,
+       .setup = with_www([](const TestDirectory& dir) {
+         dir.make_dir("www/index.html");
+         dir.make_file("www/elsewhere.html", "");
+         ASSERT_EQ(symlink("elsewhere.html", dir.str("www/new.html").c_str()), 0);
+         dir.make_dir("www/area-1.html");
+         dir.make_dir("www/area-5.html");  // no area 5 has files: the site leaves it alone
+       }),
+       .findings = {"board.prm:6: error: WEBFILES WWW: index.html is a directory, which a page does not replace" + stops,
+                    "board.prm:6: error: WEBFILES WWW: new.html is a symbolic link, which a page does not replace" +
+                        stops,
+                    "board.prm:6: error: WEBFILES WWW: area-1.html is a directory, which a page does not replace" +
+                        stops}},
+      {.what = "an area page also without an all-files list",
+       .settings = with_line(web, 3, ""),
+       .setup = with_www([](const TestDirectory& dir) { dir.make_dir("www/area-1.html"); }),
+       .findings = {"board.prm:5: error: WEBFILES WWW: area-1.html is a directory, which a page does not replace" +
+                    stops}},
+  };
+  // The code pages that the web pages know pass; every other value stops the run, but
+  // only where there is a site at all.
+  for (const char* known : {"437", "850", "866", "1252", "UTF-8", "utf8"}) {
+    rows.push_back({.what = known, .settings = appended(web, std::string("WEBCODEPAGE ") + known),
+                    .setup = with_www(nullptr)});
+  }
+  for (const char* refused : {"65001", "UTF-8X", "1251", "-1", "CP437"}) {
+    rows.push_back({.what = refused,
+                    .settings = appended(web, std::string("WEBCODEPAGE ") + refused),
+                    .setup = with_www(nullptr),
+                    .findings = {std::string("board.prm:7: error: WEBCODEPAGE ") + refused +
+                                 " names no code page of the web pages (437, 850, 866, 1252 or UTF-8): the list "
+                                 "generator stops with \"unknown code page in WEBCODEPAGE : " + refused + "\""}});
+    rows.push_back({.what = std::string(refused) + " without a site",
+                    .settings = appended(kSettings, std::string("WEBCODEPAGE ") + refused)});
+  }
+  run_rows(rows);
 }
 
 TEST(CheckBoard, AreaFile) {

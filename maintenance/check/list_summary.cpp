@@ -21,6 +21,7 @@ ListSummary summarize_list(const AreaList& areas, FileBaseAccess& base, std::uin
     summary.files += files;
     if (files > 0) {
       ++summary.areas_with_files;
+      summary.listed_with_files.push_back(&area);
     } else {
       summary.listed_without_files.push_back(&area);
     }

@@ -14,6 +14,7 @@ struct ListSummary {
   std::int64_t files = 0;
   ByteTotal bytes;
   std::size_t areas_with_files = 0;  // the rows of the list's summary table
+  std::vector<const AreaRecord*> listed_with_files;
   std::vector<const AreaRecord*> listed_without_files;
 };
 

@@ -37,6 +37,8 @@ std::optional<struct stat> stat_of(const std::string& host_path) {
 }
 
 std::string kind_of(const struct stat& info) {
+  if (S_ISREG(info.st_mode)) return "a regular file";
+  if (S_ISLNK(info.st_mode)) return "a symbolic link";
   if (S_ISDIR(info.st_mode)) return "a directory";
   if (S_ISFIFO(info.st_mode)) return "a FIFO";
   if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
@@ -145,6 +147,15 @@ void check_placeholders(const std::string& path, Findings& findings) {
 
 void check_templates(const BoardReading& reading, std::vector<FileIdentity>& read_files, Findings& findings) {
   const RunSettings& s = reading.run_settings();
+  // A template is copied into what the run publishes: one that is the base, the
+  // settings or the area file would publish them. (The files read so far are those.)
+  std::vector<FileIdentity> private_files = read_files;
+  std::vector<FileIdentity> lists;
+  for (const auto& [path, role] :
+       {std::pair{&s.all_files, "the all-files list"}, std::pair{&s.new_files, "the new-files list"}}) {
+    if (path->empty()) continue;
+    if (const auto info = stat_of(platform::resolve_path(*path))) lists.push_back({info->st_dev, info->st_ino, role});
+  }
   const std::array<Template, 6> templates = {{
       {"HEADER", &s.header, "the header", true},
       {"AREAHEADER", &s.area_header, "every area header", true},
@@ -173,6 +184,22 @@ void check_templates(const BoardReading& reading, std::vector<FileIdentity>& rea
                           std::string(t.keyword) + " " + *t.path + " is " + kind_of(*info) +
                               ", not a regular file: the list generator waits for what it is given"});
       continue;
+    }
+    if (info) {
+      // A list that is a list template is refused with the list (check_list); a web
+      // template that is a list would copy it into every page.
+      std::vector<FileIdentity> published = private_files;
+      if (!t.placeholders) published.insert(published.end(), lists.begin(), lists.end());
+      const auto same = std::find_if(published.begin(), published.end(), [&info](const FileIdentity& other) {
+        return other.device == info->st_dev && other.inode == info->st_ino;
+      });
+      if (same != published.end()) {
+        findings.push_back({reading.settings_file, line, Severity::error,
+                            std::string(t.keyword) + " " + *t.path + " is " + same->role +
+                                ": the list generator copies it into " +
+                                (t.placeholders ? "the lists" : "every web page") + " as a template"});
+        continue;
+      }
     }
     // The list generator keeps a list off the list templates (the web pages are another matter).
     if (info && t.placeholders) read_files.push_back({info->st_dev, info->st_ino, "the " + std::string(t.keyword) + " template"});
@@ -211,12 +238,15 @@ void check_area_file_path(const BoardReading& reading, std::vector<FileIdentity>
   check_choices(reading, "FILESCONFIG", path, findings);
   if (!reading.areas.opened) {
     OpenFailure failure = OpenFailure::other;
-    platform::TextReader::open(path, &failure);
+    // A FIFO opens, but the list generator reads an area file only when it is regular.
+    const bool opens = platform::TextReader::open(path, &failure).has_value();
+    const auto info = stat_of(platform::resolve_path(path));
+    const std::string why =
+        opens && info ? "it is " + kind_of(*info) + ", not a regular file" : why_not_opened(path, failure);
     const std::size_t line = reading.line_of("FILESCONFIG");
     findings.push_back({reading.settings_file, line, Severity::error,
                         (line == 0 ? "the area file " + path + " (no FILESCONFIG, the default)" : "FILESCONFIG " + path) +
-                            " cannot be read: " + why_not_opened(path, failure) +
-                            ": the list generator stops with \"can't open area-file\""});
+                            " cannot be read: " + why + ": the list generator stops with \"can't open area-file\""});
     return;
   }
   if (const auto info = stat_of(platform::resolve_path(path))) read_files.push_back({info->st_dev, info->st_ino, "the area file"});
@@ -264,7 +294,64 @@ void check_list(const BoardReading& reading, const char* keyword, const std::str
   }
 }
 
+/// The host path of the WEBFILES directory as the site takes it, without trailing
+/// slashes ("/" stays).
+std::string web_directory_host(const std::string& path) {
+  std::string host = platform::resolve_path(path);
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  return host;
+}
+
+/// WEBFILES must name an existing directory in which the run may create the hidden
+/// directory where it writes the pages; true when it does.
+bool check_web_directory(const BoardReading& reading, Findings& findings) {
+  const std::string& path = reading.run_settings().web_files;
+  const std::size_t line = reading.line_of("WEBFILES");
+  const auto add = [&](std::string text, const char* message) {
+    findings.push_back({reading.settings_file, line, Severity::error,
+                        "WEBFILES " + path + " " + std::move(text) + ": the list generator stops with \"" + message +
+                            " : " + path + "\""});
+  };
+  check_choices(reading, "WEBFILES", path, findings);
+  const std::string host = web_directory_host(path);
+  const auto info = stat_of(host);
+  if (!info) {
+    const std::string where = where_translation_stops(path);
+    add("does not resolve: " + (where.empty() ? "there is no such directory" : where), "can't open web directory");
+    return false;
+  }
+  if (!S_ISDIR(info->st_mode)) {
+    add("is " + kind_of(*info) + ", not a directory", "can't open web directory");
+    return false;
+  }
+  if (access(host.c_str(), W_OK | X_OK) != 0) {
+    add("cannot be written: " + display_directory(host) + " is not writable", "can't write web directory");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+void check_web_pages(const BoardReading& reading, const std::vector<std::int32_t>& area_pages, Findings& findings) {
+  const std::string& path = reading.run_settings().web_files;
+  if (path.empty() || !check_web_directory(reading, findings)) return;
+  // The pages the site writes: the index, the new files and one page per listed area
+  // with files (named as the site names them). Each replaces only a regular file, and
+  // one that would replace anything else (a link too) fails the run.
+  std::vector<std::string> pages = {"index.html", "new.html"};
+  for (const std::int32_t number : area_pages) pages.push_back("area-" + std::to_string(number) + ".html");
+  const std::string host = web_directory_host(path);
+  for (const std::string& page : pages) {
+    struct stat info {};
+    const std::string page_path = (host == "/" ? std::string() : host) + "/" + page;
+    if (lstat(page_path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) continue;
+    findings.push_back({reading.settings_file, reading.line_of("WEBFILES"), Severity::error,
+                        "WEBFILES " + path + ": " + page + " is " + kind_of(info) +
+                            ", which a page does not replace: the list generator stops (\"can't replace web pages in " +
+                            path + " : a page's name is not a regular file\")"});
+  }
+}
 
 std::string where_translation_stops(std::string_view path) {
   const platform::PathResolution resolution = platform::resolve_path_traced(path);

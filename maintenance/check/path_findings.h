@@ -1,11 +1,19 @@
 #pragma once
 // The findings about the paths that the settings name: the file base's directory,
-// the area file, the templates and the two lists, each looked up with the list
-// generator's own path translation.
+// the area file, the templates, the two lists and the web directory with its pages,
+// each looked up with the list generator's own path translation.
+#include <cstdint>
+#include <vector>
+
 #include "maintenance/check/board_reading.h"
 #include "maintenance/check/finding.h"
 
 void check_setting_paths(const BoardReading& reading, Findings& findings);
+
+/// With WEBFILES: its directory, and the names of the pages that the site writes
+/// there, among them area-<number>.html for each number of `area_pages` (the listed
+/// areas that have files).
+void check_web_pages(const BoardReading& reading, const std::vector<std::int32_t>& area_pages, Findings& findings);
 
 /// Where a path that does not resolve stops: "nothing in /srv/bbs is named LISTS in
 /// any case"; "" when every component of it was found.

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <map>
 
+#include "codepage/code_page.h"
 #include "config/area_file.h"
 #include "config/keyword_line.h"
 #include "driver/driver.h"
@@ -118,6 +119,18 @@ void check_new_days(const BoardReading& reading, std::int64_t now, Findings& fin
   }
 }
 
+/// WEBCODEPAGE, which the list generator reads with WEBFILES only, and then stops at a
+/// value that names no code page it knows.
+void check_web_code_page(const BoardReading& reading, Findings& findings) {
+  const RunSettings& settings = reading.run_settings();
+  if (settings.web_files.empty() || settings.web_code_page.empty()) return;
+  if (codepage::code_page_named(settings.web_code_page)) return;
+  findings.push_back({reading.settings_file, reading.line_of("WEBCODEPAGE"), Severity::error,
+                      "WEBCODEPAGE " + settings.web_code_page +
+                          " names no code page of the web pages (437, 850, 866, 1252 or UTF-8): the list generator "
+                          "stops with \"unknown code page in WEBCODEPAGE : " + settings.web_code_page + "\""});
+}
+
 /// The finding for a line longer than one read, whose rests follow it in `rests`.
 void check_long_line(const BoardReading& reading, const SettingsLineNote& first,
                      const std::vector<const SettingsLineNote*>& rests, Findings& findings) {
@@ -220,4 +233,5 @@ void check_settings_lines(const BoardReading& reading, std::int64_t now, Finding
     findings.push_back({file, 0, Severity::error, "neither ALLFILES nor NEWFILES: no list is written"});
   }
   check_new_days(reading, now, findings);
+  check_web_code_page(reading, findings);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The findings about the lines of the settings file: keywords the reader does not
 // know or that are hidden, values cut at a blank or at the end of a read, keywords
-// given twice or without a value, NEWDAYS, and which lists are written at all.
+// given twice or without a value, NEWDAYS, WEBCODEPAGE, and which lists are written
+// at all.
 #include <cstdint>
 
 #include "maintenance/check/board_reading.h"

@@ -797,6 +797,26 @@ TEST_F(FilebaseTest, TextAfterACtrlZInFilesBbsIsReportedWithItsLine) {
   EXPECT_TRUE(padded.err.empty()) << padded.err;
 }
 
+// A FILES.BBS line that begins with '-' or '+' is a ruler or continuation, also when
+// its first word is the name of a file beside it: the import says so, with the line
+// and the file, and reads the line as before.
+TEST_F(FilebaseTest, RulersAndContinuationsThatNameAFileAreReported) {
+  init();
+  const std::string area = make_area("area", {{"A.TXT", "a"}, {"-README.TXT", "r"}, {"+PLUS.TXT", "p"}});
+  write_bytes(area + "/FILES.BBS", "-README.TXT Read me first\r\nA.TXT One\r\n+PLUS.TXT Two\r\n-------\r\n");
+  const ProgramRun run = run_filebase({"import", base(), "1", area, "--quiet"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "filebase: warning: " + area + "/FILES.BBS:1: -README.TXT: the line begins with '-' and is "
+                     "read as a ruler, not as this file's entry (quote the name to make it one)\n"
+                     "filebase: warning: " + area + "/FILES.BBS:3: +PLUS.TXT: the line begins with '+' and is read "
+                     "as a continuation of the description of A.TXT, not as this file's entry (quote the name to "
+                     "make it one)\n");
+  const std::vector<FileRow> rows = read_rows(database());
+  EXPECT_EQ(row_named(rows, "A.TXT")->description, "One\nPLUS.TXT Two");
+  EXPECT_EQ(row_named(rows, "-README.TXT")->description, "");
+  EXPECT_EQ(row_named(rows, "+PLUS.TXT")->description, "");
+}
+
 TEST_F(FilebaseTest, EveryWritingCommandPutsBackAMissingIndex) {
   init();
   const std::string area = make_area("area", {{"A.TXT", "a"}, {"B.TXT", "b"}});
@@ -1187,6 +1207,7 @@ TEST_F(FilebaseTest, CheckFindsNothingOnTheExampleBoardButItsHiddenArea) {
     if (entry.is_regular_file()) set_modified(entry.path().string(), yesterday);
   }
   std::filesystem::create_directories(board + "/lists");
+  std::filesystem::create_directories(board + "/www");
   ASSERT_EQ(run_filebase_in(board, {"init", "base"}).status, 0);
   for (const auto& [area, directory] : std::vector<std::pair<std::string, std::string>>{
            {"1", "files/utils"}, {"2", "files/games"}, {"3", "files/docs"}, {"4", "files/sysop"}}) {

@@ -1,10 +1,14 @@
 #include "maintenance/commands/filebase_program.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
+#include "codepage/code_page.h"
 #include "maintenance/commands/command_support.h"
 #include "maintenance/commands/commands.h"
+#include "maintenance/common/byte_text.h"
+#include "maintenance/common/terminal_text.h"
 
 namespace {
 
@@ -24,6 +28,13 @@ constexpr std::size_t kAny = static_cast<std::size_t>(-1);
 constexpr std::string_view kWaitHelp =
     "  --wait SECONDS    how long to wait for a base that another program holds\n"
     "                    (default 10)\n";
+// The options of every command on how a terminal shows the base's texts.
+constexpr std::string_view kTerminalHelp =
+    "  --codepage 437|850|866|1252|utf-8  the code page of the base's texts, which a\n"
+    "                    UTF-8 terminal shows converted (default 437)\n"
+    "  --raw             show the texts' bytes on a terminal too, control characters\n"
+    "                    as well (otherwise shown as \\xHH)\n";
+constexpr std::array<OptionSpec, 2> kTerminalOptions = {{{"codepage", true}, {"raw", false}}};
 
 const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
@@ -177,14 +188,28 @@ std::string overview() {
 std::string command_help(const Command& command) {
   std::string text = "Usage: filebase " + std::string(command.synopsis) + " [OPTIONS]\n\n" + std::string(command.help);
   text += command.help.find("\n  --") == std::string_view::npos ? "\n" : "";
+  text += kTerminalHelp;
   text += kWaitHelp;
   return text;
+}
+
+/// --codepage and --raw with the facts of the streams: how each shows texts.
+Result<std::pair<TerminalDisplay, TerminalDisplay>> displays(const CommandLine& line, const Terminals& terminals) {
+  codepage::CodePage page = codepage::CodePage::cp437;
+  if (const std::optional<std::string> name = line.value("codepage")) {
+    const std::optional<codepage::CodePage> named = codepage::code_page_named(*name);
+    if (!named) return Failure{"--codepage takes 437, 850, 866, 1252 or UTF-8, not '" + printable(*name) + "'"};
+    page = *named;
+  }
+  const bool raw = line.has("raw");
+  return std::pair{terminal_display(terminals.out_is_terminal, terminals.utf8, raw, page),
+                   terminal_display(terminals.err_is_terminal, terminals.utf8, raw, page)};
 }
 
 }  // namespace
 
 int run_filebase(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                 bool err_is_terminal) {
+                 const Terminals& terminals) {
   if (arguments.empty()) {
     err << "filebase: no command given (see 'filebase --help')\n";
     return kExitUsage;
@@ -208,14 +233,22 @@ int run_filebase(const std::vector<std::string>& arguments, std::ostream& out, s
   }
 
   const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
-  const Result<CommandLine> parsed = parse_command_line(rest, command->options);
-  Console console(out, err, parsed.ok() && parsed.value().has("quiet"), err_is_terminal);
+  std::vector<OptionSpec> options = command->options;
+  options.insert(options.end(), kTerminalOptions.begin(), kTerminalOptions.end());
+  const Result<CommandLine> parsed = parse_command_line(rest, options);
+  Console console(out, err, parsed.ok() && parsed.value().has("quiet"), terminals.err_is_terminal);
+  // Until the options are known, the streams show texts as they would by default.
+  console.show(terminal_display(terminals.out_is_terminal, terminals.utf8, false, codepage::CodePage::cp437),
+               terminal_display(terminals.err_is_terminal, terminals.utf8, false, codepage::CodePage::cp437));
   if (!parsed.ok()) return usage_error(console, command->name, parsed.error());
   const CommandLine& line = parsed.value();
   if (line.help) {
     out << command_help(*command);
     return kExitSuccess;
   }
+  const Result<std::pair<TerminalDisplay, TerminalDisplay>> shown = displays(line, terminals);
+  if (!shown.ok()) return usage_error(console, command->name, shown.error());
+  console.show(shown.value().first, shown.value().second);
   if (line.operands.size() < command->least_operands) {
     return usage_error(console, command->name, "missing arguments; usage: filebase " + std::string(command->synopsis));
   }

@@ -21,17 +21,21 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::string printable(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string result;
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7f) {
-      result += "\\x";
-      result += kHex[byte >> 4];
-      result += kHex[byte & 0xf];
+      append_escaped_byte(result, byte);
     } else {
       result += c;
     }
   }
   return result;
+}
+
+void append_escaped_byte(std::string& out, unsigned char byte) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "\\x";
+  out += kHex[byte >> 4];
+  out += kHex[byte & 0xf];
 }

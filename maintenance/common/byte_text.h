@@ -15,3 +15,6 @@ bool is_ascii_digit(char c);
 
 /// `text` for a message line: control bytes written as \xHH, all else unchanged.
 std::string printable(std::string_view text);
+
+/// Appends `byte` written as \xHH (two lower-case hexadecimal digits).
+void append_escaped_byte(std::string& out, unsigned char byte);

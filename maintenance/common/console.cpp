@@ -10,24 +10,42 @@ constexpr auto kRedrawEvery = std::chrono::milliseconds(200);
 Console::Console(std::ostream& out, std::ostream& err, bool quiet, bool terminal)
     : out_(out), err_(err), quiet_(quiet), terminal_(terminal), started_(std::chrono::steady_clock::now()) {}
 
+void Console::show(const TerminalDisplay& out, const TerminalDisplay& err) {
+  out_display_ = out;
+  err_display_ = err;
+}
+
+void Console::write(std::ostream& stream, const TerminalDisplay& display, std::string_view text) {
+  if (display.kind == TerminalDisplay::Kind::bytes) {
+    stream << text;
+  } else {
+    stream << shown(text, display);
+  }
+}
+
 void Console::result(std::string_view line) {
   if (quiet_) return;
   clear_progress();
-  out_ << line << '\n';
+  write(out_, out_display_, line);
+  out_ << '\n';
   out_.flush();
 }
 
-void Console::output(std::string_view bytes) { out_ << bytes; }
+void Console::output(std::string_view bytes) { write(out_, out_display_, bytes); }
 
 void Console::warning(std::string_view line) {
   clear_progress();
-  err_ << "filebase: warning: " << line << '\n';
+  err_ << "filebase: warning: ";
+  write(err_, err_display_, line);
+  err_ << '\n';
   err_.flush();
 }
 
 void Console::error(std::string_view line) {
   clear_progress();
-  err_ << "filebase: " << line << '\n';
+  err_ << "filebase: ";
+  write(err_, err_display_, line);
+  err_ << '\n';
   err_.flush();
 }
 

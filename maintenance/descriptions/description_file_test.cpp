@@ -114,6 +114,54 @@ TEST(FilesBbsParser, ReadsTheConventionsFoundInRealFiles) {
   for (const Case& c : cases) expect_entries(c, parse_bbs(c));
 }
 
+// A line that begins with '-' or '+' stays a ruler, comment or continuation also when
+// its first word names a file of the directory, and is told to the caller.
+TEST(FilesBbsParser, TellsOfRulersAndContinuationsThatNameAFile) {
+  struct NameLike {
+    int line;
+    std::string name;
+    std::string continues;
+    bool operator==(const NameLike&) const = default;
+  };
+  struct Told {
+    const char* what;
+    std::string input;
+    std::vector<Expected> expected;
+    std::vector<NameLike> told;
+  };
+  const std::vector<std::string> directory = {"A.ZIP", "-README.TXT", "+PLUS.ZIP", "-MY FILE.TXT", "=EQ.ZIP"};
+  const std::vector<Told> cases = {
+      {"a ruler that names a file",
+       "-README.TXT  Read me first\nA.ZIP One\n", {{"A.ZIP", "One"}}, {{1, "-README.TXT", ""}}},
+      {"the name ignoring case, and widened by the words after it as for an entry",
+       "-readme.txt\n-MY FILE.TXT  text\n", {}, {{1, "-readme.txt", ""}, {2, "-MY FILE.TXT", ""}}},
+      {"a continuation that names a file",
+       "A.ZIP One\n+PLUS.ZIP A plus\n", {{"A.ZIP", "One\nPLUS.ZIP A plus"}}, {{2, "+PLUS.ZIP", "A.ZIP"}}},
+      {"a marker with no entry open that names a file",
+       "+PLUS.ZIP A plus\n", {}, {{1, "+PLUS.ZIP", ""}}},
+      {"rulers, markers and indented lines that name no file, and other first bytes, are not told",
+       "----------\n-README\nA.ZIP One\n+more\n +PLUS.ZIP indented\n=EQ.ZIP ruler\n",
+       {{"A.ZIP", "One\nmore\nPLUS.ZIP indented"}}, {}},
+      {"a quoted name is an entry", "\"-README.TXT\" Read me\n", {{"-README.TXT", "Read me"}}, {}},
+  };
+  CaseFoldedNames names;
+  for (const std::string& name : directory) names.add(name);
+  for (const Told& c : cases) {
+    const CaseFoldedNames* const known = &names;
+    for (const CaseFoldedNames* given : {known, static_cast<const CaseFoldedNames*>(nullptr)}) {
+      std::vector<DescriptionEntry> entries;
+      std::vector<NameLike> told;
+      read_files_bbs(c.input, given, collect_into(entries), [&told](const NameLikeLine& line) {
+        told.push_back({line.line, std::string(line.name), std::string(line.continues)});
+      });
+      // The lines are read alike with and without the directory's names; only with
+      // them are they told.
+      expect_entries(Case{c.what, c.input, c.expected}, entries);
+      EXPECT_TRUE(told == (given != nullptr ? c.told : std::vector<NameLike>{})) << c.what;
+    }
+  }
+}
+
 /// The entries of `bytes` read in parts (cut_files_bbs), renumbered as lines of the whole.
 std::vector<DescriptionEntry> read_in_parts(std::string_view bytes, std::size_t parts, const CaseFoldedNames* names) {
   std::vector<DescriptionEntry> entries;

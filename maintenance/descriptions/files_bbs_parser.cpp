@@ -29,6 +29,10 @@
 //   starting with '-' or '=' (rulers, underlines); an indented line before the first
 //   entry or after a comment, or one indented less than the description column (rulers
 //   of dashes between entries); a marker line with no entry open.
+// A line starting with '-' or '+' stays a ruler, comment or continuation even when its
+//   first word is the name of a file of the directory ("-README.TXT  Read me"); such a
+//   line is told to the caller, since its writer most likely meant an entry (a quoted
+//   name makes it one).
 // Descriptions come out normalised (description_text.h): trailing blanks dropped, no
 // empty lines at the start or the end.
 //
@@ -222,8 +226,9 @@ std::optional<std::pair<std::size_t, std::int64_t>> counter_at(std::string_view 
 
 class FilesBbsReader {
  public:
-  FilesBbsReader(const CaseFoldedNames* directory_names, const DescriptionEntrySink& sink)
-      : directory_names_(directory_names), sink_(sink) {}
+  FilesBbsReader(const CaseFoldedNames* directory_names, const DescriptionEntrySink& sink,
+                 const NameLikeLineSink& name_like)
+      : directory_names_(directory_names), sink_(sink), name_like_(name_like) {}
 
   void read_line(std::string_view line, int number) {
     const Indent indent = leading_indent(line);
@@ -232,8 +237,12 @@ class FilesBbsReader {
       return;
     }
     const char first = line[indent.bytes];
-    if (open_ && continues(indent, first, line)) return;
+    if (open_ && continues(indent, first, line)) {
+      if (indent.bytes == 0 && first == '+') tell_name_like(line, number, name_);
+      return;
+    }
     close_entry();
+    if (indent.bytes == 0 && (first == '-' || first == '+')) tell_name_like(line, number, {});
     // An indented line that continues nothing, a ruler, a marker with no entry open.
     if (indent.bytes > 0 || first == '-' || first == '=' || first == '+' || first == '|') return;
     start_entry(line, number);
@@ -309,6 +318,18 @@ class FilesBbsReader {
     return CaseFoldedNames::npos;
   }
 
+  /// Tells `name_like_` of the line when its first word names a file of the directory.
+  void tell_name_like(std::string_view line, int number, std::string_view continued) const {
+    if (!name_like_ || directory_names_ == nullptr) return;
+    std::optional<LeadingName> lead = leading_name(line);
+    if (!lead) return;
+    if (directory_names_->find(lead->name) == CaseFoldedNames::npos &&
+        widen_to_known_name(line, *lead) == CaseFoldedNames::npos) {
+      return;
+    }
+    name_like_(NameLikeLine{number, lead->name, continued});
+  }
+
   void close_entry() {
     if (!open_) return;
     sink_(DescriptionEntryView{name_, description_.text(), downloads_, line_, name_number_, date_, description_.cut()});
@@ -319,6 +340,7 @@ class FilesBbsReader {
 
   const CaseFoldedNames* directory_names_;
   const DescriptionEntrySink& sink_;
+  const NameLikeLineSink& name_like_;
   // The open entry: its name, line number, counter and description so far.
   bool open_ = false;
   std::string name_;
@@ -332,8 +354,9 @@ class FilesBbsReader {
 
 }  // namespace
 
-int read_files_bbs(std::string_view bytes, const CaseFoldedNames* directory_names, const DescriptionEntrySink& sink) {
-  FilesBbsReader reader(directory_names, sink);
+int read_files_bbs(std::string_view bytes, const CaseFoldedNames* directory_names, const DescriptionEntrySink& sink,
+                   const NameLikeLineSink& name_like) {
+  FilesBbsReader reader(directory_names, sink, name_like);
   TextLines lines(bytes);
   int number = 0;
   for (std::string_view line; lines.next(line);) reader.read_line(line, ++number);

@@ -1,18 +1,31 @@
 #pragma once
 // Reads a FILES.BBS in the conventions that boards and authors wrote; see the rules at
 // the top of files_bbs_parser.cpp. A pure function on the file's bytes.
+#include <functional>
 #include <string_view>
 #include <vector>
 
 #include "maintenance/common/case_folded_names.h"
 #include "maintenance/descriptions/description_entry.h"
 
+/// A line that begins with '-' or '+' and whose first word is the name of a file beside
+/// the FILES.BBS: it is read as a ruler, comment or continuation, as every such line,
+/// which is likely not what its writer meant.
+struct NameLikeLine {
+  int line = 0;
+  std::string_view name;       ///< the file's name as the line writes it
+  std::string_view continues;  ///< the name of the entry whose description it continues; empty: a ruler or comment
+};
+using NameLikeLineSink = std::function<void(const NameLikeLine&)>;
+
 /// Reads a FILES.BBS, handing each entry to `sink` as soon as it is complete, in file
 /// order. `directory_names`, when given, are the names of the files beside it; they let
 /// an unquoted name with a blank in it ("ADD2PATH BAT") be told from a name followed by
-/// its description, and each entry comes with the number of its name among them.
-/// Returns the number of lines read.
-int read_files_bbs(std::string_view bytes, const CaseFoldedNames* directory_names, const DescriptionEntrySink& sink);
+/// its description, and each entry comes with the number of its name among them; and
+/// each line that begins with '-' or '+' and names one of them goes to `name_like`, if
+/// given. Returns the number of lines read.
+int read_files_bbs(std::string_view bytes, const CaseFoldedNames* directory_names, const DescriptionEntrySink& sink,
+                   const NameLikeLineSink& name_like = nullptr);
 
 /// A FILES.BBS cut into at most `parts` parts, each of whole lines, that read_files_bbs
 /// reads one apart from the other to the entries of the whole: those of each part in

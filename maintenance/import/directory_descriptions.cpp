@@ -32,10 +32,28 @@ struct ReadEntry {
   std::string unmatched_name;  ///< of one that does not
 };
 
+/// A line of a part read as a ruler, comment or continuation that names a file.
+struct ReadNameLike {
+  int line;  ///< in its part
+  std::string name;
+  std::string continues;
+};
+
 struct ReadPart {
   std::vector<ReadEntry> entries;
+  std::vector<ReadNameLike> name_like;
   int lines = 0;
 };
+
+/// "PATH:LINE: -README.TXT: the line begins with '-' and is read as a ruler, ...".
+std::string name_like_warning(const std::string& path, int line, const ReadNameLike& read) {
+  const char first = read.name.front();
+  const std::string what = !read.continues.empty() ? "a continuation of the description of " + read.continues
+                           : first == '-'          ? std::string("a ruler")
+                                                   : std::string("a comment");
+  return path + ":" + std::to_string(line) + ": " + read.name + ": the line begins with '" + first +
+         "' and is read as " + what + ", not as this file's entry (quote the name to make it one)";
+}
 
 /// The entries of a FILES.BBS, read in parts, each part by a thread of its own.
 std::vector<ReadPart> read_files_bbs_in_parts(std::string_view bytes, const CaseFoldedNames& names) {
@@ -57,6 +75,8 @@ std::vector<ReadPart> read_files_bbs_in_parts(std::string_view bytes, const Case
       } else {
         kept.description = entry.description;
       }
+    }, [&into](const NameLikeLine& line) {
+      into.name_like.push_back({line.line, std::string(line.name), std::string(line.continues)});
     });
   });
   return read;
@@ -139,6 +159,9 @@ Result<DirectoryDescriptions> read_directory_descriptions(const DirectoryListing
         const int line = lines_before + entry.line;
         result.descriptions.push_back(NameDescription{number, std::move(entry.description), entry.downloads,
                                                       std::move(entry.date), line, entry.cut ? line : 0, false});
+      }
+      for (const ReadNameLike& line : part.name_like) {
+        result.warnings.push_back(name_like_warning(path, lines_before + line.line, line));
       }
       lines_before += part.lines;
     }

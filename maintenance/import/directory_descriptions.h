@@ -52,7 +52,8 @@ struct DirectoryDescriptions {
   std::vector<std::size_t> description_of_name;
   /// FILES.BBS entries that name no regular file of the directory: one line each.
   std::vector<std::string> unmatched;
-  /// Other warnings about the description files (text after a Ctrl-Z): one line each.
+  /// Other warnings about the description files (text after a Ctrl-Z, a FILES.BBS
+  /// line read as a ruler or continuation that names a file): one line each.
   std::vector<std::string> warnings;
   /// The paths of the description files read; empty for none.
   std::string files_bbs_path;

@@ -7,12 +7,12 @@
 // text: tab (0x09), line feed (0x0A) and carriage return (0x0D). The upper half
 // follows each page's standard table; the five bytes that code page 1252 leaves
 // undefined give the replacement character U+FFFD.
-#include "web/code_page.h"
+#include "codepage/code_page.h"
 
 #include <array>
 #include <cstdint>
 
-namespace web {
+namespace codepage {
 namespace {
 
 constexpr std::uint16_t kUndefined = 0xFFFD;
@@ -149,4 +149,47 @@ char32_t code_point(CodePage page, unsigned char byte) {
   return byte;
 }
 
-}  // namespace web
+std::size_t utf8_sequence_length(const unsigned char* p, std::size_t left) {
+  const unsigned char lead = p[0];
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return 0;
+  }
+  if (left < length || p[1] < low || p[1] > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  const auto byte = [](char32_t v) { return static_cast<char>(static_cast<unsigned char>(v)); };
+  if (c < 0x80) {
+    out.push_back(byte(c));
+  } else if (c < 0x800) {
+    out.push_back(byte(0xC0 | (c >> 6)));
+    out.push_back(byte(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(byte(0xE0 | (c >> 12)));
+    out.push_back(byte(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(byte(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(byte(0xF0 | (c >> 18)));
+    out.push_back(byte(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(byte(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(byte(0x80 | (c & 0x3F)));
+  }
+}
+
+}  // namespace codepage

@@ -1,10 +1,10 @@
-#include "web/code_page.h"
+#include "codepage/code_page.h"
 
 #include <gtest/gtest.h>
 
 #include <string_view>
 
-namespace web {
+namespace codepage {
 namespace {
 
 using namespace std::string_view_literals;
@@ -96,5 +96,33 @@ TEST(CodePage, Names) {
   }
 }
 
+TEST(CodePage, Utf8Sequences) {
+  struct Case {
+    std::string_view bytes;
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {"\xC3\xA9", 2},         {"\xC2\x9B", 2},  // a C1 control is well formed
+      {"\xE2\x95\x94", 3},     {"\xF0\x9F\x98\x80", 4},
+      {"\xC3", 0},             {"\xC3(", 0},      // cut short, no continuation
+      {"\xC0\xAF", 0},         {"\xE0\x80\xAF", 0},  // overlong
+      {"\xED\xA0\x80", 0},     {"\xF4\x90\x80\x80", 0},  // a surrogate, beyond U+10FFFF
+      {"\x9B", 0},             {"\xFF", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(utf8_sequence_length(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size()), c.length)
+        << testing::PrintToString(std::string(c.bytes));
+    std::string encoded;
+    if (c.length != 0 && c.length == c.bytes.size()) {
+      // Decoded by hand and encoded again, the sequence comes back.
+      const auto* p = reinterpret_cast<const unsigned char*>(c.bytes.data());
+      char32_t code = p[0] & (0x7F >> c.length);
+      for (std::size_t i = 1; i < c.length; ++i) code = (code << 6) | (p[i] & 0x3F);
+      append_utf8(encoded, code);
+      EXPECT_EQ(encoded, c.bytes);
+    }
+  }
+}
+
 }  // namespace
-}  // namespace web
+}  // namespace codepage
