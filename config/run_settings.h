@@ -29,4 +29,7 @@ struct RunSettings {
   std::string web_header;      // WEBHEADER template (HTML): the top of every page
   std::string web_footer;      // WEBFOOTER template (HTML): the bottom of every page
   std::string web_code_page;   // WEBCODEPAGE: the code page of the board's texts
+  std::string web_link;        // WEBLINK: the URL template of each file's download link; empty: no links
+  std::string web_page_files;  // WEBPAGEFILES: the most files a page shows, as written; empty: the default
+  std::string web_title;       // WEBTITLE: the board's name on every page; empty: none
 };

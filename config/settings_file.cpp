@@ -1,10 +1,12 @@
 // The settings file: keyword lines, read with a read size of 80.
 //
-// Every keyword but NODESC takes the line's value word (upper case, one word; later
-// words are ignored). A keyword that is not in the table, and a keyword that needs a
-// value word but has none, print "\nuknown keyword in configfile-line" and change
-// nothing. NODESC takes the rest of the line in the case of the file, cut to the width
-// of its field. The last line of a keyword wins. FILESBASE must be set at the end.
+// Every keyword but NODESC, WEBLINK and WEBTITLE takes the line's value word (upper
+// case, one word; later words are ignored). A keyword that is not in the table, and a
+// keyword that needs a value word but has none, print "\nuknown keyword in
+// configfile-line" and change nothing. NODESC, WEBLINK and WEBTITLE take the rest of
+// the line in the case of the file (NODESC cut to the width of its field; the others
+// only by the length of a read). The last line of a keyword wins. FILESBASE must be
+// set at the end.
 #include "config/settings_file.h"
 
 #include <cstdint>
@@ -32,6 +34,9 @@ enum class SettingsKeyword : std::uint8_t {
   web_header,
   web_footer,
   web_code_page,
+  web_link,
+  web_page_files,
+  web_title,
 };
 
 constexpr std::string_view keyword_text(SettingsKeyword keyword) {
@@ -41,7 +46,9 @@ static_assert(keyword_text(SettingsKeyword::files_base) == "FILESBASE");
 static_assert(keyword_text(SettingsKeyword::no_desc) == "NODESC");
 static_assert(keyword_text(SettingsKeyword::new_days) == "NEWDAYS");
 static_assert(keyword_text(SettingsKeyword::web_files) == "WEBFILES");
-static_assert(static_cast<std::size_t>(SettingsKeyword::web_code_page) + 1 == kSettingsKeywords.size());
+static_assert(keyword_text(SettingsKeyword::web_link) == "WEBLINK");
+static_assert(keyword_text(SettingsKeyword::web_title) == "WEBTITLE");
+static_assert(static_cast<std::size_t>(SettingsKeyword::web_title) + 1 == kSettingsKeywords.size());
 
 // A value word holds at most read size - 1 characters; with the backslash that
 // FILESBASE may get it still fits a path field.
@@ -53,7 +60,8 @@ constexpr const char* kUnknownKeywordMessage = "\nuknown keyword in configfile-l
 constexpr const char* kNoFilesBaseMessage = "\nFILESBASE-Statement not configured";
 constexpr char kBackslash = '\\';
 
-/// The text field that a keyword with a value word sets; none for NODESC and NEWDAYS.
+/// The text field that a keyword with a value word sets; none for NEWDAYS and the
+/// keywords that take the rest of the line.
 std::string* path_field(RunSettings& settings, SettingsKeyword keyword) {
   switch (keyword) {
     case SettingsKeyword::files_base: return &settings.files_base;
@@ -69,7 +77,10 @@ std::string* path_field(RunSettings& settings, SettingsKeyword keyword) {
     case SettingsKeyword::web_header: return &settings.web_header;
     case SettingsKeyword::web_footer: return &settings.web_footer;
     case SettingsKeyword::web_code_page: return &settings.web_code_page;
+    case SettingsKeyword::web_page_files: return &settings.web_page_files;
     case SettingsKeyword::no_desc:
+    case SettingsKeyword::web_link:
+    case SettingsKeyword::web_title:
     case SettingsKeyword::new_days: return nullptr;
   }
   return nullptr;
@@ -84,6 +95,14 @@ bool apply_line(const KeywordLine& line, SettingsKeyword keyword, RunSettings& s
       text.resize(kMaxNoDescLength);
     }
     settings.no_desc = std::move(text);
+    return true;
+  }
+  if (keyword == SettingsKeyword::web_link) {
+    settings.web_link = words_from(line.verbatim_text, 2);
+    return true;
+  }
+  if (keyword == SettingsKeyword::web_title) {
+    settings.web_title = words_from(line.verbatim_text, 2);
     return true;
   }
   if (!line.value_word) {
@@ -107,8 +126,11 @@ SettingsLineNote note_line(KeywordLine line, int index, bool applied) {
   SettingsLineNote note;
   note.keyword_index = index;
   note.applied = applied;
-  if (index >= 0 && static_cast<SettingsKeyword>(index) == SettingsKeyword::no_desc) {
+  const auto keyword = static_cast<SettingsKeyword>(index);
+  if (index >= 0 && keyword == SettingsKeyword::no_desc) {
     note.cut = words_from(line.verbatim_text, 2).size() > kMaxNoDescLength;
+  } else if (index >= 0 && (keyword == SettingsKeyword::web_link || keyword == SettingsKeyword::web_title)) {
+    // The whole rest of the line is the text: nothing is left unused.
   } else if (index >= 0) {
     note.unused_words = words_from(line.verbatim_text, 3);
   }

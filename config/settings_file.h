@@ -15,10 +15,11 @@ inline constexpr std::size_t kSettingsReadSize = 80;
 
 /// The keywords of the settings file; a keyword's index is its position. The web
 /// site's keywords come after the board's own.
-inline constexpr std::array<std::string_view, 15> kSettingsKeywords = {
+inline constexpr std::array<std::string_view, 18> kSettingsKeywords = {
     "FILESBASE", "FILESCONFIG", "ALLFILES", "NEWFILES", "INFFILES", "AREAHEADER",
     "AREAFOOTER", "NODESC", "HEADER", "FOOTER", "NEWDAYS",
     "WEBFILES", "WEBHEADER", "WEBFOOTER", "WEBCODEPAGE",
+    "WEBLINK", "WEBPAGEFILES", "WEBTITLE",
 };
 
 /// One keyword line as read_settings_file took it.

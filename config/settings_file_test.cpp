@@ -29,7 +29,9 @@ std::string describe(const RunSettings& s) {
       << "\nfooter=" << s.footer << "\narea_header=" << s.area_header
       << "\narea_footer=" << s.area_footer << "\nno_desc=" << s.no_desc
       << "\nnew_days=" << s.new_days << "\nweb_files=" << s.web_files << "\nweb_header=" << s.web_header
-      << "\nweb_footer=" << s.web_footer << "\nweb_code_page=" << s.web_code_page << "\n";
+      << "\nweb_footer=" << s.web_footer << "\nweb_code_page=" << s.web_code_page
+      << "\nweb_link=" << s.web_link << "\nweb_page_files=" << s.web_page_files << "\nweb_title=" << s.web_title
+      << "\n";
   return out.str();
 }
 
@@ -92,15 +94,26 @@ TEST(ReadSettingsFile, FillsTheSettings) {
        std::string(kStart) + "\n"},
       {"the web site's keywords",
        "FILESBASE b\nWEBFILES /srv/www/files\nWEBHEADER top.html\nWEBFOOTER bottom.html\n"
-       "WebCodePage utf-8\n",
+       "WebCodePage utf-8\nWEBLINK   https://bbs.example.org/files/{A}/{P}/{F}\nWEBPAGEFILES 500 pages\n"
+       "WebTitle  The  Example Board\n",
        with_base("B\\",
                  [](RunSettings& s) {
                    s.web_files = "/SRV/WWW/FILES";
                    s.web_header = "TOP.HTML";
                    s.web_footer = "BOTTOM.HTML";
                    s.web_code_page = "UTF-8";
+                   s.web_link = "https://bbs.example.org/files/{A}/{P}/{F}";
+                   s.web_page_files = "500";
+                   s.web_title = "The Example Board";
                  }),
        std::string(kStart) + "\n"},
+      {"WEBLINK and WEBTITLE alone empty their texts; WEBPAGEFILES needs its value",
+       "FILESBASE b\nWEBLINK x/{F}\nWEBLINK\nWEBTITLE Board\nWEBTITLE   \nWEBPAGEFILES 9\nWEBPAGEFILES\n",
+       with_base("B\\", [](RunSettings& s) { s.web_page_files = "9"; }), std::string(kStart) + kUnknown + "\n"},
+      {"a WEBLINK longer than a read is cut there, and its rest is a line of its own",
+       "FILESBASE b\nWEBLINK https://example.org/" + repeat('d', 51) + "/{F}\n",
+       with_base("B\\", [](RunSettings& s) { s.web_link = "https://example.org/" + repeat('d', 51); }),
+       std::string(kStart) + kUnknown + "\n"},
       {"keywords in any case", "filesBase x:\\\nNewDays 3\nnodesc Nichts da\n",
        with_base("X:\\",
                  [](RunSettings& s) {

@@ -1,10 +1,11 @@
 // Fuzz target: read_settings_file on a settings file with the input as its content.
 // The settings and the console text are compared with a plain model of the settings
 // rules built on the reading model:
-//  - every keyword but NODESC takes the line's second upper-case word; FILESBASE gets
-//    a backslash appended unless it ends with one; NEWDAYS is read as a number;
+//  - every keyword but NODESC, WEBLINK and WEBTITLE takes the line's second upper-case
+//    word; FILESBASE gets a backslash appended unless it ends with one; NEWDAYS is read
+//    as a number;
 //  - NODESC takes the words of the line after the keyword in the file's case, joined by
-//    single blanks and cut to 59 characters;
+//    single blanks and cut to 59 characters; WEBLINK and WEBTITLE the same, uncut;
 //  - a keyword not in the table, or one without the value word it needs, prints
 //    "\nuknown keyword in configfile-line" and changes nothing;
 //  - without FILESBASE the run stops with "\nFILESBASE-Statement not configured" and
@@ -43,6 +44,10 @@ Expected model(std::string_view bytes, const RunSettings& start) {
       s.no_desc = fuzz::model_words_from(line.verbatim, 2).substr(0, kMaxNoDescLength);
       continue;
     }
+    if (index == 15 || index == 17) {  // WEBLINK, WEBTITLE
+      (index == 15 ? s.web_link : s.web_title) = fuzz::model_words_from(line.verbatim, 2);
+      continue;
+    }
     if (index < 0 || words.size() < 2) {
       expected.console += "\nuknown keyword in configfile-line";
       continue;
@@ -63,6 +68,7 @@ Expected model(std::string_view bytes, const RunSettings& start) {
       case 12: s.web_header = value; break;
       case 13: s.web_footer = value; break;
       case 14: s.web_code_page = value; break;
+      case 16: s.web_page_files = value; break;
       default: break;
     }
   }
@@ -93,6 +99,9 @@ void check_same(const RunSettings& actual, const RunSettings& expected) {
   FUZZ_CHECK_TEXT(actual.web_header, expected.web_header);
   FUZZ_CHECK_TEXT(actual.web_footer, expected.web_footer);
   FUZZ_CHECK_TEXT(actual.web_code_page, expected.web_code_page);
+  FUZZ_CHECK_TEXT(actual.web_link, expected.web_link);
+  FUZZ_CHECK_TEXT(actual.web_page_files, expected.web_page_files);
+  FUZZ_CHECK_TEXT(actual.web_title, expected.web_title);
 }
 
 }  // namespace
@@ -118,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                    &settings.new_files, &settings.inf_files, &settings.header,
                                    &settings.footer, &settings.area_header, &settings.area_footer,
                                    &settings.web_files, &settings.web_header, &settings.web_footer,
-                                   &settings.web_code_page}) {
+                                   &settings.web_code_page, &settings.web_page_files, &settings.web_link,
+                                   &settings.web_title}) {
     FUZZ_CHECK(field->size() <= kMaxPathLength);
   }
   FUZZ_CHECK(settings.no_desc.size() <= kMaxNoDescLength);
