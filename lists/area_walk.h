@@ -16,7 +16,8 @@
 // (does the area have files?), then while the last positioning call gave 0 and a fresh
 // file_area is the area's number: listable, newer() when the walk asks for it; for a
 // file to list file_size twice, name, date, description, uploader, downloads,
-// file_size; then list_next.
+// file_size (with the whole values each after its cut one, and the upload time and
+// the directory after the downloads); then list_next.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -62,7 +63,9 @@ class WalkConsumer {
 struct WalkPlan {
   std::uint32_t cutoff = 0;         // handed to list_first
   bool ask_newer = false;           // ask newer() of each listable file
-  bool whole_values = false;        // ask the whole name, description and downloads of each listable file (the web pages)
+  bool whole_values = false;        // ask the whole name, description and downloads and the upload time of each
+                                    // listable file (the web pages)
+  bool directories = false;         // ask each listable file's directory (the web pages' links)
   std::size_t piece_bytes = 1024 * 1024;  // a part holding more is delivered in pieces
   int window_per_reader = 2;        // areas read ahead, per reader
 };

@@ -21,11 +21,13 @@ struct FileBlockValues {
   std::string_view description;  // as stored: the block shows it re-flowed
   std::string_view no_desc;      // what an empty description is replaced by
   // Where the walk was asked for them (the web pages): the name and the description
-  // uncut (empty: `name`, `description`) and the download count as stored (none:
-  // `downloads`).
+  // uncut (empty: `name`, `description`), the download count as stored (none:
+  // `downloads`), the upload time, and the file's directory below its import root.
   std::string_view whole_name = {};
   std::string_view whole_description = {};
   std::optional<std::int64_t> whole_downloads = {};
+  std::int64_t uploaded = 0;
+  std::string_view directory = {};
 };
 
 /// The most bytes write_file_block writes for `file`.

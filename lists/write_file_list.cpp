@@ -373,6 +373,7 @@ StepOutcome write_site_then_lists(const std::vector<ListRequest>& lists, ListCon
   WalkPlan plan;
   plan.ask_newer = true;
   plan.whole_values = true;
+  plan.directories = context.site_directories;
   if (walk_listed_areas(base, context.areas, {context.site}, plan) != WalkEnd::complete) {
     base.close();
     print(console, "get Webpages for " + settings.web_files + "\ncan't read file base : " + settings.files_base + "\n");
@@ -461,6 +462,7 @@ StepOutcome write_file_lists(const std::vector<ListRequest>& lists, ListContext&
   if (context.site != nullptr) {
     consumers.push_back(context.site);
     plan.whole_values = true;
+    plan.directories = context.site_directories;
     if (!joined) {
       for (int i = 0; i < base.readers(); ++i) base.reader(i).mark_newer(context.site_newer_cutoff);
       plan.ask_newer = true;

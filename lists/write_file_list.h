@@ -29,6 +29,7 @@ struct ListContext {
   // it has a walk of its own, and the lists are then read from the same moment.
   WalkConsumer* site = nullptr;
   std::uint32_t site_newer_cutoff = 0;
+  bool site_directories = false;  // the site asks each file's directory
 };
 
 struct ListRequest {
