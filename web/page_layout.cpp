@@ -94,8 +94,6 @@ std::string_view without_trailing_space(std::string_view text) {
 
 }  // namespace
 
-std::string area_page_name(std::int32_t number) { return "area-" + std::to_string(number) + ".html"; }
-
 std::string area_title(const AreaRecord& area, CodePage page) {
   if (!area.description.empty()) return html_text(area.description, page);
   if (!area.name.empty()) return html_text(area.name, page);

@@ -17,11 +17,9 @@
 #include "lists/list_layout.h"
 #include "platform/local_time.h"
 #include "web/code_page.h"
+#include "web/paging.h"
 
 namespace web {
-
-/// "area-<number>.html": the page of the area with that number.
-std::string area_page_name(std::int32_t number);
 
 /// The area as the pages name it (HTML text): its description, else its name, else
 /// "Area <number>".
