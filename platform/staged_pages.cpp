@@ -381,6 +381,25 @@ StageError StagedPages::commit(const std::function<bool(std::string_view name)>&
   return StageError::none;
 }
 
+FileDescriptor StagedPages::scratch_file() const {
+  const int staging = impl_->staging.get();
+  if (staging < 0) return FileDescriptor();
+  FileDescriptor file(openat(staging, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (file || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return file;
+  // Without unnamed files: a name of its own in the private staging directory, removed
+  // at once.
+  for (int attempt = 0; attempt < kStagingAttempts; ++attempt) {
+    const std::string name = ".scratch." + staging_name().substr(kStagingPrefix.size());
+    file.reset(openat(staging, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (file) {
+      unlinkat(staging, name.c_str(), 0);
+      return file;
+    }
+    if (errno != EEXIST) break;
+  }
+  return FileDescriptor();
+}
+
 const std::string& StagedPages::directory() const { return impl_->directory; }
 
 }  // namespace platform

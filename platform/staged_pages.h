@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_descriptor.h"
+
 namespace platform {
 
 enum class StageError {
@@ -70,6 +72,11 @@ class StagedPages {
   /// for which `stale` is true and that the set does not have. On an error before the
   /// first page moves nothing has changed.
   StageError commit(const std::function<bool(std::string_view name)>& stale);
+
+  /// A file without a name in the staging directory, open for reading and writing,
+  /// for what a page is made of before it is written (gone when it is closed);
+  /// invalid when none can be made. May be called on any thread.
+  FileDescriptor scratch_file() const;
 
   /// The host path of the directory.
   const std::string& directory() const;

@@ -74,6 +74,30 @@ TEST(StagedPages, CommitPutsThePagesInPlaceAndRemovesStaleOnes) {
   EXPECT_EQ(read_file(site.dir.path() / "www/logo.png"), "the operator's own file");
 }
 
+TEST(StagedPages, AScratchFileHasNoNameAndLeavesNothingBehind) {
+  Site site;
+  const std::set<std::string> before = entries_of(site.dir.path() / "www");
+  {
+    StageError error = StageError::none;
+    std::optional<StagedPages> pages = StagedPages::create(site.www(), error);
+    ASSERT_TRUE(pages);
+    FileDescriptor scratch = pages->scratch_file();
+    ASSERT_TRUE(scratch);
+    ASSERT_EQ(pwrite(scratch.get(), "rows", 4, 0), 4);
+    char back[4] = {};
+    ASSERT_EQ(pread(scratch.get(), back, 4, 0), 4);
+    EXPECT_EQ(std::string(back, 4), "rows");
+    struct stat info {};
+    ASSERT_EQ(fstat(scratch.get(), &info), 0);
+    EXPECT_EQ(info.st_nlink, 0u);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    write_page(*pages, "index.html", "new index");
+    EXPECT_EQ(pages->commit([](std::string_view) { return false; }), StageError::none);
+  }
+  EXPECT_EQ(entries_of(site.dir.path() / "www"), before);
+  EXPECT_EQ(read_file(site.dir.path() / "www/index.html"), "new index");
+}
+
 TEST(StagedPages, AnUncommittedSetChangesNothing) {
   Site site;
   const std::set<std::string> before = entries_of(site.dir.path() / "www");
