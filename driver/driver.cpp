@@ -75,12 +75,17 @@ int run_zentrova(int argc, const char* const* argv, std::ostream& console) {
 
   // The web site is prepared first, so that a directory it cannot use stops the run
   // before any list is replaced.
+  const std::uint32_t cutoff = new_files_cutoff(start_time, settings.new_days);
   std::optional<web::WebSite> site;
   if (!settings.web_files.empty()) {
-    const platform::LocalTime listed = platform::to_local_time(
-        platform::current_unix_time(), platform::parse_time_zone(platform::tz_environment()));
+    web::SiteTimes times;
+    times.listed = platform::current_unix_time();
+    times.new_cutoff = cutoff;
+    times.local_time = [rule = platform::parse_time_zone(platform::tz_environment())](std::int64_t instant) {
+      return platform::to_local_time(instant, rule);
+    };
     StepOutcome outcome = StepOutcome::ok;
-    site = web::WebSite::begin(settings, listed, areas, console, outcome);
+    site = web::WebSite::begin(settings, std::move(times), areas, console, outcome);
     if (!site) return fail(outcome);
   }
 
@@ -91,12 +96,12 @@ int run_zentrova(int argc, const char* const* argv, std::ostream& console) {
   // The all-files list first, then the new-files list, as the settings ask for them;
   // the web site takes part in the same walk of the base (new.html with the new-files
   // cut-off, also without a new-files list).
-  const std::uint32_t cutoff = new_files_cutoff(start_time, settings.new_days);
   std::vector<ListRequest> lists;
   if (!settings.all_files.empty()) lists.push_back({settings.all_files, 0});
   if (!settings.new_files.empty()) lists.push_back({settings.new_files, cutoff});
   context.site = site ? &site->walk_consumer() : nullptr;
   context.site_newer_cutoff = cutoff;
+  context.site_directories = site && site->needs_directories();
   if (auto outcome = write_file_lists(lists, context); outcome != StepOutcome::ok) return fail(outcome);
   if (site) {
     if (auto outcome = site->finish(console); outcome != StepOutcome::ok) return fail(outcome);

@@ -1,5 +1,7 @@
 #include "web/web_site.h"
 
+#include <algorithm>
+#include <atomic>
 #include <unordered_map>
 #include <vector>
 
@@ -8,26 +10,23 @@
 #include "platform/staged_pages.h"
 #include "web/code_page.h"
 #include "web/html_text.h"
+#include "web/link_template.h"
 #include "web/page_layout.h"
+#include "web/paging.h"
+#include "web/row_anchor.h"
+#include "web/row_spool.h"
+#include "web/script_text.h"
+#include "web/search_index.h"
+#include "web/search_page.h"
+#include "web/time_text.h"
 
 namespace web {
 namespace {
 
 constexpr const char* kIndexPage = "index.html";
-constexpr const char* kNewPage = "new.html";
-constexpr std::size_t kPageBuffer = 128 * 1024;  // an area page's text is written on in pieces of this size
-
-/// "area-<number>.html", the pages that a site may leave behind when an area empties.
-bool is_area_page(std::string_view name) {
-  if (!name.starts_with("area-") || !name.ends_with(".html")) return false;
-  std::string_view number = name.substr(5, name.size() - 10);
-  if (number.starts_with('-')) number.remove_prefix(1);
-  if (number.empty()) return false;
-  for (const char c : number) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
+constexpr const char* kSearchPage = "search.html";
+constexpr std::size_t kSpoolMemory = 256 * 1024;  // rows held in memory before they go to a scratch file
+constexpr std::size_t kPiece = 128 * 1024;        // pages are written on in pieces of about this size
 
 /// A template's text, or none (after the usual message) when it cannot be read.
 std::optional<std::string> read_web_template(const std::string& path, std::ostream& console) {
@@ -37,14 +36,38 @@ std::optional<std::string> read_web_template(const std::string& path, std::ostre
   return text;
 }
 
+/// WEBHEADER's text before and after its navigation placeholder: "{N" (either case,
+/// its closing brace taken with it). Without one, the navigation comes after it all.
+struct HeaderParts {
+  std::string before;
+  std::string after;
+};
+HeaderParts split_at_navigation(const std::string& text) {
+  for (std::size_t pos = 0; pos + 1 < text.size(); ++pos) {
+    if (text[pos] != '{') continue;
+    const char next = text[pos + 1];
+    if (next == 'N' || next == 'n') {
+      std::size_t rest = pos + 2;
+      if (rest < text.size() && text[rest] == '}') ++rest;
+      return {text.substr(0, pos), text.substr(rest)};
+    }
+    ++pos;  // "{{" and "{X" are two characters of the template's own
+  }
+  return {text, {}};
+}
+
 /// What every page shares, fixed once the site has begun (so parts read it from any
 /// thread).
 struct PageStyle {
   CodePage code_page = CodePage::cp437;
-  std::optional<std::string> web_header;
+  std::optional<HeaderParts> web_header;
   std::optional<std::string> web_footer;
-  std::string built_in_bottom;
+  std::string board;    // WEBTITLE as HTML text; empty: none
   std::string no_desc;  // shown for a file without description
+  std::optional<LinkTemplate> link;
+  std::size_t per_page = kDefaultPageFiles;
+  SiteTimes times;
+  std::string listed_bottom;  // the built-in bottom with the run's time
 
   /// The operator's template with its placeholders converted and escaped.
   std::string expand(const std::string& text, const AreaRecord* current, std::int64_t files,
@@ -59,89 +82,204 @@ struct PageStyle {
     });
   }
 
+  /// A page's <title>: its own, and the board's name.
+  std::string title(const std::string& own) const { return board.empty() ? own : own + " \u2013 " + board; }
+
   /// The top of a page: WEBHEADER sees the page's area and counters of 0, as an area
-  /// header does; the bottom: WEBFOOTER sees the page's area and its counts.
+  /// header does, and keeps the navigation.
   std::string top(const AreaRecord* current) const {
-    return web_header ? expand(*web_header, current, 0, ByteTotal()) : built_in_top();
+    if (!web_header) return built_in_top();
+    return expand(web_header->before, current, 0, ByteTotal()) + navigation() +
+           expand(web_header->after, current, 0, ByteTotal());
   }
-  std::string bottom(const AreaRecord* current, std::int64_t files, const ByteTotal& bytes) const {
-    return web_footer ? expand(*web_footer, current, files, bytes) : built_in_bottom;
+  /// The bottom: WEBFOOTER sees the page's area and its counts; the built-in one has
+  /// the run's time only where `timed`.
+  std::string bottom(const AreaRecord* current, std::int64_t files, const ByteTotal& bytes, bool timed) const {
+    if (web_footer) return expand(*web_footer, current, files, bytes);
+    return timed ? listed_bottom : built_in_plain_bottom();
   }
 
-  /// The end of a page: its count, its bottom and the script.
-  void end_page(std::string& out, const AreaRecord* current, std::int64_t files, const ByteTotal& bytes) const {
-    append_paragraph(out, files_and_size(files, bytes));
-    append_page_end(out, bottom(current, files, bytes));
+  void append_time_of(std::string& out, std::int64_t instant, TimeForm form) const {
+    append_time(out, times.local_time(instant), instant, form);
   }
+};
+
+/// Where the rows of a spool begin: of each page, and (on the new files' pages) of
+/// each area's group.
+struct RowMark {
+  std::int64_t row;
+  std::uint64_t offset;
+};
+
+/// A page of the site written whole from pieces; the part of its rows comes from a
+/// spool. False when the rows could not be read back.
+class PageWriter {
+ public:
+  PageWriter(platform::StagedPages& pages, const std::string& name) : pages_(pages), page_(pages.start(name)) {}
+  void add(std::string_view text) {
+    text_ += text;
+    if (text_.size() >= kPiece) flush();
+  }
+  bool add_rows(RowSpool& spool, std::uint64_t from, std::uint64_t to) {
+    flush();
+    return spool.read(from, to, [this](std::string_view piece) { page_.write(piece); });
+  }
+  void finish() {
+    flush();
+    pages_.finish(page_);
+  }
+
+ private:
+  void flush() {
+    page_.write(text_);
+    text_.clear();
+  }
+  platform::StagedPages& pages_;
+  platform::StagedPage page_;
+  std::string text_;
 };
 
 }  // namespace
 
-// An area's page is written by its part, wherever the walk reads the area: it is a
-// file of its own, so it needs no order. What must come in the area list's order (the
-// area's group on new.html, its row of the index) waits for deliver().
+// An area's pages are written by its part, wherever the walk reads the area: they are
+// files of their own, so they need no order. The rows are spooled until the area's
+// last file has come, since each page's pager names the last page; each page's search
+// index is written as soon as the page's last row has come. What must come in the area
+// list's order (the area's groups on the new files' pages, its row of the index) waits
+// for deliver().
 struct WebAreaPart::Impl {
   const PageStyle& style;
   const AreaRecord& area;
   platform::StagedPages& pages;
-  bool owns_page;  // the first area of its number in the area list (the others list the same files)
-  std::optional<platform::StagedPage> page;
-  std::string page_text;  // of the area's page, not yet written
-  std::string new_text;   // of its group on new.html, not yet delivered
+  std::atomic<bool>& failed;
+  bool owns_page;          // the first area of its number in the area list (the others list the same files)
+  std::string new_prefix;  // of the anchors of its rows on the new files' pages
+  RowSpool rows;
+  std::vector<std::uint64_t> page_starts;  // each page's first row in `rows`
+  RowAnchors anchors;
+  RowAnchors new_anchors;
+  PageIndex index;
+  std::string row;  // being formatted
+  std::string url;
+  std::string uploaded;
+  std::string new_text;                   // its rows of the new files' pages, not yet delivered
+  std::vector<std::size_t> new_row_ends;  // where each of them ends in new_text
   std::int64_t files = 0;
   ByteTotal bytes;
   std::int64_t new_files = 0;
   ByteTotal new_bytes;
+  std::optional<std::int64_t> newest_upload;
+  bool group_begun = false;  // its group on the new files' pages has been delivered
   bool ended = false;
 
-  Impl(const PageStyle& page_style, const AreaRecord& listed, platform::StagedPages& staged, bool owner)
-      : style(page_style), area(listed), pages(staged), owns_page(owner) {}
+  Impl(const PageStyle& page_style, const AreaRecord& listed, platform::StagedPages& staged,
+       std::atomic<bool>& site_failed, bool owner, std::size_t position)
+      : style(page_style),
+        area(listed),
+        pages(staged),
+        failed(site_failed),
+        owns_page(owner),
+        new_prefix("n" + std::to_string(position) + "-"),
+        rows([&staged] { return staged.scratch_file(); }, kSpoolMemory),
+        index(page_style.code_page) {}
+
+  std::string page_name(std::size_t page) const { return area_page_name(area.number, page); }
+
+  void write_index(std::size_t page) {
+    std::string text;
+    index.write(text, page_name(page));
+    platform::StagedPage script = pages.start(index_script_name(page_name(page)));
+    script.write(text);
+    pages.finish(script);
+  }
+
+  /// The file's link as HTML attribute text, in `url`; empty without one.
+  void make_url(const FileBlockValues& values) {
+    url.clear();
+    if (!style.link) return;
+    const std::string_view name = values.whole_name.empty() ? values.name : values.whole_name;
+    style.link->append_url(url, {area.number, area.name, values.directory, name});
+  }
 
   void file(const FileBlockValues& given, bool newer) {
     FileBlockValues values = given;
     values.no_desc = style.no_desc;  // the walk leaves it to each consumer
-    if (files == 0 && owns_page) {
-      page = pages.start(area_page_name(area.number));
-      const std::string title = area_title(area, style.code_page);
-      append_page_start(page_text, title, style.top(&area));
-      append_heading(page_text, 1, title);
-      append_filter_box(page_text);
-      append_file_table_start(page_text);
+    const std::string_view name = values.whole_name.empty() ? values.name : values.whole_name;
+    make_url(values);
+    if (owns_page) {
+      if (files > 0 && static_cast<std::size_t>(files) % style.per_page == 0) {
+        write_index(page_starts.size());
+        anchors.clear();
+      }
+      if (static_cast<std::size_t>(files) % style.per_page == 0) page_starts.push_back(rows.size());
+      row.clear();
+      const std::string anchor = anchors.next(name, style.code_page);
+      append_file_row(row, values, style.code_page, {anchor, url, newer, {}});
+      rows.append(row);
+      index.add(name, values.whole_description.empty() ? values.description : values.whole_description);
     }
     ++files;
     bytes.add(values.size);
-    const std::size_t row = page_text.size();
-    append_file_row(page_text, values, style.code_page);
+    if (!newest_upload || values.uploaded > *newest_upload) newest_upload = values.uploaded;
     if (newer) {
-      if (new_files == 0) {
-        append_section_start(new_text, area_title(area, style.code_page), area_page_name(area.number));
-        append_file_table_start(new_text);
-      }
       ++new_files;
       new_bytes.add(values.size);
-      new_text.append(page_text, row, std::string::npos);  // the same row, formatted once
+      uploaded.clear();
+      style.append_time_of(uploaded, values.uploaded, TimeForm::short_);
+      const std::string anchor = new_prefix + new_anchors.next(name, style.code_page);
+      append_file_row(new_text, values, style.code_page, {anchor, url, false, uploaded});
+      new_row_ends.push_back(new_text.size());
     }
-    if (!owns_page) {
-      page_text.clear();
-    } else if (page_text.size() >= kPageBuffer) {
-      page->write(page_text);
-      page_text.clear();
+  }
+
+  /// The area's state, as every page of it shows it.
+  std::string state() const {
+    std::string text = "<p>" + files_and_size(files, bytes);
+    if (new_files > 0) text += " (" + std::to_string(new_files) + " new)";
+    if (newest_upload) {
+      text += "; the newest uploaded ";
+      style.append_time_of(text, *newest_upload, TimeForm::short_);
+    }
+    return text + ".</p>\n";
+  }
+
+  void write_pages() {
+    write_index(page_starts.size());
+    const std::size_t count = page_starts.size();
+    const std::string title = area_title(area, style.code_page);
+    const std::string own_state = state();
+    const std::string bottom = style.bottom(&area, files, bytes, false);
+    const std::string top = style.top(&area);
+    for (std::size_t page = 1; page <= count; ++page) {
+      std::string pager;
+      if (count > 1) append_pager(pager, page, count, [this](std::size_t k) { return page_name(k); });
+      PageWriter writer(pages, page_name(page));
+      std::string text;
+      append_page_start(text, style.title(page > 1 ? title + ", page " + std::to_string(page) : title), top);
+      append_page_heading(text, title, style.board);
+      text += pager;
+      append_filter_box(text);
+      append_file_table_start(text);
+      writer.add(text);
+      const std::uint64_t end = page < count ? page_starts[page] : rows.size();
+      if (!writer.add_rows(rows, page_starts[page - 1], end)) {
+        failed = true;
+        return;
+      }
+      text.clear();
+      append_file_table_end(text);
+      text += pager;
+      text += own_state;
+      append_page_end(text, bottom);
+      writer.add(text);
+      writer.finish();
     }
   }
 
   void end() {
-    if (page) {
-      append_file_table_end(page_text);
-      style.end_page(page_text, &area, files, bytes);
-      page->write(page_text);
-      page_text.clear();
-      pages.finish(*page);
-      page.reset();
-    }
-    if (new_files > 0) {
-      append_file_table_end(new_text);
-      append_section_end(new_text);
-    }
+    if (owns_page && files > 0) write_pages();
+    if (rows.failed()) failed = true;
+    rows.clear();
     ended = true;
   }
 };
@@ -155,84 +293,195 @@ std::size_t WebAreaPart::held() const { return impl_->new_text.size(); }
 struct WebSite::Impl {
   std::string directory;  // as the settings name it, for the console
   platform::StagedPages pages;
+  const AreaList& areas;
   PageStyle style;
   std::string header_art;  // the header template expanded; empty: none
   std::int32_t new_days = 0;
+  std::atomic<bool> failed{false};
 
-  // The index: each area with files and its counts in the all-files list, and the sum.
-  std::vector<AreaRecord> index_rows;
+  // The index: each area with files, its counts in the all-files list and its new
+  // files, and the sums.
+  struct IndexRow {
+    AreaRecord area;
+    std::int64_t new_files;
+  };
+  std::vector<IndexRow> index_rows;
   std::int64_t all_files = 0;
   ByteTotal all_bytes;
 
-  // The first listed area of each number, which has the page of that number.
+  // The first listed area of each number, which has the pages of that number.
   std::unordered_map<std::int32_t, const AreaRecord*> page_owners;
+  // The area pages in the area list's order, for the search page.
+  std::vector<SearchablePage> searchable;
 
-  // new.html, delivered along the walk.
-  std::optional<platform::StagedPage> new_page;
+  // The new files' rows, delivered along the walk, with where each page and each
+  // area's group begins.
+  RowSpool new_rows;
+  struct Group {
+    std::string title;
+    std::string link;
+    std::int64_t first_row;
+  };
+  std::vector<Group> groups;
+  std::vector<RowMark> new_marks;  // at each group's and each page's first row
   std::int64_t new_files = 0;
   ByteTotal new_bytes;
 
-  Impl(std::string directory_setting, platform::StagedPages staged)
-      : directory(std::move(directory_setting)), pages(std::move(staged)) {}
-
-  void start_new_page() {
-    new_page = pages.start(kNewPage);
-    std::string out;
-    append_page_start(out, "New files", style.top(nullptr));
-    append_heading(out, 1, "New files");
-    append_paragraph(out, "Files uploaded in the last " + std::to_string(new_days) +
-                              (new_days == 1 ? " day." : " days."));
-    append_filter_box(out);
-    new_page->write(out);
-  }
+  Impl(std::string directory_setting, platform::StagedPages staged, const AreaList& run_areas)
+      : directory(std::move(directory_setting)),
+        pages(std::move(staged)),
+        areas(run_areas),
+        new_rows([this] { return pages.scratch_file(); }, kSpoolMemory) {}
 
   std::unique_ptr<WebAreaPart::Impl> make_part(const AreaRecord& area) {
     const auto owner = page_owners.find(area.number);
     const bool owns = owner != page_owners.end() && owner->second == &area;
-    return std::make_unique<WebAreaPart::Impl>(style, area, pages, owns);
+    const auto position = static_cast<std::size_t>(&area - areas.data());
+    return std::make_unique<WebAreaPart::Impl>(style, area, pages, failed, owns, position);
+  }
+
+  void mark_new_row(std::int64_t row) {
+    if (new_marks.empty() || new_marks.back().row != row) new_marks.push_back({row, new_rows.size()});
   }
 
   void deliver(WebAreaPart::Impl& part) {
-    if (!part.new_text.empty()) {
-      new_page->write(part.new_text);
-      part.new_text.clear();
+    if (!part.new_row_ends.empty() && !part.group_begun) {  // the part's first new rows: its area's group begins
+      part.group_begun = true;
+      groups.push_back({area_title(part.area, style.code_page), area_page_name(part.area.number), new_files});
+      mark_new_row(new_files);
     }
+    std::size_t begin = 0;
+    for (const std::size_t end : part.new_row_ends) {
+      if (static_cast<std::size_t>(new_files) % style.per_page == 0) mark_new_row(new_files);
+      new_rows.append(std::string_view(part.new_text).substr(begin, end - begin));
+      begin = end;
+      ++new_files;
+    }
+    part.new_text.clear();
+    part.new_row_ends.clear();
     if (!part.ended) return;
     part.ended = false;  // delivered once
     if (part.files > 0) {
       AreaRecord row = part.area;
       row.file_count = static_cast<std::int32_t>(part.files);
       row.byte_total = part.bytes;
-      index_rows.push_back(std::move(row));
+      index_rows.push_back({std::move(row), part.new_files});
       all_files += part.files;
       all_bytes += part.bytes;
+      if (part.owns_page) {
+        std::string title;
+        append_script_text(title, part.area.description.empty() ? part.area.name : part.area.description,
+                           style.code_page);
+        if (part.area.description.empty() && part.area.name.empty()) title = "Area " + std::to_string(part.area.number);
+        const std::size_t count = page_count(part.files, style.per_page);
+        for (std::size_t page = 1; page <= count; ++page) {
+          searchable.push_back({area_page_name(part.area.number, page), title, page, count});
+        }
+      }
     }
-    new_files += part.new_files;
     new_bytes += part.new_bytes;
   }
 
-  void end_new_page() {
-    std::string out;
-    if (new_files == 0) append_paragraph(out, "No new files.");
-    style.end_page(out, nullptr, new_files, new_bytes);
-    new_page->write(out);
-    pages.finish(*new_page);
+  /// The offset in new_rows of a row at which a group or a page begins, or of the end.
+  std::uint64_t new_offset(std::int64_t row) const {
+    if (row >= new_files) return new_rows.size();
+    const auto mark = std::lower_bound(new_marks.begin(), new_marks.end(), row,
+                                       [](const RowMark& m, std::int64_t r) { return m.row < r; });
+    return mark->offset;
+  }
+
+  std::string cutoff_text() const {
+    std::string text;
+    style.append_time_of(text, style.times.new_cutoff, TimeForm::short_);
+    return text;
+  }
+
+  void write_new_pages() {
+    const std::size_t count = page_count(new_files, style.per_page);
+    const std::string top = style.top(nullptr);
+    const std::string bottom = style.bottom(nullptr, new_files, new_bytes, true);
+    const std::string since = "<p>Files uploaded in the last " + std::to_string(new_days) +
+                              (new_days == 1 ? " day" : " days") + ": new since " + cutoff_text() + ".</p>\n";
+    std::size_t group = 0;
+    for (std::size_t page = 1; page <= count; ++page) {
+      std::string pager;
+      if (count > 1) append_pager(pager, page, count, new_page_name);
+      PageWriter writer(pages, new_page_name(page));
+      std::string text;
+      append_page_start(text, style.title(page > 1 ? "New files, page " + std::to_string(page) : "New files"), top);
+      append_page_heading(text, "New files", style.board);
+      text += since;
+      text += pager;
+      append_filter_box(text);
+      if (new_files == 0) append_paragraph(text, "No new files.");
+      const auto first = static_cast<std::int64_t>((page - 1) * style.per_page);
+      const std::int64_t last = std::min<std::int64_t>(new_files, first + static_cast<std::int64_t>(style.per_page));
+      // The groups that have rows on this page; one begun on an earlier page goes on.
+      while (group < groups.size() && (group + 1 < groups.size() ? groups[group + 1].first_row : new_files) <= first) {
+        ++group;
+      }
+      for (std::size_t g = group; g < groups.size() && groups[g].first_row < last; ++g) {
+        const std::int64_t from = std::max(first, groups[g].first_row);
+        const std::int64_t to = std::min(last, g + 1 < groups.size() ? groups[g + 1].first_row : new_files);
+        append_section_start(text, groups[g].first_row < first ? groups[g].title + " (continued)" : groups[g].title,
+                             groups[g].link);
+        append_file_table_start(text, true);
+        writer.add(text);
+        text.clear();
+        if (!writer.add_rows(new_rows, new_offset(from), new_offset(to))) {
+          failed = true;
+          return;
+        }
+        append_file_table_end(text);
+        append_section_end(text);
+      }
+      text += pager;
+      append_paragraph(text, files_and_size(new_files, new_bytes));
+      append_page_end(text, bottom);
+      writer.add(text);
+      writer.finish();
+    }
   }
 
   void write_index() {
-    platform::StagedPage index = pages.start(kIndexPage);
+    PageWriter index(pages, kIndexPage);
     std::string out;
-    append_page_start(out, "File areas", style.top(nullptr));
+    append_page_start(out, style.title("File areas"), style.top(nullptr));
     if (!header_art.empty()) append_art(out, header_art, style.code_page);
-    append_heading(out, 1, "File areas");
+    append_page_heading(out, "File areas", style.board);
     append_filter_box(out);
     append_area_table_start(out);
-    for (const AreaRecord& row : index_rows) append_area_row(out, row, style.code_page);
-    append_area_table_end(out, all_files, all_bytes);
-    out += "<p><a href=\"new.html\">New files</a>: " + files_and_size(new_files, new_bytes) + ".</p>\n";
-    append_page_end(out, style.bottom(nullptr, all_files, all_bytes));
-    index.write(out);
-    pages.finish(index);
+    std::int64_t new_sum = 0;
+    for (const IndexRow& row : index_rows) {
+      append_area_row(out, row.area, row.new_files, style.code_page);
+      new_sum += row.new_files;
+      index.add(out);
+      out.clear();
+    }
+    append_area_table_end(out, all_files, new_sum, all_bytes);
+    out += "<p><a href=\"new.html\">New files</a>: " + files_and_size(new_files, new_bytes) + ", new since " +
+           cutoff_text() + ".</p>\n";
+    append_page_end(out, style.bottom(nullptr, all_files, all_bytes, true));
+    index.add(out);
+    index.finish();
+  }
+
+  void write_search_page() {
+    PageWriter search(pages, kSearchPage);
+    std::string out;
+    append_page_start(out, style.title("Search"), style.top(nullptr));
+    append_page_heading(out, "Search", style.board);
+    std::string links = "<ul>\n";
+    for (const IndexRow& row : index_rows) {
+      links += "<li><a href=\"" + area_page_name(row.area.number) + "\">" + area_title(row.area, style.code_page) +
+               "</a></li>\n";
+    }
+    links += "</ul>\n";
+    if (index_rows.empty()) links = "<p>No area has files.</p>\n";
+    append_search_content(out, links);
+    append_page_end(out, style.bottom(nullptr, all_files, all_bytes, false), search_script(searchable));
+    search.add(out);
+    search.finish();
   }
 
   // The site as a consumer of the walk: rows formatted where the area is read.
@@ -266,8 +515,8 @@ WebSite::WebSite(WebSite&&) noexcept = default;
 WebSite& WebSite::operator=(WebSite&&) noexcept = default;
 WebSite::~WebSite() = default;
 
-std::optional<WebSite> WebSite::begin(const RunSettings& settings, const platform::LocalTime& listed,
-                                      const AreaList& areas, std::ostream& console, StepOutcome& outcome) {
+std::optional<WebSite> WebSite::begin(const RunSettings& settings, SiteTimes times, const AreaList& areas,
+                                      std::ostream& console, StepOutcome& outcome) {
   outcome = StepOutcome::fatal_release_library;
   const std::string& directory = settings.web_files;
   CodePage code_page = CodePage::cp437;
@@ -280,6 +529,24 @@ std::optional<WebSite> WebSite::begin(const RunSettings& settings, const platfor
     }
     code_page = *named;
   }
+  std::optional<LinkTemplate> link;
+  if (!settings.web_link.empty()) {
+    link = LinkTemplate::parse(settings.web_link, code_page);
+    if (!link) {
+      console << "get Webpages for " << directory << "\nno {F} in WEBLINK : " << settings.web_link << '\n';
+      return std::nullopt;
+    }
+  }
+  std::size_t per_page = kDefaultPageFiles;
+  if (!settings.web_page_files.empty()) {
+    const std::optional<std::size_t> value = parse_page_files(settings.web_page_files);
+    if (!value) {
+      console << "get Webpages for " << directory << "\nWEBPAGEFILES is not a number of at least 1 : "
+              << settings.web_page_files << '\n';
+      return std::nullopt;
+    }
+    per_page = *value;
+  }
   platform::StageError error = platform::StageError::none;
   std::optional<platform::StagedPages> staged = platform::StagedPages::create(directory, error);
   if (!staged) {
@@ -291,12 +558,19 @@ std::optional<WebSite> WebSite::begin(const RunSettings& settings, const platfor
     return std::nullopt;
   }
 
-  auto impl = std::make_unique<Impl>(directory, std::move(*staged));
-  impl->style.code_page = code_page;
-  impl->style.built_in_bottom = built_in_bottom(listed);
-  impl->style.no_desc = settings.no_desc;
-  impl->style.web_header = read_web_template(settings.web_header, console);
-  impl->style.web_footer = read_web_template(settings.web_footer, console);
+  auto impl = std::make_unique<Impl>(directory, std::move(*staged), areas);
+  PageStyle& style = impl->style;
+  style.code_page = code_page;
+  style.link = std::move(link);
+  style.per_page = per_page;
+  style.board = html_text(settings.web_title, code_page);
+  style.listed_bottom = built_in_bottom(times.local_time(times.listed), times.listed);
+  style.times = std::move(times);
+  style.no_desc = settings.no_desc;
+  if (std::optional<std::string> header = read_web_template(settings.web_header, console)) {
+    style.web_header = split_at_navigation(*header);
+  }
+  style.web_footer = read_web_template(settings.web_footer, console);
   impl->new_days = settings.new_days;
   if (!settings.header.empty()) {
     // As at the top of a list: the first area, counters of 0. A template that cannot
@@ -310,7 +584,6 @@ std::optional<WebSite> WebSite::begin(const RunSettings& settings, const platfor
   for (const AreaRecord& area : areas) {
     if (area.listed == 1) impl->page_owners.emplace(area.number, &area);
   }
-  impl->start_new_page();
   outcome = StepOutcome::ok;
   return WebSite(std::move(impl));
 }
@@ -323,12 +596,17 @@ void WebSite::deliver(WebAreaPart& part) { impl_->deliver(*part.impl_); }
 
 WalkConsumer& WebSite::walk_consumer() { return impl_->consumer; }
 
+bool WebSite::needs_directories() const { return impl_->style.link && impl_->style.link->uses_directory(); }
+
 StepOutcome WebSite::finish(std::ostream& console) {
   Impl& site = *impl_;
-  site.end_new_page();
+  site.write_new_pages();
   site.write_index();
+  site.write_search_page();
   console << "get Webpages for " << site.directory;
-  switch (site.pages.commit(is_area_page)) {
+  const platform::StageError error =
+      site.failed || site.new_rows.failed() ? platform::StageError::write_failed : site.pages.commit(is_stale_page_name);
+  switch (error) {
     case platform::StageError::none:
       console << '\n';
       return StepOutcome::ok;

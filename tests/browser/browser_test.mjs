@@ -86,7 +86,7 @@ test("typing into the filter box hides the rows that do not match", async () => 
   await page.type("#filter", "zip");
   assert.equal(await visibleRows(page), 2);  // LISTER.ZIP and UNZIPPER.ZIP
   const names = await page.$$eval("tbody tr", (rows) =>
-    rows.filter((row) => !row.hidden).map((row) => row.querySelector("th").textContent));
+    rows.filter((row) => !row.hidden).map((row) => row.querySelector("th").firstChild.textContent.trim()));
   assert.deepEqual(names, ["LISTER.ZIP", "UNZIPPER.ZIP"]);
 
   await page.type("#filter", " unpacker");  // every word must match
@@ -134,7 +134,7 @@ test("box art shows as box characters whose lines line up", async () => {
 
   const games = await open("area-2.html");
   const diz = await games.$$eval("tbody tr", (rows) =>
-    rows.map((row) => row.querySelector("th").textContent).indexOf("STARFALL.ZIP"));
+    rows.map((row) => row.querySelector("th").firstChild.textContent.trim()).indexOf("STARFALL.ZIP"));
   assert.ok(diz >= 0);
   const box = await lineWidths(games, `tbody tr:nth-child(${diz + 1}) td:nth-child(2)`);
   assert.equal(box[0].line, "╔" + "═".repeat(34) + "╗");
@@ -152,7 +152,7 @@ test("a name of 255 bytes without a break stays in its column: every column is o
     return { table: table.getBoundingClientRect().width, room: table.parentElement.clientWidth,
              nameWidth: name.getBoundingClientRect().width, em,
              shortNames: [...document.querySelectorAll("tbody th")].slice(1)
-               .map((cell) => { const text = document.createRange(); text.selectNodeContents(cell);
+               .map((cell) => { const text = document.createRange(); text.selectNodeContents(cell.firstChild);
                                  return text.getClientRects().length === 1; }) };
   });
   const wide = await layout();
@@ -164,6 +164,7 @@ test("a name of 255 bytes without a break stays in its column: every column is o
   await page.setViewport({ width: 390, height: 844 });
   const phone = await layout();
   assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
-  assert.ok(phone.nameWidth <= 20 * phone.em + 16, `the name column is ${phone.nameWidth}px wide on a phone`);
+  // On a phone each file is a card: the name is as wide as the card, within the screen.
+  assert.ok(phone.nameWidth <= phone.room, `the name is ${phone.nameWidth}px wide on a phone in ${phone.room}px`);
   assert.ok(phone.shortNames.every((one) => one), "short names stay on one line on a phone");
 });

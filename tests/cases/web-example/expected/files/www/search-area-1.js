@@ -1,0 +1,1 @@
+addIndex("area-1.html","LISTER.ZIP\nUNZIPPER.ZIP\nTOUCH.EXE\nREADME.TXT\nNOTES.TXT","and 01|archives 1|area 3|by 0|date 01|dates 0|directories 0|exe 2|files 2|for 1|how 3|lister 0|lists 0|name 0|notes 4|of 20|or 0|readme 3|sets 2|size 0|sizes 0|small 1|sorts 0|the 20|this 3|time 2|to 3|touch 2|txt 30|unpacker 1|unzipper 1|use 3|utilities 3|with 0|zip 00");
