@@ -51,7 +51,7 @@ void append_pager(std::string& out, std::size_t page, std::size_t pages, NameOf&
   detail::append_pager_link(out, "First", page > 1 ? &first : nullptr, nullptr);
   out += ' ';
   detail::append_pager_link(out, "Previous", page > 1 ? &previous : nullptr, "prev");
-  out += " <span aria-current=\"page\">page " + std::to_string(page) + " of " + std::to_string(pages) + "</span> ";
+  out += " <span>page " + std::to_string(page) + " of " + std::to_string(pages) + "</span> ";
   detail::append_pager_link(out, "Next", page < pages ? &next : nullptr, "next");
   out += ' ';
   detail::append_pager_link(out, "Last", page < pages ? &last : nullptr, nullptr);

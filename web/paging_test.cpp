@@ -54,15 +54,15 @@ TEST(Paging, ThePager) {
   append_pager(last, 3, 3, name);
   EXPECT_EQ(first,
             "<nav class=\"pager\" aria-label=\"Pages\"><span>First</span> <span>Previous</span> "
-            "<span aria-current=\"page\">page 1 of 3</span> <a href=\"area-3-2.html\" rel=\"next\">Next</a> "
+            "<span>page 1 of 3</span> <a href=\"area-3-2.html\" rel=\"next\">Next</a> "
             "<a href=\"area-3-3.html\">Last</a></nav>\n");
   EXPECT_EQ(middle,
             "<nav class=\"pager\" aria-label=\"Pages\"><a href=\"area-3.html\">First</a> "
-            "<a href=\"area-3.html\" rel=\"prev\">Previous</a> <span aria-current=\"page\">page 2 of 3</span> "
+            "<a href=\"area-3.html\" rel=\"prev\">Previous</a> <span>page 2 of 3</span> "
             "<a href=\"area-3-3.html\" rel=\"next\">Next</a> <a href=\"area-3-3.html\">Last</a></nav>\n");
   EXPECT_EQ(last,
             "<nav class=\"pager\" aria-label=\"Pages\"><a href=\"area-3.html\">First</a> "
-            "<a href=\"area-3-2.html\" rel=\"prev\">Previous</a> <span aria-current=\"page\">page 3 of 3</span> "
+            "<a href=\"area-3-2.html\" rel=\"prev\">Previous</a> <span>page 3 of 3</span> "
             "<span>Next</span> <span>Last</span></nav>\n");
 }
 

@@ -172,7 +172,7 @@ TEST_F(WebSiteTest, BigAreasInPagesAndTheNewFilesToo) {
   EXPECT_EQ(rows_of(page("area-1-3.html")), (std::vector<std::string>{"f-F5.ZIP"}));
   EXPECT_NE(page("area-1-2.html").find("<title>Utilities, page 2</title>"), std::string::npos);
   EXPECT_NE(page("area-1-2.html").find("<a href=\"area-1.html\" rel=\"prev\">Previous</a> "
-                                       "<span aria-current=\"page\">page 2 of 3</span> "
+                                       "<span>page 2 of 3</span> "
                                        "<a href=\"area-1-3.html\" rel=\"next\">Next</a>"),
             std::string::npos);
   EXPECT_EQ(page("area-3.html").find("class=\"pager\""), std::string::npos);  // one page: no pager
@@ -183,7 +183,7 @@ TEST_F(WebSiteTest, BigAreasInPagesAndTheNewFilesToo) {
   EXPECT_EQ(rows_of(page("new-2.html")), (std::vector<std::string>{"n0-f-F5.ZIP", "n2-f-G1.ZIP"}));
   EXPECT_NE(page("new-2.html").find("<h2><a href=\"area-1.html\">Utilities (continued)</a></h2>"), std::string::npos);
   EXPECT_NE(page("new-2.html").find("<h2><a href=\"area-3.html\">Games &amp; more</a></h2>"), std::string::npos);
-  EXPECT_NE(page("new-2.html").find("<span aria-current=\"page\">page 2 of 2</span>"), std::string::npos);
+  EXPECT_NE(page("new-2.html").find("<span>page 2 of 2</span>"), std::string::npos);
   EXPECT_NE(page("new.html").find("<p>4 files, 50 B</p>"), std::string::npos);
   EXPECT_NE(page("index.html").find("Utilities</a></th><td>5</td><td>3</td>"), std::string::npos);
 }
