@@ -46,6 +46,7 @@ constexpr std::string_view kStyle =
     "tr:target{background:#fff2a8}\n"
     ".pager span,.pager a{margin-right:.6em}\n"
     "#filter-box{margin:1em 0}\n"
+    "#results{overflow-wrap:anywhere}\n"
     "@media (max-width:40em){th,td{padding:.2em .25em}pre{font-size:.75em}\n"
     ".files,.files tbody,.files tr{display:block}\n"
     ".files thead tr{display:flex;flex-wrap:wrap;gap:.2em 1em}\n"
