@@ -26,6 +26,13 @@
 // name, also one of root's that holds files of its own, but nobody else can put a file
 // into a private directory of the run's user.
 //
+// A page is compared with the page in place as it is written, a buffer at a time, read
+// through a descriptor opened (without following a link) when the page is started; a
+// page that differs is made at the first buffer that does, and the bytes before it are
+// copied from the page in place (copy_file_range, which can share their blocks), so
+// that memory stays one buffer a page however long the equal part. A page started
+// again is not compared: the page in place is not what it would replace.
+//
 // Freeing the blocks of a replaced page can cost a wait for the disk per page (a file
 // system mounted with `discard`), which for hundreds of pages adds up to seconds. So a
 // page that is replaced trades places with its successor and stays in the staging
@@ -159,8 +166,9 @@ struct StageState {
   FileDescriptor staging;   // the staging directory, locked; invalid once removed
   std::string staging_name;  // its name in the target directory
   std::mutex mutex;  // guards what follows: pages are finished on several threads
-  std::vector<std::string> finished;
-  std::unordered_set<std::string> finished_names;
+  std::vector<std::string> finished;            // the pages to put in place
+  std::unordered_set<std::string> changed_names;  // the same
+  std::unordered_set<std::string> finished_names;  // and those whose page in place stays
   bool failed = false;
 
   ~StageState() { remove(); }
@@ -205,18 +213,37 @@ struct StagedPages::Impl : StageState {};
 struct StagedPage::Impl {
   StageState* set = nullptr;
   std::string name;
-  int fd = -1;
-  std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kBufferSize);
+  int fd = -1;  // the page's file in the staging directory, once it is made
+  // While the page's bytes so far are those of the page in place, that page, and how
+  // many of its bytes they are; nothing is written until a byte differs.
+  int old_fd = -1;
+  std::uint64_t same = 0;
+  std::unique_ptr<char[]> buffer;  // made at the first write
+  std::unique_ptr<char[]> old_bytes;  // what the page in place holds, read for the comparison
   std::size_t used = 0;
   std::uint64_t written = 0;
   std::uint64_t writeback = 0;
   bool failed = false;
   bool finished = false;
   bool created = false;  // the page's file was made in the staging directory
+  bool kept = false;     // its bytes are those of the page in place, which stays
 
   ~Impl() {
     if (fd >= 0) close(fd);
+    if (old_fd >= 0) close(old_fd);
     if (!finished && created && set != nullptr && set->staging) unlinkat(set->staging.get(), name.c_str(), 0);
+  }
+
+  /// Makes the page's file in the staging directory.
+  void create() {
+    const int staging = set->staging.get();
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+    fd = ::openat(staging, name.c_str(), kFlags, kNewFileMode);
+    if (fd < 0 && errno == EEXIST && unlinkat(staging, name.c_str(), 0) == 0) {
+      fd = ::openat(staging, name.c_str(), kFlags, kNewFileMode);  // a page started again
+    }
+    created = fd >= 0;
+    if (fd < 0) failed = true;
   }
 
   void write_all(const char* data, std::size_t size) {
@@ -233,19 +260,89 @@ struct StagedPage::Impl {
     }
   }
 
+  /// The page differs from the one in place: its file is made and given the bytes so
+  /// far, which are the first `same` bytes of the page in place.
+  void diverge() {
+    const int old = std::exchange(old_fd, -1);
+    create();
+    auto from = off_t{0};
+    std::uint64_t left = same;
+    while (left > 0 && !failed) {
+      const ssize_t done = copy_file_range(old, &from, fd, nullptr, static_cast<std::size_t>(left), 0);
+      if (done > 0) {
+        left -= static_cast<std::uint64_t>(done);
+        written += static_cast<std::uint64_t>(done);
+        continue;
+      }
+      if (done < 0 && errno == EINTR) continue;
+      // Without copy_file_range between these files: read and write.
+      if (!old_bytes) old_bytes = std::make_unique<char[]>(kBufferSize);
+      const ssize_t got = pread(old, old_bytes.get(), static_cast<std::size_t>(std::min<std::uint64_t>(left, kBufferSize)), from);
+      if (got <= 0) {
+        if (got < 0 && errno == EINTR) continue;
+        failed = true;
+        break;
+      }
+      write_all(old_bytes.get(), static_cast<std::size_t>(got));
+      left -= static_cast<std::uint64_t>(got);
+      from += got;
+    }
+    close(old);
+  }
+
+  /// True when the next `size` bytes of the page in place are `data`.
+  bool same_as_old(const char* data, std::size_t size) {
+    if (!old_bytes) old_bytes = std::make_unique<char[]>(kBufferSize);
+    while (size > 0) {
+      const std::size_t piece = std::min(size, kBufferSize);
+      const ssize_t got = pread(old_fd, old_bytes.get(), piece, static_cast<off_t>(same));
+      if (got < 0 && errno == EINTR) continue;
+      if (got != static_cast<ssize_t>(piece) || std::memcmp(old_bytes.get(), data, piece) != 0) return false;
+      same += piece;
+      data += piece;
+      size -= piece;
+    }
+    return true;
+  }
+
+  /// The page's next bytes: compared while they are the page in place's, else written.
+  void emit(const char* data, std::size_t size) {
+    if (old_fd >= 0) {
+      const std::uint64_t before = same;
+      if (same_as_old(data, size)) return;
+      const std::size_t matched = static_cast<std::size_t>(same - before);
+      data += matched;
+      size -= matched;
+      diverge();
+    }
+    write_all(data, size);
+  }
+
   /// Starts the disk writes of what has been written so far (only a hint: the sync on
   /// commit waits for everything).
   void start_writeback() {
-    if (written == writeback) return;
+    if (written == writeback || fd < 0) return;
     sync_file_range(fd, static_cast<off_t>(writeback), static_cast<off_t>(written - writeback),
                     SYNC_FILE_RANGE_WRITE);
     writeback = written;
   }
 
   void flush() {
-    if (used > 0) write_all(buffer.get(), used);
+    if (used > 0) emit(buffer.get(), used);
     used = 0;
     if (written - writeback >= kWritebackChunk) start_writeback();
+  }
+
+  /// After the last byte: the page in place stays when it has no more bytes than these.
+  void end_comparison() {
+    if (old_fd < 0) return;
+    struct stat info {};
+    if (fstat(old_fd, &info) == 0 && static_cast<std::uint64_t>(info.st_size) == same) {
+      kept = true;
+      close(std::exchange(old_fd, -1));
+      return;
+    }
+    diverge();
   }
 };
 
@@ -256,14 +353,15 @@ StagedPage::~StagedPage() = default;
 
 void StagedPage::write(std::string_view bytes) {
   Impl& page = *impl_;
-  if (page.failed) return;
+  if (page.failed || bytes.empty()) return;
   if (page.used + bytes.size() > kBufferSize) {
     page.flush();
     if (bytes.size() >= kBufferSize) {
-      page.write_all(bytes.data(), bytes.size());
+      page.emit(bytes.data(), bytes.size());
       return;
     }
   }
+  if (!page.buffer) page.buffer = std::make_unique<char[]>(kBufferSize);
   std::memcpy(page.buffer.get() + page.used, bytes.data(), bytes.size());
   page.used += bytes.size();
 }
@@ -316,20 +414,27 @@ StagedPage StagedPages::start(const std::string& name) {
   auto page = std::make_unique<StagedPage::Impl>();
   page->set = impl_.get();
   page->name = name;
-  const int staging = impl_->staging.get();
-  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
-  page->fd = ::openat(staging, name.c_str(), kFlags, kNewFileMode);
-  if (page->fd < 0 && errno == EEXIST && unlinkat(staging, name.c_str(), 0) == 0) {
-    page->fd = ::openat(staging, name.c_str(), kFlags, kNewFileMode);  // a page started again
+  // A page in place that is a regular file is compared with; the page is made only
+  // once a byte differs.
+  const int target = impl_->target.get();
+  bool again = false;  // a page started again replaces the earlier one, which may be staged
+  {
+    const std::lock_guard<std::mutex> lock(impl_->mutex);
+    again = impl_->finished_names.count(name) != 0;
   }
-  page->created = page->fd >= 0;
-  if (page->fd < 0) page->failed = true;
+  if (!again && is_regular(target, name)) {
+    FileDescriptor old(openat(target, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat info {};
+    if (old && fstat(old.get(), &info) == 0 && S_ISREG(info.st_mode)) page->old_fd = old.release();
+  }
+  if (page->old_fd < 0) page->create();
   return StagedPage(std::move(page));
 }
 
 void StagedPages::finish(StagedPage& staged) {
   StagedPage::Impl& page = *staged.impl_;
   if (!page.failed) page.flush();
+  if (!page.failed) page.end_comparison();
   if (!page.failed) page.start_writeback();
   if (page.fd >= 0 && close(std::exchange(page.fd, -1)) != 0) page.failed = true;
   const std::lock_guard<std::mutex> lock(impl_->mutex);
@@ -338,7 +443,9 @@ void StagedPages::finish(StagedPage& staged) {
     return;
   }
   page.finished = true;
-  if (impl_->finished_names.insert(page.name).second) impl_->finished.push_back(page.name);
+  // A page that stays is the set's as well: it is not stale.
+  impl_->finished_names.insert(page.name);
+  if (!page.kept && impl_->changed_names.insert(page.name).second) impl_->finished.push_back(page.name);
 }
 
 StageError StagedPages::commit(const std::function<bool(std::string_view name)>& stale) {
@@ -347,7 +454,7 @@ StageError StagedPages::commit(const std::function<bool(std::string_view name)>&
   const int target = set.target.get();
   const int staging = set.staging.get();
   std::sort(set.finished.begin(), set.finished.end());  // in the same order whichever thread finished first
-  if (syncfs(staging) != 0) return StageError::write_failed;
+  if (!set.finished.empty() && syncfs(staging) != 0) return StageError::write_failed;
   for (const std::string& name : set.finished) {
     if (!is_regular_or_absent(target, name)) return StageError::not_a_regular_file;
   }
@@ -374,10 +481,11 @@ StageError StagedPages::commit(const std::function<bool(std::string_view name)>&
       retired.push_back({target, std::move(name)});
     }
   }
+  const bool changed = !set.finished.empty() || !retired.empty();
   remove_all(retired);
   set.remove();
   // The renames and removals themselves reach the disk with the directory.
-  fsync(target);
+  if (changed) fsync(target);
   return StageError::none;
 }
 

@@ -6,6 +6,12 @@
 // anything fails, the directory's own files stay as they were, and the staging
 // directory is removed again (only a killed process can leave it behind).
 //
+// A page whose bytes are those of the page in place (a regular file of that name) is
+// not written at all: it is compared as it comes, and only once a byte differs is it
+// made in the staging directory, from the bytes of the page in place so far and what
+// follows. A page that stays keeps its inode and its times, and counts as the new
+// set's (it is not stale).
+//
 // Only regular files are ever replaced or removed: a page whose name is taken by a
 // directory, a link or anything else fails the commit before any page is moved.
 // Everything is done through descriptors of the two directories held from the start,
