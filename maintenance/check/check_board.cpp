@@ -13,6 +13,8 @@
 #include "maintenance/check/path_findings.h"
 #include "maintenance/check/settings_findings.h"
 #include "platform/text_reader.h"
+#include "web/paging.h"
+#include "web/search_index.h"
 
 namespace {
 
@@ -28,19 +30,32 @@ std::string without_files(const ListSummary& summary) {
   return text;
 }
 
-/// The numbers of the listed areas with files, each once: those whose page the web
-/// site writes.
-std::vector<std::int32_t> area_page_numbers(const ListSummary& every_file) {
-  std::vector<std::int32_t> numbers;
-  for (const AreaRecord* area : every_file.listed_with_files) {
-    if (std::find(numbers.begin(), numbers.end(), area->number) == numbers.end()) numbers.push_back(area->number);
+/// The names of the pages that the web site writes: the index, the search page, the
+/// new files' pages (`new_files` of them) and, for the listed areas with files (each
+/// number once), their pages and the pages' search indexes.
+std::vector<std::string> web_page_names(const RunSettings& settings, const ListSummary& every_file,
+                                        std::int64_t new_files) {
+  const std::size_t per_page = web::parse_page_files(settings.web_page_files).value_or(web::kDefaultPageFiles);
+  std::vector<std::string> names = {"index.html", "search.html"};
+  for (std::size_t page = 1; page <= web::page_count(new_files, per_page); ++page) {
+    names.push_back(web::new_page_name(page));
   }
-  return numbers;
+  std::vector<std::int32_t> numbers;
+  for (std::size_t i = 0; i < every_file.listed_with_files.size(); ++i) {
+    const std::int32_t number = every_file.listed_with_files[i]->number;
+    if (std::find(numbers.begin(), numbers.end(), number) != numbers.end()) continue;
+    numbers.push_back(number);
+    for (std::size_t page = 1; page <= web::page_count(every_file.listed_file_counts[i], per_page); ++page) {
+      names.push_back(web::area_page_name(number, page));
+      names.push_back(web::index_script_name(web::area_page_name(number, page)));
+    }
+  }
+  return names;
 }
 
-/// The lines that say what each list holds, when the base can be read; and the areas
-/// whose pages the web site writes into `area_pages`.
-void summarize(const BoardReading& reading, std::int64_t now, BoardCheck& check, std::vector<std::int32_t>& area_pages) {
+/// The lines that say what each list holds, when the base can be read; and the names
+/// of the pages that the web site writes into `web_pages`.
+void summarize(const BoardReading& reading, std::int64_t now, BoardCheck& check, std::vector<std::string>& web_pages) {
   const RunSettings& settings = reading.run_settings();
   if (FSYSINIT() != 0) {
     check.findings.push_back({reading.settings_file, 0, Severity::error, "the file-base library cannot start"});
@@ -62,23 +77,23 @@ void summarize(const BoardReading& reading, std::int64_t now, BoardCheck& check,
     const ListSummary all = summarize_list(areas, base, 0);
     read_ok = read_ok && all.read_ok;
     check.summary.push_back(summary_line("all-files list", settings.all_files, all) + without_files(all));
-    area_pages = area_page_numbers(all);
   } else {
     check.summary.push_back("no all-files list (no ALLFILES)");
-    if (!settings.web_files.empty()) {
-      const ListSummary all = summarize_list(areas, base, 0);
-      read_ok = read_ok && all.read_ok;
-      area_pages = area_page_numbers(all);
-    }
   }
+  const std::uint32_t cutoff = new_files_cutoff(static_cast<std::uint32_t>(now), settings.new_days);
   if (!settings.new_files.empty()) {
-    const std::uint32_t cutoff = new_files_cutoff(static_cast<std::uint32_t>(now), settings.new_days);
     const ListSummary fresh = summarize_list(areas, base, cutoff);
     read_ok = read_ok && fresh.read_ok;
     check.summary.push_back(summary_line("new-files list", settings.new_files, fresh) + ", NEWDAYS " +
                             std::to_string(settings.new_days));
   } else {
     check.summary.push_back("no new-files list (no NEWFILES)");
+  }
+  if (!settings.web_files.empty()) {
+    const ListSummary all = summarize_list(areas, base, 0);
+    const ListSummary fresh = summarize_list(areas, base, cutoff);
+    read_ok = read_ok && all.read_ok && fresh.read_ok;
+    web_pages = web_page_names(settings, all, fresh.files);
   }
   if (!read_ok) {
     check.findings.push_back({reading.settings_file, reading.line_of("FILESBASE"), Severity::error,
@@ -117,13 +132,13 @@ BoardCheck check_board(const std::string& settings_file, std::int64_t now, std::
   if (!reading.run_settings().files_base.empty()) {
     base_ok = check_file_base(reading, survey_file_base(reading.run_settings().files_base, now, wait), check.findings);
   }
-  std::vector<std::int32_t> area_pages;
+  std::vector<std::string> web_pages = {"index.html", "new.html", "search.html"};
   if (reading.settings_ok && reading.area_file_ok && base_ok) {
-    summarize(reading, now, check, area_pages);
+    summarize(reading, now, check, web_pages);
   } else {
     check.summary.push_back(kNoList);
   }
-  check_web_pages(reading, area_pages, check.findings);
+  check_web_pages(reading, web_pages, check.findings);
   sort_findings(check.findings);
   return check;
 }

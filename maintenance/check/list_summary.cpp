@@ -22,6 +22,7 @@ ListSummary summarize_list(const AreaList& areas, FileBaseAccess& base, std::uin
     if (files > 0) {
       ++summary.areas_with_files;
       summary.listed_with_files.push_back(&area);
+      summary.listed_file_counts.push_back(files);
     } else {
       summary.listed_without_files.push_back(&area);
     }
