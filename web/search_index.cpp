@@ -1,7 +1,6 @@
 #include "web/search_index.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "web/script_text.h"
 #include "web/search_words.h"
@@ -17,6 +16,12 @@ void append_number(std::string& out, std::size_t value) {
   while (count > 0) out += digits[--count];
 }
 
+std::uint32_t hash_of(std::string_view word) {
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (const char c : word) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return hash;
+}
+
 }  // namespace
 
 std::string index_script_name(std::string_view page_name) {
@@ -25,50 +30,92 @@ std::string index_script_name(std::string_view page_name) {
   return "search-" + std::string(stem) + ".js";
 }
 
-void PageIndex::add_word(std::string_view word, bool from_name) {
-  auto found = words_.find(std::string(word));
-  if (found == words_.end()) {
-    if (!from_name && words_.size() >= kMaxDescriptionWords) return;
-    found = words_.emplace(std::string(word), Rows{}).first;
+void PageIndex::grow() {
+  slots_.assign(std::max<std::size_t>(1024, slots_.size() * 2), 0);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    std::size_t slot = entries_[i].hash & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = static_cast<std::uint32_t>(i + 1);
   }
-  Rows& rows = found->second;
-  const std::size_t row = rows_;
-  if (rows.any && rows.last == row) return;  // once per row
-  append_number(rows.digits, rows.any ? row - rows.last - 1 : row);
-  rows.last = row;
-  rows.any = true;
+}
+
+void PageIndex::add_word(std::string_view word) {
+  if ((entries_.size() + 1) * 2 > slots_.size()) grow();
+  const std::uint32_t hash = hash_of(word);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t slot = hash & mask;
+  const auto row = static_cast<std::uint32_t>(page_rows_ - first_);
+  while (slots_[slot] != 0) {
+    Word& entry = entries_[slots_[slot] - 1];
+    if (entry.hash == hash && text_of(entry) == word) {
+      if (entry.last_row == row + 1) return;  // once per row
+      entry.last_row = row + 1;
+      rows_.emplace_back(slots_[slot] - 1, row);
+      return;
+    }
+    slot = (slot + 1) & mask;
+  }
+  entries_.push_back({static_cast<std::uint32_t>(words_.size()), static_cast<std::uint32_t>(word.size()), hash, row + 1});
+  words_.append(word);
+  slots_[slot] = static_cast<std::uint32_t>(entries_.size());
+  rows_.emplace_back(static_cast<std::uint32_t>(entries_.size() - 1), row);
 }
 
 void PageIndex::add(std::string_view name, std::string_view description) {
-  if (rows_ > 0) names_ += "\\n";
+  if (page_rows_ > first_) names_ += "\\n";
   append_script_text(names_, name, page_);
-  for_each_word(name, page_, [this](std::string_view word) { add_word(word, true); });
-  for_each_word(description, page_, [this](std::string_view word) { add_word(word, false); });
-  ++rows_;
+  for_each_word(description, page_, [this](std::string_view word) { add_word(word); });
+  ++page_rows_;
 }
 
-void PageIndex::write(std::string& out, std::string_view page_name) {
-  std::vector<const std::pair<const std::string, Rows>*> sorted;
-  sorted.reserve(words_.size());
-  for (const auto& entry : words_) sorted.push_back(&entry);
-  std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+bool PageIndex::full() const { return entries_.size() >= piece_words_ || rows_.size() >= piece_rows_; }
+
+void PageIndex::write_piece(std::string& out, std::string_view page_name) {
+  if (page_rows_ == first_) return;  // no row since the last piece
+  // The rows of each word, rising: a counting sort of the pairs by word keeps their order.
+  std::vector<std::uint32_t> starts(entries_.size() + 1, 0);
+  for (const auto& [word, row] : rows_) ++starts[word + 1];
+  for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+  std::vector<std::uint32_t> rows(rows_.size());
+  {
+    std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+    for (const auto& [word, row] : rows_) rows[next[word]++] = row;
+  }
+  std::vector<std::uint32_t> order(entries_.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+  std::sort(order.begin(), order.end(),
+            [this](std::uint32_t a, std::uint32_t b) { return text_of(entries_[a]) < text_of(entries_[b]); });
+
   out += "addIndex(\"";
   append_script_utf8(out, page_name);
-  out += "\",\"";
+  out += "\",";
+  out += std::to_string(first_);
+  out += ",\"";
   out += names_;
   out += "\",\"";
-  bool first = true;
-  for (const auto* entry : sorted) {
-    if (!first) out += '|';
-    first = false;
-    out += entry->first;  // word characters only: nothing to escape
+  bool first_word = true;
+  for (const std::uint32_t word : order) {
+    if (!first_word) out += '|';
+    first_word = false;
+    out += text_of(entries_[word]);  // word characters only: nothing to escape
     out += ' ';
-    out += entry->second.digits;
+    for (std::uint32_t i = starts[word]; i < starts[word + 1]; ++i) {
+      append_number(out, i == starts[word] ? rows[i] : rows[i] - rows[i - 1] - 1);
+    }
   }
   out += "\");\n";
   words_.clear();
+  entries_.clear();
+  std::fill(slots_.begin(), slots_.end(), 0);
+  rows_.clear();
   names_.clear();
-  rows_ = 0;
+  first_ = page_rows_;
+}
+
+void PageIndex::next_page() {
+  page_rows_ = 0;
+  first_ = 0;
 }
 
 }  // namespace web

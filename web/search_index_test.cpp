@@ -7,23 +7,22 @@
 namespace web {
 namespace {
 
-TEST(SearchIndex, NamesAndWordsWithTheirRows) {
+TEST(SearchIndex, NamesAndDescriptionWordsWithTheirRows) {
   PageIndex index(CodePage::cp437);
   index.add("LISTER.ZIP", "Lists directories, sorts by name.");
   index.add("UNZIP.ZIP", "A small unpacker for zip archives. Zip zip!");
   index.add("README \"1\".TXT", "");
-  EXPECT_EQ(index.rows(), 3u);
   std::string out;
-  index.write(out, "area-1.html");
+  index.write_piece(out, "area-1.html");
   EXPECT_EQ(out,
-            "addIndex(\"area-1.html\",\"LISTER.ZIP\\nUNZIP.ZIP\\nREADME \\\"1\\\".TXT\",\""
-            "archives 1|by 0|directories 0|for 1|lister 0|lists 0|name 0|readme 2|small 1|sorts 0|txt 2|"
-            "unpacker 1|unzip 1|zip 00\");\n");
-  EXPECT_EQ(index.rows(), 0u);
+            "addIndex(\"area-1.html\",0,\"LISTER.ZIP\\nUNZIP.ZIP\\nREADME \\\"1\\\".TXT\",\""
+            "archives 1|by 0|directories 0|for 1|lists 0|name 0|small 1|sorts 0|unpacker 1|zip 1\");\n");
+  index.next_page();
   out.clear();
   index.add("NEXT.ZIP", "");
-  index.write(out, "area-1-2.html");
-  EXPECT_EQ(out, "addIndex(\"area-1-2.html\",\"NEXT.ZIP\",\"next 0|zip 0\");\n");
+  index.write_piece(out, "area-1-2.html");
+  EXPECT_EQ(out, "addIndex(\"area-1-2.html\",0,\"NEXT.ZIP\",\"\");\n");
+  EXPECT_EQ(index_script_name("area-3-2.html"), "search-area-3-2.js");
 }
 
 TEST(SearchIndex, RowNumbersAsDistancesInBase32) {
@@ -35,24 +34,27 @@ TEST(SearchIndex, RowNumbersAsDistancesInBase32) {
     index.add("F", description);
   }
   std::string out;
-  index.write(out, "p.html");
+  index.write_piece(out, "p.html");
   // 33 - 0 - 1 = 32 = 1*32 + 0: "X0"; 1100 - 33 - 1 = 1066 = 1*1024 + 1*32 + 10: "XXA".
   EXPECT_NE(out.find("|rare 0X0XXA0\""), std::string::npos) << out.substr(out.find("rare"), 20);
-  EXPECT_NE(out.find("\"common " + std::string(40, '0') + "|"), std::string::npos);
+  EXPECT_NE(out.find(",\"common " + std::string(40, '0') + "|"), std::string::npos);
 }
 
-TEST(SearchIndex, ADescriptionAddsWordsUpToTheBoundANameAlways) {
-  PageIndex index(CodePage::cp437);
-  std::string many;
-  for (std::size_t i = 0; i < kMaxDescriptionWords + 10; ++i) many += "w" + std::to_string(i) + " ";
-  index.add("FIRST.ZIP", many);
-  index.add("LATE.ZIP", "w5 w" + std::to_string(kMaxDescriptionWords + 5));
+// A piece ends at its bound of words or of rows; the next one goes on with the page's
+// next row, and every word is in one of them.
+TEST(SearchIndex, PiecesOfBoundedSize) {
+  PageIndex index(CodePage::cp437, 3, 100);
   std::string out;
-  index.write(out, "p.html");
-  EXPECT_NE(out.find("|late 1|"), std::string::npos);
-  EXPECT_NE(out.find("|w5 00|"), std::string::npos);
-  EXPECT_EQ(out.find("|w" + std::to_string(kMaxDescriptionWords + 5) + " "), std::string::npos);
-  EXPECT_EQ(index_script_name("area-3-2.html"), "search-area-3-2.js");
+  const char* descriptions[] = {"alpha beta", "gamma", "delta alpha", "epsilon"};
+  const char* names[] = {"A.ZIP", "B.ZIP", "C.ZIP", "D.ZIP"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    index.add(names[i], descriptions[i]);
+    if (index.full()) index.write_piece(out, "area-2.html");
+  }
+  index.write_piece(out, "area-2.html");
+  EXPECT_EQ(out,
+            "addIndex(\"area-2.html\",0,\"A.ZIP\\nB.ZIP\",\"alpha 0|beta 0|gamma 1\");\n"
+            "addIndex(\"area-2.html\",2,\"C.ZIP\\nD.ZIP\",\"alpha 0|delta 0|epsilon 1\");\n");
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ constexpr std::string_view kSearchScript = R"JS(  var LAST = "0123456789ABCDEFGH
     }
     return anchors;
   }
-  function decode(codes, mark) {
-    var value = 0, row = -1;
+  function decode(codes, mark, first) {
+    var value = 0, row = first - 1;
     for (var i = 0; i < codes.length; i++) {
       var v = digit[codes.charCodeAt(i)];
       if (v >= 32) { value = value * 32 + v - 32; continue; }
@@ -78,43 +78,66 @@ constexpr std::string_view kSearchScript = R"JS(  var LAST = "0123456789ABCDEFGH
     }
   }
 
-  var loaded = new Array(pages.length), hits = new Array(pages.length);
+  var building = new Array(pages.length), loaded = new Array(pages.length), hits = new Array(pages.length);
   var arrived = 0, missing = 0, next = 0, loading = 0;
   var query = [], shown = SHOWN, timer = 0;
 
-  window.addIndex = function (name, names, words) {
+  // A piece of a page's index; the page is searched once its script has ended.
+  window.addIndex = function (name, first, names, words) {
     var at = byName[name];
     if (at === undefined || loaded[at]) return;
-    var entries = words ? words.split("|") : [], w = [], r = [];
+    var index = building[at] || (building[at] = { names: [], pieces: [], nameWords: null, anchors: null });
+    var entries = words ? words.split("|") : [], piece = { first: first, words: [], rows: [] };
     for (var e = 0; e < entries.length; e++) {
       var blank = entries[e].indexOf(" ");
-      w.push(entries[e].slice(0, blank));
-      r.push(entries[e].slice(blank + 1));
+      piece.words.push(entries[e].slice(0, blank));
+      piece.rows.push(entries[e].slice(blank + 1));
     }
-    loaded[at] = { names: names.split("\n"), words: w, rows: r, anchors: null };
-    arrived++;
-    search(at);
+    index.pieces.push(piece);
+    Array.prototype.push.apply(index.names, names.split("\n"));
   };
   function load() {
     while (loading < AT_ONCE && next < pages.length) {
       var script = document.createElement("script");
       script.src = "search-" + pages[next][0].replace(/\.html$/, "") + ".js";
+      script.onload = arrive.bind(null, script, next, true);
+      script.onerror = arrive.bind(null, script, next, false);
       next++;
       loading++;
-      script.onload = function () { loading--; this.remove(); load(); schedule(); };
-      script.onerror = function () { loading--; missing++; this.remove(); load(); schedule(); };
       document.head.appendChild(script);
     }
+  }
+  function arrive(script, at, read) {
+    loading--;
+    script.remove();
+    if (read && building[at]) {
+      loaded[at] = building[at];
+      building[at] = null;
+      arrived++;
+      search(at);
+    } else {
+      missing++;
+    }
+    load();
+    schedule();
   }
   function search(at) {
     var index = loaded[at];
     hits[at] = null;
     if (!index || !query.length) return;
+    if (!index.nameWords) index.nameWords = index.names.map(wordsOf);
     var found = null, count = index.names.length;
     for (var q = 0; q < query.length && (found === null || found.length); q++) {
-      var mark = new Uint8Array(count);
-      for (var i = 0; i < index.words.length; i++) {
-        if (index.words[i].lastIndexOf(query[q], 0) === 0) decode(index.rows[i], mark);
+      var mark = new Uint8Array(count), word = query[q];
+      for (var n = 0; n < count; n++) {
+        var own = index.nameWords[n];
+        for (var k = 0; k < own.length; k++) if (own[k].lastIndexOf(word, 0) === 0) { mark[n] = 1; break; }
+      }
+      for (var p = 0; p < index.pieces.length; p++) {
+        var piece = index.pieces[p];
+        for (var i = 0; i < piece.words.length; i++) {
+          if (piece.words[i].lastIndexOf(word, 0) === 0) decode(piece.rows[i], mark, piece.first);
+        }
       }
       if (found === null) {
         found = [];

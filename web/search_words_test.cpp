@@ -32,6 +32,9 @@ TEST(SearchWords, RunsOfLettersAndDigitsFoldedToLowerCase) {
       {CodePage::cp1252, "M\xDCLLER Stra\xDF" "e \xD7 \xF7", {"m\u00FCller", "stra\u00DFe"}},
       {CodePage::cp866, "\x8F\xE0\xA8\xA2\xA5\xE2 \xF0\xA6", {"\u043F\u0440\u0438\u0432\u0435\u0442", "\u0451\u0436"}},
       {CodePage::utf8, "\xCE\x91\xCE\x98\xCE\x97\xCE\x9D\xCE\x91 \xE6\x9D\xB1\xE4\xBA\xAC", {"\u03B1\u03B8\u03B7\u03BD\u03B1", "\u6771\u4EAC"}},
+      // A carriage return, which the pages drop, breaks no word; other controls do.
+      {CodePage::cp1252, "ab\rcd e\x01" "fg", {"abcd", "fg"}},
+      {CodePage::utf8, "ab\rcd e\tfg", {"abcd", "fg"}},
       // Malformed bytes break words.
       {CodePage::utf8, "ab\xFF" "cd", {"ab", "cd"}},
       {CodePage::cp437, "", {}},

@@ -159,6 +159,8 @@ struct WebAreaPart::Impl {
   RowAnchors anchors;
   RowAnchors new_anchors;
   PageIndex index;
+  std::optional<platform::StagedPage> index_page;
+  std::string index_text;
   std::string row;  // being formatted
   std::string url;
   std::string uploaded;
@@ -185,12 +187,18 @@ struct WebAreaPart::Impl {
 
   std::string page_name(std::size_t page) const { return area_page_name(area.number, page); }
 
-  void write_index(std::size_t page) {
-    std::string text;
-    index.write(text, page_name(page));
-    platform::StagedPage script = pages.start(index_script_name(page_name(page)));
-    script.write(text);
-    pages.finish(script);
+  // The search index of the page being filled, written on in pieces.
+  void begin_index(std::size_t page) { index_page.emplace(pages.start(index_script_name(page_name(page)))); }
+  void write_index_piece(std::size_t page) {
+    index_text.clear();
+    index.write_piece(index_text, page_name(page));
+    index_page->write(index_text);
+  }
+  void end_index(std::size_t page) {
+    write_index_piece(page);
+    pages.finish(*index_page);
+    index_page.reset();
+    index.next_page();
   }
 
   /// The file's link as HTML attribute text, in `url`; empty without one.
@@ -207,16 +215,18 @@ struct WebAreaPart::Impl {
     const std::string_view name = values.whole_name.empty() ? values.name : values.whole_name;
     make_url(values);
     if (owns_page) {
-      if (files > 0 && static_cast<std::size_t>(files) % style.per_page == 0) {
-        write_index(page_starts.size());
+      if (static_cast<std::size_t>(files) % style.per_page == 0) {  // a page begins
+        if (files > 0) end_index(page_starts.size());
         anchors.clear();
+        page_starts.push_back(rows.size());
+        begin_index(page_starts.size());
       }
-      if (static_cast<std::size_t>(files) % style.per_page == 0) page_starts.push_back(rows.size());
       row.clear();
       const std::string anchor = anchors.next(name, style.code_page);
       append_file_row(row, values, style.code_page, {anchor, url, newer, {}});
       rows.append(row);
       index.add(name, values.whole_description.empty() ? values.description : values.whole_description);
+      if (index.full()) write_index_piece(page_starts.size());
     }
     ++files;
     bytes.add(values.size);
@@ -244,7 +254,7 @@ struct WebAreaPart::Impl {
   }
 
   void write_pages() {
-    write_index(page_starts.size());
+    end_index(page_starts.size());
     const std::size_t count = page_starts.size();
     const std::string title = area_title(area, style.code_page);
     const std::string own_state = state();

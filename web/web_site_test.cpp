@@ -119,7 +119,7 @@ TEST_F(WebSiteTest, WritesAPagePerAreaWithFilesAndRemovesStaleOnes) {
   // The run's time is on the index and the new files' page only.
   EXPECT_EQ(utilities.find("Listed"), std::string::npos);
   EXPECT_EQ(page("search.html").find("Listed"), std::string::npos);
-  EXPECT_EQ(page("search-area-1.js"), "addIndex(\"area-1.html\",\"TOOL.ZIP\\nFRESH.ZIP\",\"file 00|fresh 1|tool 0|zip 00\");\n");
+  EXPECT_EQ(page("search-area-1.js"), "addIndex(\"area-1.html\",0,\"TOOL.ZIP\\nFRESH.ZIP\",\"file 00\");\n");
   const std::string news = page("new.html");
   EXPECT_NE(news.find("<tr id=\"n0-f-FRESH.ZIP\"><th scope=\"row\">FRESH.ZIP</th><td>A file.</td><td>1995-07-03</td>"
                       "<td><time datetime=\"2026-12-21T23:26-05:00\">2026-12-21 23:26 (EST)</time></td>"),
@@ -176,7 +176,7 @@ TEST_F(WebSiteTest, BigAreasInPagesAndTheNewFilesToo) {
                                        "<a href=\"area-1-3.html\" rel=\"next\">Next</a>"),
             std::string::npos);
   EXPECT_EQ(page("area-3.html").find("class=\"pager\""), std::string::npos);  // one page: no pager
-  EXPECT_EQ(page("search-area-1-3.js"), "addIndex(\"area-1-3.html\",\"F5.ZIP\",\"f5 0|file 0|zip 0\");\n");
+  EXPECT_EQ(page("search-area-1-3.js"), "addIndex(\"area-1-3.html\",0,\"F5.ZIP\",\"file 0\");\n");
 
   // new.html: F1 and F3; new-2.html: F5 and G1, each area a group of its own.
   EXPECT_EQ(rows_of(page("new.html")), (std::vector<std::string>{"n0-f-F1.ZIP", "n0-f-F3.ZIP"}));
