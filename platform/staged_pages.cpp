@@ -65,7 +65,7 @@
 namespace platform {
 namespace {
 
-constexpr std::size_t kBufferSize = 128 * 1024;
+constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr std::uint64_t kWritebackChunk = 8 * 1024 * 1024;
 constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kStagingMode = 0700;
@@ -487,6 +487,34 @@ StageError StagedPages::commit(const std::function<bool(std::string_view name)>&
   // The renames and removals themselves reach the disk with the directory.
   if (changed) fsync(target);
   return StageError::none;
+}
+
+bool StagedPages::has_page(const std::string& name) const { return is_regular(impl_->target.get(), name); }
+
+std::optional<std::string> StagedPages::page_tail(const std::string& name, std::size_t size) const {
+  const int target = impl_->target.get();
+  if (!is_regular(target, name)) return std::nullopt;
+  FileDescriptor page(openat(target, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat info {};
+  if (!page || fstat(page.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      info.st_size < static_cast<off_t>(size)) {
+    return std::nullopt;
+  }
+  std::string tail(size, '\0');
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t done = pread(page.get(), tail.data() + got, size - got,
+                               info.st_size - static_cast<off_t>(size) + static_cast<off_t>(got));
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return std::nullopt;
+    got += static_cast<std::size_t>(done);
+  }
+  return tail;
+}
+
+void StagedPages::keep(const std::string& name) {
+  const std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->finished_names.insert(name);
 }
 
 FileDescriptor StagedPages::scratch_file() const {

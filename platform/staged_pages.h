@@ -79,6 +79,14 @@ class StagedPages {
   /// first page moves nothing has changed.
   StageError commit(const std::function<bool(std::string_view name)>& stale);
 
+  /// True when `name` in the directory is a regular file (a page that may stay).
+  bool has_page(const std::string& name) const;
+  /// The last `size` bytes of the page in place `name`, a regular file; none when it
+  /// is none or shorter.
+  std::optional<std::string> page_tail(const std::string& name, std::size_t size) const;
+  /// The page in place `name` stays as the set's own (it is not stale), unwritten.
+  void keep(const std::string& name);
+
   /// A file without a name in the staging directory, open for reading and writing,
   /// for what a page is made of before it is written (gone when it is closed);
   /// invalid when none can be made. May be called on any thread.

@@ -79,3 +79,13 @@ void RowSpool::clear() {
 }
 
 }  // namespace web
+
+namespace web {
+
+void RowSpool::release() {
+  std::string().swap(held_);
+  file_.reset();
+  spilled_ = 0;
+}
+
+}  // namespace web

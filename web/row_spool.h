@@ -31,6 +31,8 @@ class RowSpool {
   bool failed() const { return failed_; }
   /// Empties the spool.
   void clear();
+  /// Empties it and gives its memory and its scratch file back.
+  void release();
 
  private:
   void spill();

@@ -8,7 +8,9 @@
 #include "lists/expand_template.h"
 #include "lists/list_state.h"
 #include "platform/staged_pages.h"
+#include "web/area_state.h"
 #include "web/code_page.h"
+#include "web/file_record.h"
 #include "web/html_text.h"
 #include "web/link_template.h"
 #include "web/page_layout.h"
@@ -26,7 +28,9 @@ namespace {
 constexpr const char* kIndexPage = "index.html";
 constexpr const char* kSearchPage = "search.html";
 constexpr std::size_t kSpoolMemory = 256 * 1024;  // rows held in memory before they go to a scratch file
-constexpr std::size_t kPiece = 128 * 1024;        // pages are written on in pieces of about this size
+// A piece of a page's search index ends at so many words, or rows of words.
+constexpr std::size_t kIndexPieceWords = 8192;
+constexpr std::size_t kIndexPieceRows = 32768;
 
 /// A template's text, or none (after the usual message) when it cannot be read.
 std::optional<std::string> read_web_template(const std::string& path, std::ostream& console) {
@@ -68,6 +72,7 @@ struct PageStyle {
   std::size_t per_page = kDefaultPageFiles;
   SiteTimes times;
   std::string listed_bottom;  // the built-in bottom with the run's time
+  std::string shape;          // the settings that shape an area's pages, for its state
 
   /// The operator's template with its placeholders converted and escaped.
   std::string expand(const std::string& text, const AreaRecord* current, std::int64_t files,
@@ -111,42 +116,31 @@ struct RowMark {
   std::uint64_t offset;
 };
 
-/// A page of the site written whole from pieces; the part of its rows comes from a
-/// spool. False when the rows could not be read back.
+/// A page of the site written in pieces; the part of its rows may come from a spool.
 class PageWriter {
  public:
   PageWriter(platform::StagedPages& pages, const std::string& name) : pages_(pages), page_(pages.start(name)) {}
-  void add(std::string_view text) {
-    text_ += text;
-    if (text_.size() >= kPiece) flush();
-  }
+  void add(std::string_view text) { page_.write(text); }
+  /// False when the rows could not be read back.
   bool add_rows(RowSpool& spool, std::uint64_t from, std::uint64_t to) {
-    flush();
     return spool.read(from, to, [this](std::string_view piece) { page_.write(piece); });
   }
-  void finish() {
-    flush();
-    pages_.finish(page_);
-  }
+  void finish() { pages_.finish(page_); }
 
  private:
-  void flush() {
-    page_.write(text_);
-    text_.clear();
-  }
   platform::StagedPages& pages_;
   platform::StagedPage page_;
-  std::string text_;
 };
 
 }  // namespace
 
 // An area's pages are written by its part, wherever the walk reads the area: they are
-// files of their own, so they need no order. The rows are spooled until the area's
-// last file has come, since each page's pager names the last page; each page's search
-// index is written as soon as the page's last row has come. What must come in the area
-// list's order (the area's groups on the new files' pages, its row of the index) waits
-// for deliver().
+// files of their own, so they need no order. Its files' values wait in a spool until
+// the area's last file has come, since each page's pager names the last page; then the
+// area's state (area_state.h) tells whether its pages in place are what they would be
+// made of, and only where they are not are the pages and their search indexes made.
+// What must come in the area list's order (the area's groups on the new files' pages,
+// its row of the index) waits for deliver().
 struct WebAreaPart::Impl {
   const PageStyle& style;
   const AreaRecord& area;
@@ -154,14 +148,10 @@ struct WebAreaPart::Impl {
   std::atomic<bool>& failed;
   bool owns_page;          // the first area of its number in the area list (the others list the same files)
   std::string new_prefix;  // of the anchors of its rows on the new files' pages
-  RowSpool rows;
-  std::vector<std::uint64_t> page_starts;  // each page's first row in `rows`
-  RowAnchors anchors;
+  RowSpool records;        // of the area's files, until its last has come
+  std::string record;
+  AreaState state;
   RowAnchors new_anchors;
-  PageIndex index;
-  std::optional<platform::StagedPage> index_page;
-  std::string index_text;
-  std::string row;  // being formatted
   std::string url;
   std::string uploaded;
   std::string new_text;                   // its rows of the new files' pages, not yet delivered
@@ -182,24 +172,9 @@ struct WebAreaPart::Impl {
         failed(site_failed),
         owns_page(owner),
         new_prefix("n" + std::to_string(position) + "-"),
-        rows([&staged] { return staged.scratch_file(); }, kSpoolMemory),
-        index(page_style.code_page) {}
+        records([&staged] { return staged.scratch_file(); }, kSpoolMemory) {}
 
   std::string page_name(std::size_t page) const { return area_page_name(area.number, page); }
-
-  // The search index of the page being filled, written on in pieces.
-  void begin_index(std::size_t page) { index_page.emplace(pages.start(index_script_name(page_name(page)))); }
-  void write_index_piece(std::size_t page) {
-    index_text.clear();
-    index.write_piece(index_text, page_name(page));
-    index_page->write(index_text);
-  }
-  void end_index(std::size_t page) {
-    write_index_piece(page);
-    pages.finish(*index_page);
-    index_page.reset();
-    index.next_page();
-  }
 
   /// The file's link as HTML attribute text, in `url`; empty without one.
   void make_url(const FileBlockValues& values) {
@@ -212,21 +187,11 @@ struct WebAreaPart::Impl {
   void file(const FileBlockValues& given, bool newer) {
     FileBlockValues values = given;
     values.no_desc = style.no_desc;  // the walk leaves it to each consumer
-    const std::string_view name = values.whole_name.empty() ? values.name : values.whole_name;
-    make_url(values);
     if (owns_page) {
-      if (static_cast<std::size_t>(files) % style.per_page == 0) {  // a page begins
-        if (files > 0) end_index(page_starts.size());
-        anchors.clear();
-        page_starts.push_back(rows.size());
-        begin_index(page_starts.size());
-      }
-      row.clear();
-      const std::string anchor = anchors.next(name, style.code_page);
-      append_file_row(row, values, style.code_page, {anchor, url, newer, {}});
-      rows.append(row);
-      index.add(name, values.whole_description.empty() ? values.description : values.whole_description);
-      if (index.full()) write_index_piece(page_starts.size());
+      record.clear();
+      append_file_record(record, values, newer);
+      state.add(record);
+      records.append(record);
     }
     ++files;
     bytes.add(values.size);
@@ -234,8 +199,10 @@ struct WebAreaPart::Impl {
     if (newer) {
       ++new_files;
       new_bytes.add(values.size);
+      make_url(values);
       uploaded.clear();
       style.append_time_of(uploaded, values.uploaded, TimeForm::short_);
+      const std::string_view name = values.whole_name.empty() ? values.name : values.whole_name;
       const std::string anchor = new_prefix + new_anchors.next(name, style.code_page);
       append_file_row(new_text, values, style.code_page, {anchor, url, false, uploaded});
       new_row_ends.push_back(new_text.size());
@@ -243,7 +210,7 @@ struct WebAreaPart::Impl {
   }
 
   /// The area's state, as every page of it shows it.
-  std::string state() const {
+  std::string summary() const {
     std::string text = "<p>" + files_and_size(files, bytes);
     if (new_files > 0) text += " (" + std::to_string(new_files) + " new)";
     if (newest_upload) {
@@ -253,43 +220,101 @@ struct WebAreaPart::Impl {
     return text + ".</p>\n";
   }
 
-  void write_pages() {
-    end_index(page_starts.size());
-    const std::size_t count = page_starts.size();
-    const std::string title = area_title(area, style.code_page);
-    const std::string own_state = state();
-    const std::string bottom = style.bottom(&area, files, bytes, false);
-    const std::string top = style.top(&area);
+  /// The pages and indexes of the area, when they are in place, keep their state.
+  bool keep_pages_in_place(std::size_t count, const std::string& hex) {
     for (std::size_t page = 1; page <= count; ++page) {
-      std::string pager;
-      if (count > 1) append_pager(pager, page, count, [this](std::size_t k) { return page_name(k); });
-      PageWriter writer(pages, page_name(page));
-      std::string text;
-      append_page_start(text, style.title(page > 1 ? title + ", page " + std::to_string(page) : title), top);
-      append_page_heading(text, title, style.board);
-      text += pager;
-      append_filter_box(text);
-      append_file_table_start(text);
-      writer.add(text);
-      const std::uint64_t end = page < count ? page_starts[page] : rows.size();
-      if (!writer.add_rows(rows, page_starts[page - 1], end)) {
-        failed = true;
-        return;
-      }
-      text.clear();
-      append_file_table_end(text);
-      text += pager;
-      text += own_state;
-      append_page_end(text, bottom);
-      writer.add(text);
-      writer.finish();
+      if (!pages.has_page(page_name(page)) || !pages.has_page(index_script_name(page_name(page)))) return false;
     }
+    const std::optional<std::string> tail = pages.page_tail(page_name(1), kStateTailSize);
+    if (!tail || state_in_tail(*tail) != hex) return false;
+    for (std::size_t page = 1; page <= count; ++page) {
+      pages.keep(page_name(page));
+      pages.keep(index_script_name(page_name(page)));
+    }
+    return true;
+  }
+
+  void write_pages() {
+    const std::size_t count = page_count(files, style.per_page);
+    const std::string title = area_title(area, style.code_page);
+    const std::string own_summary = summary();
+    const std::string top = style.top(&area);
+    std::string end;  // of every page: the summary, the bottom and the script
+    end += own_summary;
+    append_page_end(end, style.bottom(&area, files, bytes, false));
+    // Everything else that shapes the pages, besides the files' values.
+    state.add(style.shape);
+    state.add(title);
+    state.add(top);
+    state.add(end);
+    state.add_number(static_cast<std::uint64_t>(files));
+    const std::string hex = state.hex();
+    if (keep_pages_in_place(count, hex)) return;
+
+    RowAnchors anchors;
+    PageIndex index(style.code_page, kIndexPieceWords, kIndexPieceRows);
+    std::optional<PageWriter> writer;
+    std::optional<PageWriter> index_script;
+    std::string row;
+    std::string index_text;
+    std::size_t page = 0;
+    std::int64_t on_page = 0;
+    const auto end_page = [&] {
+      index_text.clear();
+      index.write_piece(index_text, page_name(page));
+      index_script->add(index_text);
+      index_script->finish();
+      index_script.reset();
+      index.next_page();
+      std::string text;
+      append_file_table_end(text);
+      if (count > 1) append_pager(text, page, count, [this](std::size_t k) { return page_name(k); });
+      text += end;
+      if (page == 1) text.insert(text.size() - std::string_view("</body>\n</html>\n").size(), state_comment(hex));
+      writer->add(text);
+      writer->finish();
+      writer.reset();
+    };
+    FileRecordReader reader;
+    const bool read = records.read(0, records.size(), [&](std::string_view piece) {
+      reader.feed(piece, [&](const FileRecord& file) {
+        if (!writer) {
+          ++page;
+          on_page = 0;
+          anchors.clear();
+          writer.emplace(pages, page_name(page));
+          index_script.emplace(pages, index_script_name(page_name(page)));
+          std::string text;
+          append_page_start(text, style.title(page > 1 ? title + ", page " + std::to_string(page) : title), top);
+          append_page_heading(text, title, style.board);
+          if (count > 1) append_pager(text, page, count, [this](std::size_t k) { return page_name(k); });
+          append_filter_box(text);
+          append_file_table_start(text);
+          writer->add(text);
+        }
+        FileBlockValues values = file.values;
+        values.no_desc = style.no_desc;
+        make_url(values);
+        row.clear();
+        append_file_row(row, values, style.code_page, {anchors.next(values.name, style.code_page), url, file.newer, {}});
+        writer->add(row);
+        index.add(values.name, values.description);
+        if (index.full()) {
+          index_text.clear();
+          index.write_piece(index_text, page_name(page));
+          index_script->add(index_text);
+        }
+        if (++on_page == static_cast<std::int64_t>(style.per_page)) end_page();
+      });
+    });
+    if (writer) end_page();
+    if (!read || !reader.done() || page != count) failed = true;
   }
 
   void end() {
     if (owns_page && files > 0) write_pages();
-    if (rows.failed()) failed = true;
-    rows.clear();
+    if (records.failed()) failed = true;
+    records.release();
     ended = true;
   }
 };
@@ -409,7 +434,10 @@ struct WebSite::Impl {
   void write_new_pages() {
     const std::size_t count = page_count(new_files, style.per_page);
     const std::string top = style.top(nullptr);
-    const std::string bottom = style.bottom(nullptr, new_files, new_bytes, true);
+    // Only the first page shows the run's time and the cut-off: the others stay the same
+    // while their files do.
+    const std::string first_bottom = style.bottom(nullptr, new_files, new_bytes, true);
+    const std::string bottom = style.bottom(nullptr, new_files, new_bytes, false);
     const std::string since = "<p>Files uploaded in the last " + std::to_string(new_days) +
                               (new_days == 1 ? " day" : " days") + ": new since " + cutoff_text() + ".</p>\n";
     std::size_t group = 0;
@@ -420,7 +448,7 @@ struct WebSite::Impl {
       std::string text;
       append_page_start(text, style.title(page > 1 ? "New files, page " + std::to_string(page) : "New files"), top);
       append_page_heading(text, "New files", style.board);
-      text += since;
+      if (page == 1) text += since;
       text += pager;
       append_filter_box(text);
       if (new_files == 0) append_paragraph(text, "No new files.");
@@ -447,7 +475,7 @@ struct WebSite::Impl {
       }
       text += pager;
       append_paragraph(text, files_and_size(new_files, new_bytes));
-      append_page_end(text, bottom);
+      append_page_end(text, page == 1 ? first_bottom : bottom);
       writer.add(text);
       writer.finish();
     }
@@ -577,6 +605,8 @@ std::optional<WebSite> WebSite::begin(const RunSettings& settings, SiteTimes tim
   style.listed_bottom = built_in_bottom(times.local_time(times.listed), times.listed);
   style.times = std::move(times);
   style.no_desc = settings.no_desc;
+  style.shape = "area pages 1\n" + std::to_string(static_cast<int>(code_page)) + "\n" + std::to_string(per_page) +
+                "\n" + settings.web_link + "\n" + settings.web_title + "\n" + settings.no_desc + "\n";
   if (std::optional<std::string> header = read_web_template(settings.web_header, console)) {
     style.web_header = split_at_navigation(*header);
   }

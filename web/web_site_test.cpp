@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -218,6 +220,48 @@ TEST_F(WebSiteTest, DownloadLinksAndTheBoardsName) {
   }
   settings_.web_link = "/{A}/{F}";
   EXPECT_FALSE(begin()->needs_directories());
+}
+
+// An area whose state is that of its pages in place keeps them unwritten; one whose
+// pages or indexes are not all in place, or whose files changed, has them made again.
+TEST_F(WebSiteTest, AnAreaInItsStateKeepsItsPages) {
+  const auto run = [this](const char* description) {
+    std::optional<WebSite> site = begin();
+    ASSERT_TRUE(site);
+    FileBlockValues tool = make_file("TOOL.ZIP", 1000);
+    tool.description = description;
+    std::unique_ptr<WebAreaPart> part = site->part(areas_[0]);
+    part->file(tool, false);
+    part->end();
+    site->deliver(*part);
+    ASSERT_EQ(site->finish(console_), StepOutcome::ok);
+  };
+  const auto inode = [this](const char* name) {
+    struct stat info {};
+    return stat((dir_.path() / "www" / name).c_str(), &info) == 0 ? info.st_ino : 0;
+  };
+  run("A file.");
+  const auto first = inode("area-1.html");
+  const auto script = inode("search-area-1.js");
+  ASSERT_NE(page("area-1.html").find("<!-- state "), std::string::npos);
+  run("A file.");
+  EXPECT_EQ(inode("area-1.html"), first);
+  EXPECT_EQ(inode("search-area-1.js"), script);
+  // The page in place is not what it would be, but its state says it is: it stays.
+  dir_.make_file("www/area-1.html", page("area-1.html").replace(page("area-1.html").find("TOOL.ZIP"), 4, "FOOL"));
+  const auto edited = inode("area-1.html");
+  run("A file.");
+  EXPECT_EQ(inode("area-1.html"), edited);
+  EXPECT_NE(page("area-1.html").find("FOOL.ZIP"), std::string::npos);
+  // Without its index the area is made again, and its page is the one it would be.
+  std::filesystem::remove(dir_.path() / "www/search-area-1.js");
+  run("A file.");
+  EXPECT_NE(inode("search-area-1.js"), 0u);
+  EXPECT_NE(page("area-1.html").find(">TOOL.ZIP</th>"), std::string::npos);
+  const auto remade = inode("area-1.html");
+  run("A changed file.");
+  EXPECT_NE(inode("area-1.html"), remade);
+  EXPECT_NE(page("area-1.html").find("A changed file."), std::string::npos);
 }
 
 TEST_F(WebSiteTest, ASiteThatIsNotFinishedLeavesThePreviousOne) {
