@@ -65,7 +65,7 @@
 namespace platform {
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kBufferSize = 32 * 1024;
 constexpr std::uint64_t kWritebackChunk = 8 * 1024 * 1024;
 constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kStagingMode = 0700;

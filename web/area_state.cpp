@@ -1,5 +1,6 @@
-// The digest: two 64-bit lanes over the bytes, eight at a time, each multiplied and
-// rotated with constants of its own, mixed with the length at the end. It is no
+// The digest: two 64-bit lanes over the bytes, sixteen at a time (eight a lane, each
+// crossed with the other lane), each multiplied and rotated with constants of its own,
+// mixed with the length at the end. It is no
 // cryptographic hash; it tells one area's state from another's.
 #include "web/area_state.h"
 
@@ -35,20 +36,23 @@ void AreaState::add(std::string_view bytes) {
   const char* p = bytes.data();
   std::size_t left = bytes.size();
   length_ += left;
-  while (left >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
+  const auto mix = [this](std::uint64_t word, std::uint64_t other) {
     first_ = rotate(first_ ^ (word * kPrime2), 31) * kPrime1;
-    second_ = rotate(second_ + word * kPrime1, 27) * kPrime2;
-    p += 8;
-    left -= 8;
+    second_ = rotate(second_ + other * kPrime1, 27) * kPrime2;
+  };
+  // Sixteen bytes a step: eight into each lane, the lanes crossed over between steps.
+  while (left >= 16) {
+    std::uint64_t words[2];
+    std::memcpy(words, p, 16);
+    mix(words[0] ^ second_, words[1] ^ first_);
+    p += 16;
+    left -= 16;
   }
   if (left > 0) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, left);
-    word ^= static_cast<std::uint64_t>(left) << 56;
-    first_ = rotate(first_ ^ (word * kPrime2), 31) * kPrime1;
-    second_ = rotate(second_ + word * kPrime1, 27) * kPrime2;
+    std::uint64_t words[2] = {0, 0};
+    std::memcpy(words, p, left);
+    words[1] ^= static_cast<std::uint64_t>(left) << 56;
+    mix(words[0] ^ second_, words[1] ^ first_);
   }
 }
 

@@ -5,9 +5,10 @@
 // digits ("MY FILE.ZIP" is "f-MY_20FILE.ZIP"). A name that a page has already given
 // an anchor gets "~2", "~3" and so on after it. The search page's script makes the
 // same anchors from the names of its index (search_page.cpp).
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "web/code_page.h"
 
@@ -19,10 +20,20 @@ class RowAnchors {
   /// `page`); HTML text as it stands (it needs no escaping).
   std::string next(std::string_view name, CodePage page);
   /// A new page begins.
-  void clear() { given_.clear(); }
+  void clear();
 
  private:
-  std::unordered_map<std::string, int> given_;  // each anchor given on the page, and how often
+  // The anchors given on the page, each once, with how often: in one string, found by
+  // a hash table of their places.
+  struct Given {
+    std::uint32_t offset;
+    std::uint32_t size;
+    std::uint64_t hash;
+    std::uint32_t times;
+  };
+  std::string texts_;
+  std::vector<Given> given_;
+  std::vector<std::uint32_t> slots_;  // index + 1 into given_, 0 free
 };
 
 }  // namespace web

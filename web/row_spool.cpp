@@ -8,7 +8,7 @@
 namespace web {
 namespace {
 
-constexpr std::size_t kReadPiece = 64 * 1024;
+constexpr std::size_t kReadPiece = 32 * 1024;
 
 }  // namespace
 
@@ -16,39 +16,43 @@ RowSpool::RowSpool(ScratchFile scratch, std::size_t memory_bound)
     : scratch_(std::move(scratch)), memory_bound_(memory_bound) {}
 
 void RowSpool::append(std::string_view bytes) {
+  // Memory never holds more than its bound: what would pass it goes to the file first.
+  if (held_.size() + bytes.size() > memory_bound_) {
+    spill(held_);
+    held_.clear();
+    if (bytes.size() > memory_bound_) {
+      spill(bytes);
+      return;
+    }
+  }
+  if (held_.capacity() < memory_bound_) held_.reserve(memory_bound_);
   held_.append(bytes);
-  if (held_.size() >= memory_bound_) spill();
 }
 
-void RowSpool::spill() {
-  if (failed_) {
-    held_.clear();
-    return;
-  }
+void RowSpool::spill(std::string_view bytes) {
+  if (failed_ || bytes.empty()) return;
   if (!file_) {
     file_ = scratch_();
     if (!file_) {
       failed_ = true;
-      held_.clear();
       return;
     }
   }
-  const char* data = held_.data();
-  std::size_t left = held_.size();
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
   auto offset = static_cast<off_t>(spilled_);
   while (left > 0) {
     const ssize_t done = pwrite(file_.get(), data, left, offset);
     if (done < 0 && errno == EINTR) continue;
     if (done <= 0) {
       failed_ = true;
-      break;
+      return;
     }
     data += done;
     left -= static_cast<std::size_t>(done);
     offset += done;
   }
-  spilled_ += held_.size();
-  held_.clear();
+  spilled_ += bytes.size();
 }
 
 bool RowSpool::read(std::uint64_t from, std::uint64_t to, const std::function<void(std::string_view)>& sink) {

@@ -35,7 +35,7 @@ class RowSpool {
   void release();
 
  private:
-  void spill();
+  void spill(std::string_view bytes);
 
   ScratchFile scratch_;
   std::size_t memory_bound_;

@@ -29,8 +29,8 @@ constexpr const char* kIndexPage = "index.html";
 constexpr const char* kSearchPage = "search.html";
 constexpr std::size_t kSpoolMemory = 256 * 1024;  // rows held in memory before they go to a scratch file
 // A piece of a page's search index ends at so many words, or rows of words.
-constexpr std::size_t kIndexPieceWords = 8192;
-constexpr std::size_t kIndexPieceRows = 32768;
+constexpr std::size_t kIndexPieceWords = 4096;
+constexpr std::size_t kIndexPieceRows = 16384;
 
 /// A template's text, or none (after the usual message) when it cannot be read.
 std::optional<std::string> read_web_template(const std::string& path, std::ostream& console) {

@@ -10,7 +10,7 @@
 //   new.html, new-2...  the files newer than the new-files cut-off, grouped by area;
 //   search.html         the search of the whole board (search_page.h), with an index
 //   search-<page>.js    script beside each area page (search_index.h).
-// Only index.html and the new files' pages show the run's time and the cut-off, so
+// Only index.html and new.html show the run's time and the cut-off, so
 // that every other page stays the same while its files do. The site is built in a
 // staging directory and replaces the previous one only when it is complete
 // (platform/staged_pages.h); pages that a smaller board no longer has are removed in
