@@ -232,8 +232,10 @@ if [ "$run_browser" = 1 ]; then
       dir="$workdir/lists-$n"
       [ -f "$dir/www/search.html" ] || continue
       say "$n files: $(node "$here/browser_times.mjs" search "$dir/www" utility "$rounds")"
-      # the name of the last file of the last area: its one result comes last
-      say "$n files: $(node "$here/browser_times.mjs" search "$dir/www" "$(tail -n 1 "$dir/shell.out" | cut -d"|" -f1)" "$rounds")"
+      # the name of the last listed file of the last listed area: its one result comes last
+      last=$(sqlite3 -batch "$dir/base/filebase.db" "SELECT name FROM files WHERE listable = 1 AND area % 10 != 0
+        ORDER BY area DESC, id DESC LIMIT 1")
+      say "$n files: $(node "$here/browser_times.mjs" search "$dir/www" "$last" "$rounds")"
     done
     big="$workdir/area-50000"
     "$zbench" base "$big" 50000 1 30 "$run_time" 50000 | tee -a "$results"

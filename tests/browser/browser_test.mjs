@@ -7,7 +7,7 @@
 // error and none scrolls sideways on a phone. Pages are saved as screenshots.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
@@ -242,6 +242,18 @@ test("search.html?q= opens with the words searched, also beyond ASCII and on an 
   assert.equal(await links.evaluate(() => document.querySelector(":target")?.id), "f-M_C3_BCLLER.TXT");
   const last = await open("search.html", { directory: linkSite, query: "?q=last+area" });
   assert.deepEqual((await searchResults(last)).results.map((r) => r.href), ["area-1-3.html#f-LAST.ZIP"]);
+});
+
+test("an index in pieces is searched whole", async () => {
+  const pieces = process.env.PIECE_SITE_DIR;
+  const index = readFileSync(path.join(pieces, "search-area-1.js"), "utf8");
+  assert.ok(index.split("addIndex(").length - 1 > 1, "the index is in more than one piece");
+  const common = await open("search.html", { directory: pieces, query: "?q=common" });
+  assert.equal((await searchResults(common)).status, "5000 files found.");
+  const last = await open("search.html", { directory: pieces, query: "?q=word4999" });
+  assert.deepEqual((await searchResults(last)).results.map((r) => r.href), ["area-1.html#f-F4999.ZIP"]);
+  await Promise.all([last.waitForNavigation(), last.click("#results a")]);
+  assert.equal(await last.evaluate(() => document.querySelector(":target")?.id), "f-F4999.ZIP");
 });
 
 test("without JavaScript the search page says so and links the areas", async () => {

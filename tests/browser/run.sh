@@ -41,6 +41,20 @@ board web-odd-values odd-board
 # an area in three pages.
 board web-links-and-pages link-board
 
+# A page whose search index comes in pieces: 5,000 files on one page, each with a
+# description word of its own (a piece ends at 4,096 words).
+mkdir -p "$output/piece-board/base" "$output/piece-board/www"
+(cd "$output/piece-board" &&
+  printf 'FILESBASE base\nFILESCONFIG areas.cfg\nWEBFILES www\nWEBPAGEFILES 6000\nNEWDAYS 30\n' > zentrova.prm &&
+  printf 'AREABEGIN\nNAME MANY\nNUMBER 1\nDESC Many files\nFLAGS 0\nAREAEND\n' > areas.cfg &&
+  sqlite3 base/filebase.db < "$source_dir/tests/schema/filebase.sql" &&
+  sqlite3 base/filebase.db "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000)
+    INSERT INTO files (id, area, name, size, file_date, uploaded, uploader, description)
+    SELECT i, 1, 'F' || i || '.ZIP', i, '2001-01-01', 900000000, 'Sysop', 'word' || i || ' common' FROM n;" &&
+  env -u TZ LD_PRELOAD="$faketime_lib" FAKETIME_FMT=%s FAKETIME=1798000000 "$zentrova" -czentrova.prm \
+    > "$output/piece-board.console.txt")
+
 SITE_DIR="$output/board/www" ODD_SITE_DIR="$output/odd-board/www" LINK_SITE_DIR="$output/link-board/www" \
+  PIECE_SITE_DIR="$output/piece-board/www" \
   SCREENSHOT_DIR="$output/screenshots" CHROMIUM=$(command -v chromium) \
   node --test "$here/browser_test.mjs"
