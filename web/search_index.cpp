@@ -63,7 +63,7 @@ void PageIndex::add_word(std::string_view word) {
 }
 
 void PageIndex::add(std::string_view name, std::string_view description) {
-  if (page_rows_ > first_) names_ += "\\n";
+  if (page_rows_ > first_) names_ += "\\x01";  // no name shows U+0001 (board_text.h): a line feed it may
   append_script_text(names_, name, page_);
   for_each_word(description, page_, [this](std::string_view word) { add_word(word); });
   ++page_rows_;

@@ -5,7 +5,7 @@
 //   addIndex("<page>", <first>, "<names>", "<words>");
 // for the page's rows from row <first> (counted from 0) on:
 // <names>: each row's file name as the page shows it, in the page's order, joined by
-// line feeds (the search page reads the words of the names itself, by the rule of
+// U+0001, which no name shows (a line feed one may) (the search page reads the words of the names itself, by the rule of
 // search_words.h, and makes each row's anchor from its name, as row_anchor.h does);
 // <words>: the words of the rows' descriptions (search_words.h), in byte order, joined
 // by "|", each followed by a blank and the rows of the piece that have it: the row

@@ -15,13 +15,20 @@ TEST(SearchIndex, NamesAndDescriptionWordsWithTheirRows) {
   std::string out;
   index.write_piece(out, "area-1.html");
   EXPECT_EQ(out,
-            "addIndex(\"area-1.html\",0,\"LISTER.ZIP\\nUNZIP.ZIP\\nREADME \\\"1\\\".TXT\",\""
+            "addIndex(\"area-1.html\",0,\"LISTER.ZIP\\x01UNZIP.ZIP\\x01README \\\"1\\\".TXT\",\""
             "archives 1|by 0|directories 0|for 1|lists 0|name 0|small 1|sorts 0|unpacker 1|zip 1\");\n");
   index.next_page();
   out.clear();
   index.add("NEXT.ZIP", "");
   index.write_piece(out, "area-1-2.html");
   EXPECT_EQ(out, "addIndex(\"area-1-2.html\",0,\"NEXT.ZIP\",\"\");\n");
+  // A name may hold a line feed, which the page shows: it stays one name.
+  out.clear();
+  index.next_page();
+  index.add("TWO\nLINES.ZIP", "");
+  index.add("ONE.ZIP", "");
+  index.write_piece(out, "p.html");
+  EXPECT_EQ(out, "addIndex(\"p.html\",0,\"TWO\\nLINES.ZIP\\x01ONE.ZIP\",\"\");\n");
   EXPECT_EQ(index_script_name("area-3-2.html"), "search-area-3-2.js");
 }
 
@@ -53,8 +60,8 @@ TEST(SearchIndex, PiecesOfBoundedSize) {
   }
   index.write_piece(out, "area-2.html");
   EXPECT_EQ(out,
-            "addIndex(\"area-2.html\",0,\"A.ZIP\\nB.ZIP\",\"alpha 0|beta 0|gamma 1\");\n"
-            "addIndex(\"area-2.html\",2,\"C.ZIP\\nD.ZIP\",\"alpha 0|delta 0|epsilon 1\");\n");
+            "addIndex(\"area-2.html\",0,\"A.ZIP\\x01B.ZIP\",\"alpha 0|beta 0|gamma 1\");\n"
+            "addIndex(\"area-2.html\",2,\"C.ZIP\\x01D.ZIP\",\"alpha 0|delta 0|epsilon 1\");\n");
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ constexpr std::string_view kSearchScript = R"JS(  var LAST = "0123456789ABCDEFGH
       piece.rows.push(entries[e].slice(blank + 1));
     }
     index.pieces.push(piece);
-    Array.prototype.push.apply(index.names, names.split("\n"));
+    Array.prototype.push.apply(index.names, names.split("\x01"));
   };
   function load() {
     while (loading < AT_ONCE && next < pages.length) {

@@ -121,7 +121,7 @@ TEST_F(WebSiteTest, WritesAPagePerAreaWithFilesAndRemovesStaleOnes) {
   // The run's time is on the index and the new files' page only.
   EXPECT_EQ(utilities.find("Listed"), std::string::npos);
   EXPECT_EQ(page("search.html").find("Listed"), std::string::npos);
-  EXPECT_EQ(page("search-area-1.js"), "addIndex(\"area-1.html\",0,\"TOOL.ZIP\\nFRESH.ZIP\",\"file 00\");\n");
+  EXPECT_EQ(page("search-area-1.js"), "addIndex(\"area-1.html\",0,\"TOOL.ZIP\\x01FRESH.ZIP\",\"file 00\");\n");
   const std::string news = page("new.html");
   EXPECT_NE(news.find("<tr id=\"n0-f-FRESH.ZIP\"><th scope=\"row\">FRESH.ZIP</th><td>A file.</td><td>1995-07-03</td>"
                       "<td><time datetime=\"2026-12-21T23:26-05:00\">2026-12-21 23:26 (EST)</time></td>"),
