@@ -26,13 +26,17 @@ done
 
 rm -rf "$output"
 mkdir -p "$output/screenshots"
+# write_site DIRECTORY: the list generator run in the board DIRECTORY, its clock frozen.
+write_site() {
+  (cd "$output/$1" && env -u TZ LD_PRELOAD="$faketime_lib" FAKETIME_FMT=%s FAKETIME=1798000000 \
+     ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}verify_asan_link_order=0" \
+     "$zentrova" -czentrova.prm > "$output/$1.console.txt")
+}
 # board CASE DIRECTORY: the board of the whole-program case CASE, its site written.
 board() {
   mkdir -p "$output/$2"
   (cd "$output/$2" && SCHEMA="$source_dir/tests/schema/filebase.sql" bash "$source_dir/tests/cases/$1/setup")
-  (cd "$output/$2" && env -u TZ LD_PRELOAD="$faketime_lib" FAKETIME_FMT=%s FAKETIME=1798000000 \
-     ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}verify_asan_link_order=0" \
-     "$zentrova" -czentrova.prm > "$output/$2.console.txt")
+  write_site "$2"
 }
 board web-example board
 # A board of values that the lists cut: a name of 255 bytes without a break among them.
@@ -50,9 +54,8 @@ mkdir -p "$output/piece-board/base" "$output/piece-board/www"
   sqlite3 base/filebase.db < "$source_dir/tests/schema/filebase.sql" &&
   sqlite3 base/filebase.db "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000)
     INSERT INTO files (id, area, name, size, file_date, uploaded, uploader, description)
-    SELECT i, 1, 'F' || i || '.ZIP', i, '2001-01-01', 900000000, 'Sysop', 'word' || i || ' common' FROM n;" &&
-  env -u TZ LD_PRELOAD="$faketime_lib" FAKETIME_FMT=%s FAKETIME=1798000000 "$zentrova" -czentrova.prm \
-    > "$output/piece-board.console.txt")
+    SELECT i, 1, 'F' || i || '.ZIP', i, '2001-01-01', 900000000, 'Sysop', 'word' || i || ' common' FROM n;")
+write_site piece-board
 
 SITE_DIR="$output/board/www" ODD_SITE_DIR="$output/odd-board/www" LINK_SITE_DIR="$output/link-board/www" \
   PIECE_SITE_DIR="$output/piece-board/www" \
