@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "filebase/byte_total.h"
+#include "core/byte_total.h"
 
 /// The values of one file block, as the file base gives them.
 struct FileBlockValues {

@@ -9,7 +9,7 @@
 #include "config/area_list.h"
 #include "config/run_settings.h"
 #include "filebase/file_base_access.h"
-#include "filebase/step_outcome.h"
+#include "core/step_outcome.h"
 #include "lists/list_state.h"
 
 class WalkConsumer;

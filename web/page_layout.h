@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "config/area_list.h"
-#include "filebase/byte_total.h"
+#include "core/byte_total.h"
 #include "lists/list_layout.h"
 #include "platform/local_time.h"
 #include "web/code_page.h"

@@ -23,7 +23,7 @@
 
 #include "config/area_list.h"
 #include "config/run_settings.h"
-#include "filebase/step_outcome.h"
+#include "core/step_outcome.h"
 #include "lists/area_walk.h"
 #include "lists/list_layout.h"
 #include "platform/local_time.h"
