@@ -156,11 +156,11 @@ TEST(ReadAreaFile, BuildsTheAreaList) {
        {{"", std::string(54, 'd'), 7, 1}, {"", std::string(54, 'd'), 7, 1}}},
       {"Ctrl-Z ends the file", block("NAME a\n") + "\x1a" + block("NAME b\n"), {{"A", "", 0, 1}}},
       {"AREABEGIN inside a block", block("NAME a\n") + "AREABEGIN\nNAME b\nAREABEGIN\nAREAEND\n", {},
-       kNestedBegin, StepOutcome::fatal_release_library},
+       kNestedBegin, StepOutcome::failed},
       {"AREAEND before any AREABEGIN", "NAME a\nAREAEND\n" + block("NAME b\n"), {}, kStrayEnd,
-       StepOutcome::fatal_release_library},
+       StepOutcome::failed},
       {"AREAEND after a closed block", block("NAME a\n") + "AREAEND\n", {}, kStrayEnd,
-       StepOutcome::fatal_release_library},
+       StepOutcome::failed},
   };
   for (const Case& c : cases) {
     TempFile file(c.file);
@@ -241,7 +241,7 @@ TEST(ReadAreaFile, ReportsTheLineThatStoppedTheReading) {
     AreaList areas;
     std::ostringstream console;
     AreaFileReport report;
-    EXPECT_EQ(read_area_file(file.path(), areas, console, &report), StepOutcome::fatal_release_library);
+    EXPECT_EQ(read_area_file(file.path(), areas, console, &report), StepOutcome::failed);
     EXPECT_EQ(report.error_line, stop.error_line) << stop.file;
     EXPECT_EQ(report.areas.size(), stop.areas) << stop.file;
     EXPECT_TRUE(areas.empty());
@@ -253,7 +253,7 @@ TEST(ReadAreaFile, AMissingFileIsReportedWithItsPath) {
       (std::filesystem::path(testing::TempDir()) / "no_such_dir_zentrova" / "File_Areas").string();
   AreaList areas;
   std::ostringstream console;
-  EXPECT_EQ(read_area_file(path, areas, console), StepOutcome::fatal_release_library);
+  EXPECT_EQ(read_area_file(path, areas, console), StepOutcome::failed);
   EXPECT_EQ(console.str(), std::string(kStart) + "can't open area-file : " + path + "\n");
   EXPECT_TRUE(areas.empty());
 }
@@ -267,7 +267,7 @@ TEST(ReadAreaFile, AFifoIsRefusedLikeAFileThatCannotBeOpened) {
   AreaList areas;
   std::ostringstream console;
   AreaFileReport report;
-  EXPECT_EQ(read_area_file(path, areas, console, &report), StepOutcome::fatal_release_library);
+  EXPECT_EQ(read_area_file(path, areas, console, &report), StepOutcome::failed);
   EXPECT_EQ(console.str(), std::string(kStart) + "can't open area-file : " + path + "\n");
   EXPECT_FALSE(report.opened);
   EXPECT_TRUE(areas.empty());
@@ -319,9 +319,12 @@ TEST(ReadAreaFile, RunningOutOfMemoryEndsWithOneLineAndLeavesTheListAlone) {
     }
     EXPECT_NE(outcome, StepOutcome::ok) << "allocation " << failing_allocation;
     EXPECT_TRUE(areas.empty()) << "allocation " << failing_allocation;
-    if (outcome == StepOutcome::fatal) {
-      EXPECT_EQ(buffer.text(), out_of_memory) << "allocation " << failing_allocation;
+    // Out of memory while reading, or already while opening the file.
+    if (buffer.text() == out_of_memory) {
       ++failed_with_message;
+    } else {
+      EXPECT_EQ(buffer.text(), std::string(kStart) + "can't open area-file : " + file.path() + "\n")
+          << "allocation " << failing_allocation;
     }
   }
   EXPECT_GT(failed_with_message, 0);

@@ -334,7 +334,7 @@ StepOutcome write_alone(const ListRequest& request, ListContext& context) {
   if (!list) {
     base.close();  // as the list that ends here would never have opened it
     print(console, "can`t open file " + request.path + "\n");
-    return StepOutcome::fatal;
+    return StepOutcome::failed;
   }
   DirectOutput out(*list, console);
   state.current_area = context.areas.empty() ? nullptr : &context.areas.front();
@@ -355,7 +355,7 @@ StepOutcome write_alone(const ListRequest& request, ListContext& context) {
   list.reset();  // an uncommitted new file is discarded here
   if (!written) base.close();
   print(console, list_outcome(walk, written, context, request.path));
-  return written ? StepOutcome::ok : StepOutcome::fatal_release_library;
+  return written ? StepOutcome::ok : StepOutcome::failed;
 }
 
 /// The site's own walk, for a run without an all-files list: every file, the new ones
@@ -367,7 +367,7 @@ StepOutcome write_site_then_lists(const std::vector<ListRequest>& lists, ListCon
   const int readers = context.readers > 0 ? context.readers : automatic_readers();
   if (base.open_readers(settings.files_base, readers) != 0) {
     print(console, "get Webpages for " + settings.web_files + "\ncan't open file base : " + settings.files_base + "\n");
-    return StepOutcome::fatal_release_library;
+    return StepOutcome::failed;
   }
   for (int i = 0; i < base.readers(); ++i) base.reader(i).mark_newer(context.site_newer_cutoff);
   WalkPlan plan;
@@ -376,7 +376,7 @@ StepOutcome write_site_then_lists(const std::vector<ListRequest>& lists, ListCon
   if (walk_listed_areas(base, context.areas, {context.site}, plan) != WalkEnd::complete) {
     base.close();
     print(console, "get Webpages for " + settings.web_files + "\ncan't read file base : " + settings.files_base + "\n");
-    return StepOutcome::fatal_release_library;
+    return StepOutcome::failed;
   }
   for (const ListRequest& list : lists) {
     // write_alone closes the base when its list fails.
@@ -409,7 +409,7 @@ StepOutcome write_file_lists(const std::vector<ListRequest>& lists, ListContext&
   std::optional<platform::ListFileWriter> list = create_list_file(first.path, settings);
   if (!list) {
     print(console, "can`t open file " + first.path + "\n");
-    return StepOutcome::fatal;
+    return StepOutcome::failed;
   }
 
   // The second list joins the walk when the first takes every file and its own file
@@ -423,7 +423,7 @@ StepOutcome write_file_lists(const std::vector<ListRequest>& lists, ListContext&
   const int readers = context.readers > 0 ? context.readers : automatic_readers();
   if (base.open_readers(settings.files_base, readers) != 0) {
     print(console, "\ncan't open file base : " + settings.files_base + "\n");
-    return StepOutcome::fatal_release_library;  // the new files are discarded
+    return StepOutcome::failed;  // the new files are discarded
   }
 
   DirectOutput out(*list, console, [&] {
@@ -479,7 +479,7 @@ StepOutcome write_file_lists(const std::vector<ListRequest>& lists, ListContext&
   print(console, list_outcome(walk, written, context, first.path));
   if (!written) {
     base.close();
-    return StepOutcome::fatal_release_library;
+    return StepOutcome::failed;
   }
 
   bool second_written = false;

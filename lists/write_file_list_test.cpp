@@ -257,7 +257,7 @@ TEST_F(WriteFileListFailure, ListFileCannotBeCreated) {
       console_.str("");
       base_.calls.clear();
       base_.open_result = open_result;
-      EXPECT_EQ(write(path, 0), StepOutcome::fatal) << path;
+      EXPECT_EQ(write(path, 0), StepOutcome::failed) << path;
       EXPECT_EQ(console_.str(), "get Filesdata for " + path + "can`t open file " + path + "\n");
       EXPECT_TRUE(base_.calls.empty()) << "the base is not opened";
     }
@@ -269,7 +269,7 @@ TEST_F(WriteFileListFailure, ListFileCannotBeCreated) {
 TEST_F(WriteFileListFailure, ReadOnlyDirectory) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
   std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  EXPECT_EQ(write(list_path_, 0), StepOutcome::fatal);
+  EXPECT_EQ(write(list_path_, 0), StepOutcome::failed);
   EXPECT_EQ(console_.str(), "get Filesdata for " + list_path_ + "can`t open file " + list_path_ + "\n");
   std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_all);
   expect_previous_list_kept();
@@ -277,7 +277,7 @@ TEST_F(WriteFileListFailure, ReadOnlyDirectory) {
 
 TEST_F(WriteFileListFailure, FileBaseCannotBeOpened) {
   base_.open_result = 1;
-  EXPECT_EQ(write(list_path_, 0), StepOutcome::fatal_release_library);
+  EXPECT_EQ(write(list_path_, 0), StepOutcome::failed);
   EXPECT_EQ(console_.str(), "get Filesdata for " + list_path_ + "\ncan't open file base : C:\\Vellmar\\Files\\\n");
   EXPECT_EQ(base_.calls, std::vector<std::string>{"FSYSOPEN C:\\Vellmar\\Files\\"});
   expect_previous_list_kept();
@@ -292,7 +292,7 @@ TEST_F(WriteFileListFailure, FileBaseCannotBeRead) {
     base_.files = {{9, "A.ZIP", 0, 10, "u", 1, 1, "a", 1}, {9, "B.ZIP", 0, 20, "u", 1, 1, "b", 1},
                    {10, "C.ZIP", 0, 30, "u", 1, 1, "c", 100}};
     base_.failing_positioning_call = failing;
-    EXPECT_EQ(write(list_path_, 0), StepOutcome::fatal_release_library) << failing;
+    EXPECT_EQ(write(list_path_, 0), StepOutcome::failed) << failing;
     EXPECT_EQ(console_.str(), "get Filesdata for " + list_path_ + "\ncan't read file base : C:\\Vellmar\\Files\\\n")
         << failing;
     ASSERT_FALSE(base_.calls.empty());
@@ -317,7 +317,7 @@ TEST_F(WriteFileListFailure, ListFileCannotBeWritten) {
       const rlimit limit{512, 512};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
       const StepOutcome outcome = write(list_path_, 0);
-      if (outcome != StepOutcome::fatal_release_library) _exit(11);
+      if (outcome != StepOutcome::failed) _exit(11);
       if (console_.str() != "get Filesdata for " + list_path_ + "\ncan`t write file " + list_path_ + "\n") _exit(12);
       if (base_.calls.back() != "FSYSCLOSE") _exit(13);
       // A large list stops at the first failed write instead of reading the whole base.
@@ -547,7 +547,7 @@ TEST(WriteFileLists, FailuresAreThoseOfTheListsOneAfterTheOther) {
       ListState state;
       ListContext context{board.settings, areas, state, base, console, [] { return 0; },
                           [] { return std::optional<std::string>(); }, readers};
-      EXPECT_EQ(write_file_lists({{dir.file("ALL.TXT"), 0}, {new_path, 3000}}, context), StepOutcome::fatal);
+      EXPECT_EQ(write_file_lists({{dir.file("ALL.TXT"), 0}, {new_path, 3000}}, context), StepOutcome::failed);
       const RunResult alone = run_lists(board, dir, false, 1);
       EXPECT_EQ(read_file(dir.file("ALL.TXT")), alone.all_list);
       const std::string all_console = alone.console.substr(0, alone.console.find("get Filesdata for " + dir.file("NEW.TXT")));
@@ -565,7 +565,7 @@ TEST(WriteFileLists, FailuresAreThoseOfTheListsOneAfterTheOther) {
                           [] { return std::optional<std::string>(); }, 1};
       write_file(dir.file("NEW.TXT"), "previous\r\n");
       EXPECT_EQ(write_file_lists({{dir.file("ALL.TXT"), 0}, {dir.file("NEW.TXT"), 3000}}, context),
-                StepOutcome::fatal_release_library);
+                StepOutcome::failed);
       EXPECT_EQ(console.str().find("NEW.TXT"), std::string::npos) << failing;
       EXPECT_NE(console.str().find("\ncan't read file base : C:\\Vellmar\\Files\\\n"), std::string::npos);
       EXPECT_EQ(read_file(dir.file("NEW.TXT")), "previous\r\n");

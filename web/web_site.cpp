@@ -268,7 +268,7 @@ WebSite::~WebSite() = default;
 
 std::optional<WebSite> WebSite::begin(const RunSettings& settings, const platform::LocalTime& listed,
                                       const AreaList& areas, std::ostream& console, StepOutcome& outcome) {
-  outcome = StepOutcome::fatal_release_library;
+  outcome = StepOutcome::failed;
   const std::string& directory = settings.web_files;
   CodePage code_page = CodePage::cp437;
   if (!settings.web_code_page.empty()) {
@@ -342,7 +342,7 @@ StepOutcome WebSite::finish(std::ostream& console) {
       console << "\ncan't write web directory : " << site.directory << '\n';
       break;
   }
-  return StepOutcome::fatal_release_library;
+  return StepOutcome::failed;
 }
 
 }  // namespace web

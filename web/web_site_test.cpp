@@ -40,9 +40,9 @@ class WebSiteTest : public testing::Test {
   }
 
   std::optional<WebSite> begin() {
-    StepOutcome outcome = StepOutcome::fatal;
+    StepOutcome outcome = StepOutcome::failed;
     std::optional<WebSite> site = WebSite::begin(settings_, listed_, areas_, console_, outcome);
-    EXPECT_EQ(outcome, site ? StepOutcome::ok : StepOutcome::fatal_release_library);
+    EXPECT_EQ(outcome, site ? StepOutcome::ok : StepOutcome::failed);
     return site;
   }
 
@@ -138,7 +138,7 @@ TEST_F(WebSiteTest, FailuresAreReportedAndChangeNothing) {
     std::optional<WebSite> site = begin();
     ASSERT_TRUE(site);
     walk(*site);
-    EXPECT_EQ(site->finish(console_), StepOutcome::fatal_release_library);
+    EXPECT_EQ(site->finish(console_), StepOutcome::failed);
     EXPECT_EQ(console_.str(), "get Webpages for " + www + "\ncan't replace web pages in " + www +
                                   " : a page's name is not a regular file\n");
     site.reset();
