@@ -73,14 +73,14 @@ char* put_right_aligned(char* out, std::int64_t value, std::size_t width) {
 
 }  // namespace
 
-std::size_t file_block_capacity(const FileBlockValues& file) {
+std::size_t file_block_capacity(const FileBlockValues& file, std::string_view no_desc) {
   return kNameLabel.size() + 2 * file.name.size() + kFileNameWidth + kDateLabel.size() + kDateSize +
          kDownloadsLabel.size() + kMaxDigits + kSizeLabel.size() + std::max(kMaxDigits, kFileSizeWidth) +
          kUploaderLabel.size() + 2 * file.uploader.size() + kDescriptionLabel.size() +
-         reflow_capacity(file.description, file.no_desc, kLineEnd) + kBlockEnd.size();
+         reflow_capacity(file.description, no_desc, kLineEnd) + kBlockEnd.size();
 }
 
-char* write_file_block(char* out, const FileBlockValues& file) {
+char* write_file_block(char* out, const FileBlockValues& file, std::string_view no_desc) {
   const std::uint32_t date = file.packed_date & 0xFFFFu;
   const unsigned day = date & 0x1Fu;
   const unsigned month = (date >> 5) & 0x0Fu;
@@ -104,7 +104,7 @@ char* write_file_block(char* out, const FileBlockValues& file) {
   out = put_text(out, file.uploader);
   out = put(out, kDescriptionLabel);
   // The re-flow turns line feeds into blanks, so its only line ends are its breaks.
-  out += reflow_description_to(file.description, file.no_desc, kLineEnd, out);
+  out += reflow_description_to(file.description, no_desc, kLineEnd, out);
   return put(out, kBlockEnd);
 }
 

@@ -23,8 +23,8 @@ class ListOutput {
   virtual void message(std::string_view text) = 0;
   /// Text whose line feeds the list file writes as CR LF.
   virtual void write(std::string_view text) = 0;
-  /// One file block.
-  virtual void block(const FileBlockValues& values) = 0;
+  /// One file block; an empty description shows `no_desc`.
+  virtual void block(const FileBlockValues& values, std::string_view no_desc) = 0;
   /// Whether the list file has failed; the list stops there.
   virtual bool failed() = 0;
 };
@@ -38,7 +38,7 @@ class DirectOutput final : public ListOutput {
 
   void message(std::string_view text) override;
   void write(std::string_view text) override { list_.write(text); }
-  void block(const FileBlockValues& values) override;
+  void block(const FileBlockValues& values, std::string_view no_desc) override;
   bool failed() override;
   /// A block formatted elsewhere into `bytes`, asking for `capacity` bytes of room.
   void formatted_block(std::size_t capacity, std::string_view bytes);
@@ -77,7 +77,7 @@ class RecordedOutput final : public ListOutput {
 
   void message(std::string_view text) override;
   void write(std::string_view text) override;
-  void block(const FileBlockValues& values) override;
+  void block(const FileBlockValues& values, std::string_view no_desc) override;
   /// Recorded as a check; the answer comes at the replay, so here always false.
   bool failed() override;
 

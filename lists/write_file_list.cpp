@@ -174,9 +174,7 @@ class ListPart final : public AreaPart {
     if (list_.stopped() || (list_.new_files_only_ && !newer)) return;
     ++counts_.files;
     counts_.bytes.add(values.size);
-    FileBlockValues block = values;
-    block.no_desc = list_.no_desc_;
-    output().block(block);
+    output().block(values, list_.no_desc_);
     check();
   }
 

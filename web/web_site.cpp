@@ -97,9 +97,7 @@ struct WebAreaPart::Impl {
   Impl(const PageStyle& page_style, const AreaRecord& listed, platform::StagedPages& staged, bool owner)
       : style(page_style), area(listed), pages(staged), owns_page(owner) {}
 
-  void file(const FileBlockValues& given, bool newer) {
-    FileBlockValues values = given;
-    values.no_desc = style.no_desc;  // the walk leaves it to each consumer
+  void file(const FileBlockValues& values, bool newer) {
     if (files == 0 && owns_page) {
       page = pages.start(area_page_name(area.number));
       const std::string title = area_title(area, style.code_page);
@@ -111,7 +109,7 @@ struct WebAreaPart::Impl {
     ++files;
     bytes.add(values.size);
     const std::size_t row = page_text.size();
-    append_file_row(page_text, values, style.code_page);
+    append_file_row(page_text, values, style.no_desc, style.code_page);
     if (newer) {
       if (new_files == 0) {
         append_section_start(new_text, area_title(area, style.code_page), area_page_name(area.number));

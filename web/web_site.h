@@ -25,7 +25,6 @@
 #include "config/run_settings.h"
 #include "core/step_outcome.h"
 #include "lists/area_walk.h"
-#include "lists/list_layout.h"
 #include "platform/local_time.h"
 
 namespace web {

@@ -26,7 +26,7 @@ AreaRecord make_area(std::int32_t number, const std::string& description) {
 
 FileBlockValues make_file(std::string_view name, std::int64_t size) {
   return FileBlockValues{.name = name, .packed_date = (15u << 9) | (7u << 5) | 3u, .downloads = 1,
-                         .size = size, .uploader = "Sysop", .description = "A file.", .no_desc = ""};
+                         .size = size, .uploader = "Sysop", .description = "A file."};
 }
 
 class WebSiteTest : public testing::Test {
