@@ -20,11 +20,6 @@ void DirectOutput::block(const FileBlockValues& values, std::string_view no_desc
   list_.advance(static_cast<std::size_t>(write_file_block(room, values, no_desc) - room));
 }
 
-bool DirectOutput::failed() {
-  if (!list_.failed()) return false;
-  return !(recover_ && recover_());
-}
-
 void DirectOutput::formatted_block(std::size_t capacity, std::string_view bytes) {
   char* const room = list_.reserve(capacity);
   std::memcpy(room, bytes.data(), bytes.size());

@@ -8,7 +8,6 @@
 // asked for each block, so the same flushes), and the console the same messages at
 // the same places, also when a write fails midway.
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <ostream>
 #include <string_view>
@@ -31,22 +30,18 @@ class ListOutput {
 
 class DirectOutput final : public ListOutput {
  public:
-  /// `recover`, when given, is asked once the list file has failed: true when it has
-  /// made room and the writer wrote what was left (ListFileWriter::retry_failed_write).
-  DirectOutput(platform::ListFileWriter& list, std::ostream& console, std::function<bool()> recover = {})
-      : list_(list), console_(console), recover_(std::move(recover)) {}
+  DirectOutput(platform::ListFileWriter& list, std::ostream& console) : list_(list), console_(console) {}
 
   void message(std::string_view text) override;
   void write(std::string_view text) override { list_.write(text); }
   void block(const FileBlockValues& values, std::string_view no_desc) override;
-  bool failed() override;
+  bool failed() override { return list_.failed(); }
   /// A block formatted elsewhere into `bytes`, asking for `capacity` bytes of room.
   void formatted_block(std::size_t capacity, std::string_view bytes);
 
  private:
   platform::ListFileWriter& list_;
   std::ostream& console_;
-  std::function<bool()> recover_;
 };
 
 /// The memory of recordings, kept for the next ones instead of being given back to

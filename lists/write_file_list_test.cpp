@@ -55,7 +55,7 @@ class WriteFileList : public testing::Test {
   StepOutcome write(const std::string& path, std::uint32_t cutoff, std::int64_t now = 0,
                     std::optional<std::string> tz = std::nullopt) {
     ListContext context{settings_, areas_, state_, base_, console_, [now] { return now; }, [tz] { return tz; }};
-    return write_file_list(path, cutoff, context);
+    return write_file_lists({{path, cutoff}}, context);
   }
 
   std::string template_file(const std::string& name, const std::string& text) {
@@ -570,5 +570,43 @@ TEST(WriteFileLists, FailuresAreThoseOfTheListsOneAfterTheOther) {
       EXPECT_NE(console.str().find("\ncan't read file base : C:\\Vellmar\\Files\\\n"), std::string::npos);
       EXPECT_EQ(read_file(dir.file("NEW.TXT")), "previous\r\n");
     }
+  }
+}
+
+// A joined walk in which the all-files list cannot be written (a file-size limit in a
+// child process, between the sizes of the two lists) ends as the lists written one
+// after the other end: the all-files list fails, its console shows that once, and both
+// previous lists stay.
+TEST(WriteFileLists, AnAllFilesListThatCannotBeWrittenEndsAsAlone) {
+  TempDir dir;
+  const Board board = board_of_many_files(dir, true, true);
+  const RunResult whole = run_lists(board, dir, false, 1);
+  ASSERT_LT(whole.new_list.size(), whole.all_list.size());
+  const auto limit = static_cast<rlim_t>((whole.new_list.size() + whole.all_list.size()) / 2);
+  for (const int readers : {1, 3}) {
+    write_file(dir.file("ALL.TXT"), "previous all\r\n");
+    write_file(dir.file("NEW.TXT"), "previous new\r\n");
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit fsize{limit, limit};
+      if (setrlimit(RLIMIT_FSIZE, &fsize) != 0) _exit(10);
+      const RunResult alone = run_lists(board, dir, false, 1);
+      const RunResult together = run_lists(board, dir, true, readers);
+      if (alone.outcome != StepOutcome::failed || together.outcome != StepOutcome::failed) _exit(11);
+      if (together.console != alone.console) _exit(12);
+      if (together.console.find("can`t write file " + dir.file("ALL.TXT")) == std::string::npos) _exit(13);
+      if (together.calls.back() != "FSYSCLOSE") _exit(14);
+      if (together.all_list != "previous all\r\n" || together.new_list != "previous new\r\n") _exit(15);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << readers;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 setrlimit, 11 outcome, 12 console, 13 message, 14 close, 15 lists; "
+                                      << readers << " readers";
+    EXPECT_EQ(dir.entries().count("ALL.TXT") + dir.entries().count("NEW.TXT"), 2u);
   }
 }

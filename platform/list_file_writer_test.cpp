@@ -55,6 +55,16 @@ mode_t kind_of(const std::string& path) {
   return lstat(path.c_str(), &info) == 0 ? info.st_mode & S_IFMT : 0;
 }
 
+/// Whether the process holds a file in `directory` open (an unnamed temporary too).
+bool holds_a_file_in(const std::string& directory) {
+  for (const std::string& fd : entries_of("/proc/self/fd")) {
+    char target[4096];
+    const ssize_t size = readlink(("/proc/self/fd/" + fd).c_str(), target, sizeof target);
+    if (size > 0 && std::string_view(target, static_cast<std::size_t>(size)).starts_with(directory + "/")) return true;
+  }
+  return false;
+}
+
 bool unnamed_temporaries_supported(const std::string& directory) {
   const int fd = open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0) return false;
@@ -271,27 +281,6 @@ TEST_P(ListFileWriterTest, BigListsAreWholeWhenCommittedAndGoneWhenNot) {
   EXPECT_EQ(threads_of_this_process(), threads);
 }
 
-// What one writer has written goes into another after its own text; the first stays
-// as it was and leaves nothing behind.
-TEST_P(ListFileWriterTest, AppendsWhatAnotherWriterWrote) {
-  make_old_list();
-  auto body = create(list_path());
-  ASSERT_TRUE(body);
-  const std::string block = std::string(300 * 1024, 'x') + "\n";  // beyond one buffer
-  body->write(block);
-  body->write("end of body\n");
-  auto list = create(list_path());
-  ASSERT_TRUE(list);
-  list->write("header\n");
-  ASSERT_TRUE(list->append_written(*body));
-  list->write("tail\n");
-  ASSERT_TRUE(list->commit());
-  body.reset();
-  EXPECT_EQ(read_file(list_path()),
-            "header\r\n" + block.substr(0, block.size() - 1) + "\r\nend of body\r\ntail\r\n");
-  EXPECT_EQ(entries_of(dir_.path()), std::set<std::string>{"LIST.TXT"});
-}
-
 TEST_P(ListFileWriterTest, PathsThatNameNoNewFileAreRefused) {
   make_old_list();
   dir_.make_dir("Lists");
@@ -328,7 +317,8 @@ TEST_P(ListFileWriterTest, ReadOnlyDirectoryKeepsTheOldList) {
 }
 
 // A size limit on the process makes writes fail with EFBIG, as a full disk does with
-// ENOSPC: once while writing, once only when commit() flushes the buffer.
+// ENOSPC: once while writing, once only when commit() flushes the buffer. A write that
+// fails gives up the new file there and then, so that its room is free at once.
 TEST_P(ListFileWriterTest, FailedWriteKeepsTheOldList) {
   make_old_list();
   struct Case {
@@ -357,7 +347,10 @@ TEST_P(ListFileWriterTest, FailedWriteKeepsTheOldList) {
         }
       }
       if (writer->failed() != c.fails_before_commit) return 5;
-      if (c.fails_before_commit && writer->retry_failed_write()) return 8;  // too large is not out of space
+      if (c.fails_before_commit &&
+          (entries_of(dir_.path()) != std::set<std::string>{"LIST.TXT"} || holds_a_file_in(dir_.str()))) {
+        return 8;  // the new file is still there
+      }
       if (writer->commit()) return 6;
       return writer->failed() ? 0 : 7;
     });
