@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "config/temp_file_for_test.h"
+#include "testing/temp_dir.h"
 
 // Allocation failure on demand: when the counter is n >= 0, the n-th following
 // allocation (counted from 0) throws std::bad_alloc once. Left at -1 it never fails.
@@ -43,9 +43,9 @@ void* operator new(std::size_t size) {
 namespace {
 
 /// An area definition file with the given bytes.
-class TempFile : public TempFileForTest {
+class TempFile : public test_files::TempFile {
  public:
-  explicit TempFile(const std::string& bytes) : TempFileForTest("File_Areas", bytes) {}
+  explicit TempFile(const std::string& bytes) : test_files::TempFile("File_Areas", bytes) {}
 };
 
 struct Area {
@@ -261,7 +261,7 @@ TEST(ReadAreaFile, AMissingFileIsReportedWithItsPath) {
 // A FIFO is no area file: without a writer it reads as empty, which would give lists
 // of no files. It is refused as a file that cannot be opened, and not waited on.
 TEST(ReadAreaFile, AFifoIsRefusedLikeAFileThatCannotBeOpened) {
-  const TempFileForTest file("File_Areas", "");
+  const test_files::TempFile file("File_Areas", "");
   const std::string path = file.path() + ".fifo";
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   AreaList areas;

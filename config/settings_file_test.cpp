@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "config/run_settings.h"
-#include "config/temp_file_for_test.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 /// A settings file with the given bytes.
-class TempFile : public TempFileForTest {
+class TempFile : public test_files::TempFile {
  public:
-  explicit TempFile(const std::string& bytes) : TempFileForTest("zentrova.prm", bytes) {}
+  explicit TempFile(const std::string& bytes) : test_files::TempFile("zentrova.prm", bytes) {}
 };
 
 /// Every field, one per line, so that a failure shows which one differs.

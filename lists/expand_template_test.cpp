@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lists/test_files.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ TEST_F(ExpandTemplate, LongTemplateIsExpandedWhole) {
 
 TEST_F(ExpandTemplate, ReadsTheFileInTextMode) {
   test_files::TempDir dir;
-  const std::string path = dir.file("AREAHDR.TPL");
+  const std::string path = dir / "AREAHDR.TPL";
   test_files::write_file(path, "Area {A\r\n{B\r\n\x1A" "after the end of the text {C}");
   std::ostringstream console;
   EXPECT_EQ(expand_template(path, state_, console), "Area    12\nUTILS" + blanks(20) + "\n");
@@ -116,7 +116,7 @@ TEST_F(ExpandTemplate, ReadsTheFileInTextMode) {
 
 TEST_F(ExpandTemplate, EmptyFileGivesEmptyText) {
   test_files::TempDir dir;
-  const std::string path = dir.file("empty.tpl");
+  const std::string path = dir / "empty.tpl";
   test_files::write_file(path, "");
   std::ostringstream console;
   EXPECT_EQ(expand_template(path, state_, console), "");
@@ -125,7 +125,7 @@ TEST_F(ExpandTemplate, EmptyFileGivesEmptyText) {
 
 TEST_F(ExpandTemplate, UnopenableFilePrintsItsPathAndGivesNothing) {
   test_files::TempDir dir;
-  const std::vector<std::string> paths = {dir.file("missing.tpl"), dir.path().string()};  // missing; a directory
+  const std::vector<std::string> paths = {dir / "missing.tpl", dir.path()};  // missing; a directory
   for (const std::string& path : paths) {
     std::ostringstream console;
     EXPECT_EQ(expand_template(path, state_, console), "") << path;

@@ -15,11 +15,12 @@
 #include <vector>
 
 #include "lists/area_walk.h"
-#include "lists/fake_file_base.h"
-#include "lists/test_files.h"
+#include "testing/fake_file_base.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
+using test_files::entries_of;
 using test_files::read_file;
 using test_files::TempDir;
 using test_files::write_file;
@@ -59,7 +60,7 @@ class WriteFileList : public testing::Test {
   }
 
   std::string template_file(const std::string& name, const std::string& text) {
-    const std::string path = dir_.file(name);
+    const std::string path = dir_ / name;
     write_file(path, text);
     return path;
   }
@@ -123,8 +124,8 @@ TEST_F(WriteFileList, BothListsOfARun) {
       {7, "OLD.ZIP", pack(1980, 1, 1), 300, "Archivist", 0, 1, "One old file.", kOld},
   };
 
-  const std::string all_files = dir_.file("ALLFILES.TXT");
-  const std::string new_files = dir_.file("NEWFILES.TXT");
+  const std::string all_files = dir_ / "ALLFILES.TXT";
+  const std::string new_files = dir_ / "NEWFILES.TXT";
   // 1995-07-03 14:05:09 EDT (no TZ: EST5EDT), then 1995-12-24 23:59:30 MST.
   EXPECT_EQ(write(all_files, 0, 804794709), StepOutcome::ok);
   EXPECT_EQ(read_file(all_files), expected_list("both_lists_all.expected"));
@@ -162,7 +163,7 @@ TEST_F(WriteFileList, ListWithoutFiles) {
   state_.totals.grand_bytes = ByteTotal(99);
   base_.files = {{42, "SECRET.ZIP", 0, 1, "", 0, 1, "", 1}};
 
-  const std::string path = dir_.file("EMPTY.LST");
+  const std::string path = dir_ / "EMPTY.LST";
   EXPECT_EQ(write(path, 0, 804794709, "UTC0"), StepOutcome::ok);
   EXPECT_EQ(read_file(path), expected_list("no_files.expected"));
   EXPECT_EQ(base_.calls, (std::vector<std::string>{"FSYSOPEN C:\\Vellmar\\Files\\", "FSYSCLOSE"}));
@@ -171,7 +172,7 @@ TEST_F(WriteFileList, ListWithoutFiles) {
 // With no area at all, A, B and C of the header give blanks of their widths.
 TEST_F(WriteFileList, EmptyAreaList) {
   settings_.header = template_file("header", "[{A] [{B] [{C] {D {E\n");
-  const std::string path = dir_.file("EMPTY.LST");
+  const std::string path = dir_ / "EMPTY.LST";
   EXPECT_EQ(write(path, 0, 0, "GMT0BST"), StepOutcome::ok);
   EXPECT_EQ(read_file(path), expected_list("empty_area_list.expected"));
 }
@@ -182,7 +183,7 @@ TEST_F(WriteFileList, LibraryCallOrder) {
   areas_ = {area("ONE", "One area", 9, 1)};
   base_.files = {{9, "A.ZIP", 0, 10, "u", 1, 1, "a", 100}, {9, "B.ZIP", 0, 20, "u", 1, 0, "b", 100},
                  {10, "C.ZIP", 0, 30, "u", 1, 1, "c", 100}};
-  EXPECT_EQ(write(dir_.file("LIST"), 77), StepOutcome::ok);
+  EXPECT_EQ(write(dir_ / "LIST", 77), StepOutcome::ok);
   const std::vector<std::string> expected = {
       "FSYSOPEN C:\\Vellmar\\Files\\",
       "FSYSLISTFIRST 9 77",
@@ -213,10 +214,10 @@ TEST_F(WriteFileList, MissingTemplateLeavesItsSectionOut) {
   areas_ = {area("ONE", "One area", 9, 1), area("TWO", "Two area", 10, 1)};
   base_.files = {{9, "A.ZIP", 0, 10, "u", 1, 1, "a", 1}};
   settings_.area_header = template_file("AREAHDR", "<{B>\n");
-  settings_.area_footer = dir_.file("MISSING.TPL");
-  settings_.footer = dir_.path().string();  // a directory cannot be read as a template
+  settings_.area_footer = dir_ / "MISSING.TPL";
+  settings_.footer = dir_.path();  // a directory cannot be read as a template
 
-  const std::string path = dir_.file("LIST");
+  const std::string path = dir_ / "LIST";
   EXPECT_EQ(write(path, 0), StepOutcome::ok);
   // One footer message for the one area with files; the footer's message.
   EXPECT_EQ(console_.str(), "get Filesdata for " + path + "\ncan`t open file " + settings_.area_footer +
@@ -232,7 +233,7 @@ TEST_F(WriteFileList, MissingTemplateLeavesItsSectionOut) {
 class WriteFileListFailure : public WriteFileList {
  protected:
   WriteFileListFailure() {
-    list_path_ = dir_.file("ALLFILES.TXT");
+    list_path_ = dir_ / "ALLFILES.TXT";
     write_file(list_path_, kPreviousList);
     areas_ = {area("ONE", "One area", 9, 1), area("TWO", "Two area", 10, 1)};
     base_.files = {{9, "A.ZIP", 0, 10, "u", 1, 1, "a", 1}, {9, "B.ZIP", 0, 20, "u", 1, 1, "b", 1},
@@ -241,7 +242,7 @@ class WriteFileListFailure : public WriteFileList {
 
   void expect_previous_list_kept() {
     EXPECT_EQ(read_file(list_path_), kPreviousList);
-    EXPECT_EQ(dir_.entries(), std::set<std::string>{"ALLFILES.TXT"});
+    EXPECT_EQ(entries_of(dir_.path()), std::set<std::string>{"ALLFILES.TXT"});
   }
 
   static constexpr const char* kPreviousList = "previous list\r\n";
@@ -249,8 +250,8 @@ class WriteFileListFailure : public WriteFileList {
 };
 
 TEST_F(WriteFileListFailure, ListFileCannotBeCreated) {
-  const std::string missing_dir = dir_.file("nowhere") + "/LIST.TXT";
-  const std::string directory = dir_.file("ADIR");
+  const std::string missing_dir = dir_ / "nowhere" + "/LIST.TXT";
+  const std::string directory = dir_ / "ADIR";
   std::filesystem::create_directory(directory);
   for (const std::string& path : {missing_dir, directory}) {
     for (int open_result : {0, 1}) {  // also when the base would not open either
@@ -396,8 +397,8 @@ RunResult run_lists(const Board& board, const TempDir& dir, bool together, int r
   std::int64_t clock = 804794709;
   ListContext context{board.settings, areas, state, base, console, [&clock] { return clock += 61; },
                       [] { return std::optional<std::string>(); }, readers};
-  const std::string all_path = dir.file("ALL.TXT");
-  const std::string new_path = dir.file("NEW.TXT");
+  const std::string all_path = dir / "ALL.TXT";
+  const std::string new_path = dir / "NEW.TXT";
   RecordingSite site;
   context.site = &site;
   context.site_newer_cutoff = 3000;
@@ -423,12 +424,12 @@ Board board_of_many_files(const TempDir& dir, bool last_area_listed, bool footer
   board.settings.files_base = "C:\\Vellmar\\Files\\";
   board.settings.no_desc = "No description";
   const auto tpl = [&](const std::string& name, const std::string& text) {
-    write_file(dir.file(name), text);
-    return dir.file(name);
+    write_file(dir / name, text);
+    return dir / name;
   };
   board.settings.header = tpl("HEADER", "{A {B {C counters {D {E\n");
   board.settings.area_header = tpl("AREAHDR", "== {A {B {D {E ==\n");
-  board.settings.area_footer = footer_missing ? dir.file("MISSING") : tpl("AREAFTR", "-- {D files, {E bytes\n");
+  board.settings.area_footer = footer_missing ? dir / "MISSING" : tpl("AREAFTR", "-- {D files, {E bytes\n");
   board.settings.footer = tpl("FOOTER", "[{A] {D {E\n");
   board.areas = {area("ONE", "Small area", 1, 1), area("HIDDEN", "Not listed", 2, 0), area("BIG", "Big area", 3, 1),
                  area("EMPTY", "No files", 4, 1), area("OLD", "Old files only", 5, 1),
@@ -495,7 +496,7 @@ TEST(WriteFileLists, OneReadGivesWhatTwoListsAloneGive) {
         EXPECT_EQ(together.state.totals.area_bytes, alone.state.totals.area_bytes);
         EXPECT_EQ(together.state.totals.list_files, alone.state.totals.list_files);
         EXPECT_EQ(together.state.totals.grand_bytes, alone.state.totals.grand_bytes);
-        EXPECT_EQ(dir.entries().count("ALL.TXT") + dir.entries().count("NEW.TXT"), 2u);
+        EXPECT_EQ(entries_of(dir.path()).count("ALL.TXT") + entries_of(dir.path()).count("NEW.TXT"), 2u);
         EXPECT_GT(alone.new_list.size(), 1000u);
         EXPECT_LT(alone.new_list.size(), alone.all_list.size());
       }
@@ -538,8 +539,8 @@ TEST(WriteFileLists, FailuresAreThoseOfTheListsOneAfterTheOther) {
   board.settings.header.clear();
   for (const int readers : {1, 3}) {
     SCOPED_TRACE(readers);
-    for (const std::string& new_path : {dir.file("nowhere") + "/NEW.TXT", dir.file("ADIR")}) {
-      std::filesystem::create_directory(dir.file("ADIR"));
+    for (const std::string& new_path : {dir / "nowhere" + "/NEW.TXT", dir / "ADIR"}) {
+      std::filesystem::create_directory(dir / "ADIR");
       AreaList areas = board.areas;
       FakeFileBase base;
       base.files = board.files;
@@ -547,10 +548,10 @@ TEST(WriteFileLists, FailuresAreThoseOfTheListsOneAfterTheOther) {
       ListState state;
       ListContext context{board.settings, areas, state, base, console, [] { return 0; },
                           [] { return std::optional<std::string>(); }, readers};
-      EXPECT_EQ(write_file_lists({{dir.file("ALL.TXT"), 0}, {new_path, 3000}}, context), StepOutcome::failed);
+      EXPECT_EQ(write_file_lists({{dir / "ALL.TXT", 0}, {new_path, 3000}}, context), StepOutcome::failed);
       const RunResult alone = run_lists(board, dir, false, 1);
-      EXPECT_EQ(read_file(dir.file("ALL.TXT")), alone.all_list);
-      const std::string all_console = alone.console.substr(0, alone.console.find("get Filesdata for " + dir.file("NEW.TXT")));
+      EXPECT_EQ(read_file(dir / "ALL.TXT"), alone.all_list);
+      const std::string all_console = alone.console.substr(0, alone.console.find("get Filesdata for " + dir / "NEW.TXT"));
       EXPECT_EQ(console.str(), all_console + "get Filesdata for " + new_path + "can`t open file " + new_path + "\n");
       EXPECT_EQ(base.calls.back(), "FSYSCLOSE");
     }
@@ -563,12 +564,12 @@ TEST(WriteFileLists, FailuresAreThoseOfTheListsOneAfterTheOther) {
       ListState state;
       ListContext context{board.settings, areas, state, base, console, [] { return 0; },
                           [] { return std::optional<std::string>(); }, 1};
-      write_file(dir.file("NEW.TXT"), "previous\r\n");
-      EXPECT_EQ(write_file_lists({{dir.file("ALL.TXT"), 0}, {dir.file("NEW.TXT"), 3000}}, context),
+      write_file(dir / "NEW.TXT", "previous\r\n");
+      EXPECT_EQ(write_file_lists({{dir / "ALL.TXT", 0}, {dir / "NEW.TXT", 3000}}, context),
                 StepOutcome::failed);
       EXPECT_EQ(console.str().find("NEW.TXT"), std::string::npos) << failing;
       EXPECT_NE(console.str().find("\ncan't read file base : C:\\Vellmar\\Files\\\n"), std::string::npos);
-      EXPECT_EQ(read_file(dir.file("NEW.TXT")), "previous\r\n");
+      EXPECT_EQ(read_file(dir / "NEW.TXT"), "previous\r\n");
     }
   }
 }
@@ -584,8 +585,8 @@ TEST(WriteFileLists, AnAllFilesListThatCannotBeWrittenEndsAsAlone) {
   ASSERT_LT(whole.new_list.size(), whole.all_list.size());
   const auto limit = static_cast<rlim_t>((whole.new_list.size() + whole.all_list.size()) / 2);
   for (const int readers : {1, 3}) {
-    write_file(dir.file("ALL.TXT"), "previous all\r\n");
-    write_file(dir.file("NEW.TXT"), "previous new\r\n");
+    write_file(dir / "ALL.TXT", "previous all\r\n");
+    write_file(dir / "NEW.TXT", "previous new\r\n");
     std::fflush(nullptr);
     const pid_t child = fork();
     ASSERT_NE(child, -1);
@@ -597,7 +598,7 @@ TEST(WriteFileLists, AnAllFilesListThatCannotBeWrittenEndsAsAlone) {
       const RunResult together = run_lists(board, dir, true, readers);
       if (alone.outcome != StepOutcome::failed || together.outcome != StepOutcome::failed) _exit(11);
       if (together.console != alone.console) _exit(12);
-      if (together.console.find("can`t write file " + dir.file("ALL.TXT")) == std::string::npos) _exit(13);
+      if (together.console.find("can`t write file " + dir / "ALL.TXT") == std::string::npos) _exit(13);
       if (together.calls.back() != "FSYSCLOSE") _exit(14);
       if (together.all_list != "previous all\r\n" || together.new_list != "previous new\r\n") _exit(15);
       _exit(0);
@@ -607,6 +608,6 @@ TEST(WriteFileLists, AnAllFilesListThatCannotBeWrittenEndsAsAlone) {
     ASSERT_TRUE(WIFEXITED(status)) << readers;
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10 setrlimit, 11 outcome, 12 console, 13 message, 14 close, 15 lists; "
                                       << readers << " readers";
-    EXPECT_EQ(dir.entries().count("ALL.TXT") + dir.entries().count("NEW.TXT"), 2u);
+    EXPECT_EQ(entries_of(dir.path()).count("ALL.TXT") + entries_of(dir.path()).count("NEW.TXT"), 2u);
   }
 }

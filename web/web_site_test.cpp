@@ -7,14 +7,14 @@
 #include <sstream>
 #include <string>
 
-#include "platform/test_directory.h"
+#include "testing/temp_dir.h"
 
 namespace web {
 namespace {
 
-using platform::testing::entries_of;
-using platform::testing::read_file;
-using platform::testing::TestDirectory;
+using test_files::entries_of;
+using test_files::read_file;
+using test_files::TempDir;
 
 AreaRecord make_area(std::int32_t number, const std::string& description) {
   AreaRecord area;
@@ -33,7 +33,7 @@ class WebSiteTest : public testing::Test {
  protected:
   WebSiteTest() {
     dir_.make_dir("www");
-    settings_.web_files = dir_.str("www");
+    settings_.web_files = dir_ / "www";
     areas_ = {make_area(1, "Utilities"), make_area(2, "Empty"), make_area(3, "Games & more")};
     listed_.year = 2026;
     listed_.zone_name = "EST";
@@ -67,10 +67,10 @@ class WebSiteTest : public testing::Test {
     site.deliver(*third);
   }
 
-  std::string page(const std::string& name) const { return read_file(dir_.path() / "www" / name); }
-  std::set<std::string> pages() const { return entries_of(dir_.path() / "www"); }
+  std::string page(const std::string& name) const { return read_file(dir_ / ("www/" + name)); }
+  std::set<std::string> pages() const { return entries_of(dir_ / "www"); }
 
-  TestDirectory dir_;
+  TempDir dir_;
   RunSettings settings_;
   AreaList areas_;
   platform::LocalTime listed_;
@@ -118,7 +118,7 @@ TEST_F(WebSiteTest, ASiteThatIsNotFinishedLeavesThePreviousOne) {
 TEST_F(WebSiteTest, FailuresAreReportedAndChangeNothing) {
   const std::string www = settings_.web_files;
   {
-    settings_.web_files = dir_.str("missing");
+    settings_.web_files = dir_ / "missing";
     EXPECT_FALSE(begin());
     EXPECT_EQ(console_.str(), "get Webpages for " + settings_.web_files + "\ncan't open web directory : " +
                                   settings_.web_files + "\n");
@@ -150,8 +150,8 @@ TEST_F(WebSiteTest, FailuresAreReportedAndChangeNothing) {
 TEST_F(WebSiteTest, TheOperatorsTopAndBottomWithTheirPlaceholders) {
   dir_.make_file("top.html", "<div class=\"top\">{A|{C|{D</div>\n");
   dir_.make_file("bottom.html", "<div>{B: {D files</div>\n");
-  settings_.web_header = dir_.str("top.html");
-  settings_.web_footer = dir_.str("bottom.html");
+  settings_.web_header = dir_ / "top.html";
+  settings_.web_footer = dir_ / "bottom.html";
   std::optional<WebSite> site = begin();
   ASSERT_TRUE(site);
   walk(*site);
@@ -164,7 +164,7 @@ TEST_F(WebSiteTest, TheOperatorsTopAndBottomWithTheirPlaceholders) {
   EXPECT_EQ(games.find("<nav>"), std::string::npos);
 
   // A template that cannot be read is named, and the built-in top and bottom stand in.
-  settings_.web_header = dir_.str("gone.html");
+  settings_.web_header = dir_ / "gone.html";
   console_.str("");
   std::optional<WebSite> again = begin();
   ASSERT_TRUE(again);
