@@ -75,12 +75,10 @@ struct PageStyle {
   }
 };
 
-}  // namespace
-
 // An area's page is written by its part, wherever the walk reads the area: it is a
 // file of its own, so it needs no order. What must come in the area list's order (the
 // area's group on new.html, its row of the index) waits for deliver().
-struct WebAreaPart::Impl {
+struct AreaPagePart {
   const PageStyle& style;
   const AreaRecord& area;
   platform::StagedPages& pages;
@@ -94,7 +92,7 @@ struct WebAreaPart::Impl {
   ByteTotal new_bytes;
   bool ended = false;
 
-  Impl(const PageStyle& page_style, const AreaRecord& listed, platform::StagedPages& staged, bool owner)
+  AreaPagePart(const PageStyle& page_style, const AreaRecord& listed, platform::StagedPages& staged, bool owner)
       : style(page_style), area(listed), pages(staged), owns_page(owner) {}
 
   void file(const FileBlockValues& values, bool newer) {
@@ -144,11 +142,7 @@ struct WebAreaPart::Impl {
   }
 };
 
-WebAreaPart::WebAreaPart(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-WebAreaPart::~WebAreaPart() = default;
-void WebAreaPart::file(const FileBlockValues& values, bool newer) { impl_->file(values, newer); }
-void WebAreaPart::end() { impl_->end(); }
-std::size_t WebAreaPart::held() const { return impl_->new_text.size(); }
+}  // namespace
 
 struct WebSite::Impl {
   std::string directory;  // as the settings name it, for the console
@@ -184,13 +178,13 @@ struct WebSite::Impl {
     new_page->write(out);
   }
 
-  std::unique_ptr<WebAreaPart::Impl> make_part(const AreaRecord& area) {
+  std::unique_ptr<AreaPagePart> make_part(const AreaRecord& area) {
     const auto owner = page_owners.find(area.number);
     const bool owns = owner != page_owners.end() && owner->second == &area;
-    return std::make_unique<WebAreaPart::Impl>(style, area, pages, owns);
+    return std::make_unique<AreaPagePart>(style, area, pages, owns);
   }
 
-  void deliver(WebAreaPart::Impl& part) {
+  void deliver(AreaPagePart& part) {
     if (!part.new_text.empty()) {
       new_page->write(part.new_text);
       part.new_text.clear();
@@ -246,7 +240,7 @@ struct WebSite::Impl {
       return true;
     }
     Impl& site;
-    std::unique_ptr<WebAreaPart::Impl> part;
+    std::unique_ptr<AreaPagePart> part;
   };
   struct SiteConsumer final : WalkConsumer {
     explicit SiteConsumer(Impl& owner) : site(owner) {}
@@ -312,12 +306,6 @@ std::optional<WebSite> WebSite::begin(const RunSettings& settings, const platfor
   outcome = StepOutcome::ok;
   return WebSite(std::move(impl));
 }
-
-std::unique_ptr<WebAreaPart> WebSite::part(const AreaRecord& area) const {
-  return std::unique_ptr<WebAreaPart>(new WebAreaPart(impl_->make_part(area)));
-}
-
-void WebSite::deliver(WebAreaPart& part) { impl_->deliver(*part.impl_); }
 
 WalkConsumer& WebSite::walk_consumer() { return impl_->consumer; }
 

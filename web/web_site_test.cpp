@@ -46,25 +46,33 @@ class WebSiteTest : public testing::Test {
     return site;
   }
 
-  /// The walk: area 1 with two files (one of them new), area 2 with none, area 3 with
-  /// one, each area's part delivered in order (area 1's in two pieces).
+  /// The walk, as a walk on threads makes it: area 1 with two files (one of them new),
+  /// area 2 with none, area 3 with one, each area's part delivered in order (area 1's
+  /// in two pieces).
   void walk(WebSite& site) {
     const FileBlockValues tool = make_file("TOOL.ZIP", 1000);
     const FileBlockValues fresh = make_file("FRESH.ZIP", 24);
     const FileBlockValues game = make_file("GAME.ZIP", 2000);
-    std::unique_ptr<WebAreaPart> first = site.part(areas_[0]);
+    WalkConsumer& consumer = site.walk_consumer();
+    std::unique_ptr<AreaPart> first = consumer.part(areas_[0], false);
+    first->begin(true);
+    first->any_file(false);
     first->file(tool, false);
-    site.deliver(*first);
+    EXPECT_TRUE(first->deliver());
+    first->any_file(true);
     first->file(fresh, true);
     first->end();
-    site.deliver(*first);
-    std::unique_ptr<WebAreaPart> empty = site.part(areas_[1]);
+    EXPECT_TRUE(first->deliver());
+    std::unique_ptr<AreaPart> empty = consumer.part(areas_[1], false);
+    empty->begin(false);
     empty->end();
-    site.deliver(*empty);
-    std::unique_ptr<WebAreaPart> third = site.part(areas_[2]);
+    EXPECT_TRUE(empty->deliver());
+    std::unique_ptr<AreaPart> third = consumer.part(areas_[2], false);
+    third->begin(true);
+    third->any_file(false);
     third->file(game, false);
     third->end();
-    site.deliver(*third);
+    EXPECT_TRUE(third->deliver());
   }
 
   std::string page(const std::string& name) const { return read_file(dir_ / ("www/" + name)); }
@@ -177,10 +185,12 @@ TEST_F(WebSiteTest, AFileWithoutDescriptionShowsTheNodescText) {
   ASSERT_TRUE(site);
   FileBlockValues bare = make_file("BARE.ZIP", 1);
   bare.description = "";
-  std::unique_ptr<WebAreaPart> part = site->part(areas_[0]);
+  std::unique_ptr<AreaPart> part = site->walk_consumer().part(areas_[0], true);
+  part->begin(true);
+  part->any_file(true);
   part->file(bare, true);
   part->end();
-  site->deliver(*part);
+  EXPECT_TRUE(part->deliver());
   ASSERT_EQ(site->finish(console_), StepOutcome::ok);
   EXPECT_NE(page("area-1.html").find("BARE.ZIP</th><td>No description &lt;yet&gt;</td>"), std::string::npos);
   EXPECT_NE(page("new.html").find("BARE.ZIP</th><td>No description &lt;yet&gt;</td>"), std::string::npos);
