@@ -26,11 +26,8 @@ class ListTemplateTest : public testing::Test {
  protected:
   ListTemplateTest() {
     area_.name = "UTILS";
-    area_.description = "Utilities for DOS";
     area_.number = 12;
     state_.current_area = &area_;
-    state_.totals.area_files = 3;
-    state_.totals.area_bytes = ByteTotal(700);
   }
 
   /// What the template at `path` writes for the state, twice: read once, written as
