@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "lists/expand_template.h"
+#include "lists/list_layout.h"
 
 void DirectOutput::message(std::string_view text) {
   console_ << text;

@@ -12,7 +12,7 @@
 #include <ostream>
 #include <string_view>
 
-#include "lists/list_layout.h"
+#include "lists/area_walk.h"
 #include "platform/list_file_writer.h"
 
 class ListOutput {

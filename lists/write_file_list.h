@@ -14,7 +14,7 @@
 
 class WalkConsumer;
 
-/// What the list writer works with besides its two arguments.
+/// What the list writer works with besides the lists it writes.
 struct ListContext {
   const RunSettings& settings;
   AreaList& areas;
