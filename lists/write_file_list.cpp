@@ -166,7 +166,8 @@ StepOutcome write_alone(const ListRequest& request, ListContext& context, const 
   return write_begun(request, begun, context, templates);
 }
 
-/// Counts the listable files that the walk gives it, as a list counts them.
+/// Counts the listable files of a walk of one area and their bytes, as a list of the
+/// walk's cut-off counts them.
 class FileCounter final : public WalkConsumer {
  public:
   std::unique_ptr<AreaPart> part(const AreaRecord&, bool) override { return std::make_unique<Part>(counts_); }
@@ -185,7 +186,7 @@ class FileCounter final : public WalkConsumer {
     void end() override {}
     std::size_t held() const override { return 0; }
     bool deliver() override {
-      total = own;  // on the calling thread
+      total = own;  // on the calling thread; the counts so far, then all of them
       return true;
     }
     AreaCounts& total;
