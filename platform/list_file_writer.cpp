@@ -245,13 +245,6 @@ void ListFileWriter::advance(std::size_t used) { impl_->out.advance(used); }
 
 bool ListFileWriter::failed() const { return !impl_ || impl_->failed; }
 
-bool ListFileWriter::flush() {
-  if (!impl_ || impl_->finished) return false;
-  impl_->out.flush();
-  impl_->check();
-  return !impl_->failed;
-}
-
 bool ListFileWriter::commit() {
   if (!impl_ || impl_->finished) return false;
   return impl_->commit();

@@ -54,8 +54,6 @@ class ListFileWriter {
   char* reserve(std::size_t size);
   void advance(std::size_t used);
 
-  /// Writes out what is buffered; false once a write has failed.
-  bool flush();
   /// True once a write has failed (the file cannot be committed then).
   bool failed() const;
   /// Flushes, syncs and renames the new file into place. False on any failure, in
