@@ -14,6 +14,7 @@
 # the banner's build date is replaced by @BUILD@ after its format has been checked.
 # Exit status 77 means skipped (CTest SKIP_RETURN_CODE).
 set -u
+shopt -s lastpipe  # so that a check at the end of a pipeline (... | expect_file) counts
 zentrova=$(realpath "$1")
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 schema=$source_dir/tests/schema/filebase.sql
