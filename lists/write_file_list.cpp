@@ -75,10 +75,10 @@ std::optional<platform::ListFileWriter> create_list_file(const std::string& path
 }
 
 platform::LocalTime begin_time(const ListContext& context) {
-  // The clock and TZ of the host unless the caller supplies its own.
+  // The clock, TZ and zone rules of the host unless the caller supplies its own.
   const std::int64_t now = context.now ? context.now() : platform::current_unix_time();
   const std::optional<std::string> tz = context.tz ? context.tz() : platform::tz_environment();
-  return platform::to_local_time(now, platform::parse_time_zone(tz));
+  return platform::board_local_time(now, tz, context.system_zone ? context.system_zone : platform::system_local_time);
 }
 
 std::string missing_template_message(const std::string& path) {
