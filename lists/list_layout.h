@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/run_settings.h"
 #include "filebase/byte_total.h"
 
 /// The values of one file block, as the file base gives them.
@@ -17,9 +18,10 @@ struct FileBlockValues {
   std::int32_t downloads = 0;
   std::int64_t size = 0;
   std::string_view uploader;
-  std::string_view description;  // as stored: the block shows it re-flowed
+  std::string_view description;  // as stored: the block shows it in `layout`
   std::string_view no_desc;      // what an empty description is replaced by
   std::string_view whole_name = {};  // the name uncut, where the walk was asked for it; empty: `name`
+  DescLayout layout = DescLayout::flow;  // the description re-flowed, or its lines kept
 };
 
 /// The most bytes write_file_block writes for `file`.

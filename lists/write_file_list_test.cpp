@@ -506,6 +506,46 @@ void expect_same_bytes(const std::string& actual, const std::string& expected) {
                 << expected.substr(at > 40 ? at - 40 : 0, 80) << "\"";
 }
 
+// DESCLAYOUT KEEP reaches every way of writing a list: the all-files list, the
+// new-files list made in its walk, and a list written on its own (here after the web
+// site's walk of a run without an all-files list), with one reader and with several.
+TEST(WriteFileLists, KeptLayoutInEveryList) {
+  TempDir dir;
+  RunSettings settings;
+  settings.files_base = "C:\\Vellmar\\Files\\";
+  settings.desc_layout = DescLayout::keep;
+  const std::string art = "\xC9\xCD\xCD\xBB\n\xBA OK \xBA\n\xC8\xCD\xCD\xBC";
+  const std::string kept = "Description : \xC9\xCD\xCD\xBB\r\n" + std::string(14, ' ') + "\xBA OK \xBA\r\n" +
+                           std::string(14, ' ') + "\xC8\xCD\xCD\xBC\r\n\r\n";
+  for (const int readers : {1, 3}) {
+    for (const bool with_all_files : {true, false}) {
+      AreaList areas = {area("ONE", "One area", 1, 1), area("TWO", "Two area", 2, 1)};
+      FakeFileBase base;
+      base.files = {{1, "OLD.ZIP", 0, 1, "u", 0, 1, art, 1000}, {2, "NEW.ZIP", 0, 1, "u", 0, 1, art, 5000}};
+      std::ostringstream console;
+      ListState state;
+      ListContext context{settings, areas, state, base, console, [] { return std::int64_t{804794709}; },
+                          [] { return std::optional<std::string>("UTC0"); }, readers};
+      RecordingSite site;
+      context.site = &site;
+      context.site_newer_cutoff = 3000;
+      std::vector<ListRequest> lists = {{dir.file("NEW.TXT"), 3000}};
+      if (with_all_files) lists.insert(lists.begin(), {dir.file("ALL.TXT"), 0});
+      ASSERT_EQ(write_file_lists(lists, context), StepOutcome::ok) << console.str();
+      const std::string shown = std::to_string(readers) + (with_all_files ? " readers, both lists" : " readers, new");
+      const std::string new_list = read_file(dir.file("NEW.TXT"));
+      EXPECT_NE(new_list.find("NEW.ZIP"), std::string::npos) << shown;
+      EXPECT_EQ(new_list.find("OLD.ZIP"), std::string::npos) << shown;
+      EXPECT_NE(new_list.find(kept), std::string::npos) << shown;
+      if (with_all_files) {
+        const std::string all_list = read_file(dir.file("ALL.TXT"));
+        EXPECT_NE(all_list.find(kept), std::string::npos) << shown;
+        EXPECT_NE(all_list.find(kept, all_list.find(kept) + 1), std::string::npos) << shown;
+      }
+    }
+  }
+}
+
 TEST(WriteFileLists, OneReadGivesWhatTwoListsAloneGive) {
   for (const bool last_area_listed : {false, true}) {     // true: the new list's header waits for the counters
     for (const bool footer_missing : {false, true}) {     // messages at their places
