@@ -4,9 +4,10 @@
 //     LLL [+|-] H[H...] [LLL]
 // where each L is an ASCII letter (exactly three of them per name) and H a decimal digit;
 // the hours lie west of UTC and are at most 24, as in the POSIX form. Any other value
-// is left to the system's zone rules. With a summer-time name, summer time (one hour ahead) is in force from
-// the second Sunday of March at 02:00 standard time to the first Sunday of November at
-// 02:00 summer time, the transitions taken in the zone's own local time.
+// is left to the system's zone rules. With a summer-time name, summer time (one hour
+// ahead) is in force from the second Sunday of March at 02:00 standard time to the
+// first Sunday of November at 02:00 summer time, the transitions taken in the zone's
+// own local time.
 //
 // Civil dates come from a day count by the proleptic Gregorian calendar, so any 64-bit
 // time works; times so far out that their year does not fit an int are taken as the
