@@ -77,8 +77,8 @@ int run_zentrova(int argc, const char* const* argv, std::ostream& console) {
   // before any list is replaced.
   std::optional<web::WebSite> site;
   if (!settings.web_files.empty()) {
-    const platform::LocalTime listed = platform::to_local_time(
-        platform::current_unix_time(), platform::parse_time_zone(platform::tz_environment()));
+    const platform::LocalTime listed = platform::board_local_time(
+        platform::current_unix_time(), platform::tz_environment(), platform::system_local_time);
     StepOutcome outcome = StepOutcome::ok;
     site = web::WebSite::begin(settings, listed, areas, console, outcome);
     if (!site) return fail(outcome);

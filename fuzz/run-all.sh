@@ -29,13 +29,14 @@ declare -A corpus_of=(
   [keyword_line_80]=keyword_line [keyword_line_1024]=keyword_line
   [settings_file]=settings_file [area_file]=area_file
   [expand_template]=expand_template [reflow_description]=reflow_description
+  [kept_description]=reflow_description
   [files_bbs]=files_bbs [lsar_listing]=lsar_listing [html_text]=html_text
   [terminal_text]=terminal_text
 )
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for name in keyword_line_80 keyword_line_1024 settings_file area_file expand_template \
-              reflow_description files_bbs lsar_listing html_text terminal_text; do
+              reflow_description kept_description files_bbs lsar_listing html_text terminal_text; do
     [ -x "$build/bin/fuzz_$name" ] && targets+=("$name")
   done
 fi

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "lists/column_format.h"
+#include "lists/kept_description.h"
 #include "lists/reflow_description.h"
 
 namespace {
@@ -71,13 +72,19 @@ char* put_right_aligned(char* out, std::int64_t value, std::size_t width) {
   return put(out, {digits, size});
 }
 
+/// The most bytes the block's description takes, in its layout.
+std::size_t description_capacity(const FileBlockValues& file) {
+  if (file.layout == DescLayout::keep) return kept_description_size(file.description, file.no_desc, kLineEnd);
+  return reflow_capacity(file.description, file.no_desc, kLineEnd);
+}
+
 }  // namespace
 
 std::size_t file_block_capacity(const FileBlockValues& file) {
   return kNameLabel.size() + 2 * file.name.size() + kFileNameWidth + kDateLabel.size() + kDateSize +
          kDownloadsLabel.size() + kMaxDigits + kSizeLabel.size() + std::max(kMaxDigits, kFileSizeWidth) +
          kUploaderLabel.size() + 2 * file.uploader.size() + kDescriptionLabel.size() +
-         reflow_capacity(file.description, file.no_desc, kLineEnd) + kBlockEnd.size();
+         description_capacity(file) + kBlockEnd.size();
 }
 
 char* write_file_block(char* out, const FileBlockValues& file) {
@@ -103,8 +110,13 @@ char* write_file_block(char* out, const FileBlockValues& file) {
   out = put(out, kUploaderLabel);
   out = put_text(out, file.uploader);
   out = put(out, kDescriptionLabel);
-  // The re-flow turns line feeds into blanks, so its only line ends are its breaks.
-  out += reflow_description_to(file.description, file.no_desc, kLineEnd, out);
+  // Both layouts write their line ends themselves: the re-flow turns line feeds into
+  // blanks, so its only line ends are its breaks; the kept layout ends its lines.
+  if (file.layout == DescLayout::keep) {
+    out += keep_description_to(file.description, file.no_desc, kLineEnd, out);
+  } else {
+    out += reflow_description_to(file.description, file.no_desc, kLineEnd, out);
+  }
   return put(out, kBlockEnd);
 }
 

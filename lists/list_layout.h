@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/run_settings.h"
 #include "filebase/byte_total.h"
 
 /// The values of one file block, as the file base gives them.
@@ -18,7 +19,7 @@ struct FileBlockValues {
   std::int32_t downloads = 0;
   std::int64_t size = 0;
   std::string_view uploader;
-  std::string_view description;  // as stored: the block shows it re-flowed
+  std::string_view description;  // as stored: the block shows it in `layout`
   std::string_view no_desc;      // what an empty description is replaced by
   // Where the walk was asked for them (the web pages): the name and the description
   // uncut (empty: `name`, `description`) and the download count as stored (none:
@@ -26,6 +27,7 @@ struct FileBlockValues {
   std::string_view whole_name = {};
   std::string_view whole_description = {};
   std::optional<std::int64_t> whole_downloads = {};
+  DescLayout layout = DescLayout::flow;  // the description re-flowed, or its lines kept
 };
 
 /// The most bytes write_file_block writes for `file`.

@@ -105,6 +105,24 @@ TEST(ListLayout, FileBlockTextsInTheListFileBytes) {
                 "\r\n");
 }
 
+// In the kept layout each stored line of the description is a line of the block under
+// the description column, with CR LF; the NODESC text stands in as in the re-flow.
+TEST(ListLayout, FileBlockWithTheDescriptionsLinesKept) {
+  const std::string head =
+      "File-Name   : ART.ZIP" + blanks(28) +
+      "\r\n"
+      "File-Date   : 07/03/1995         Downloaded  : 1 times\r\n"
+      "File-Size   :        2 Bytes   Uploader    : Sysop\r\n";
+  EXPECT_EQ(block({.name = "ART.ZIP", .packed_date = pack(1995, 7, 3), .downloads = 1, .size = 2,
+                   .uploader = "Sysop", .description = "\xC9\xCD\xBB\n\xBA \xBA art\n\n  by Joe\n\n",
+                   .no_desc = "", .layout = DescLayout::keep}),
+            head + "Description : \xC9\xCD\xBB\r\n" + blanks(14) + "\xBA \xBA art\r\n\r\n" + blanks(14) +
+                "  by Joe\r\n\r\n");
+  EXPECT_EQ(block({.name = "ART.ZIP", .packed_date = pack(1995, 7, 3), .downloads = 1, .size = 2,
+                   .uploader = "Sysop", .description = "", .no_desc = "No description", .layout = DescLayout::keep}),
+            head + "Description : No description\r\n\r\n");
+}
+
 TEST(ListLayout, SummaryTable) {
   std::string out;
   append_summary_heading(out);

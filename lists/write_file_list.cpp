@@ -75,10 +75,10 @@ std::optional<platform::ListFileWriter> create_list_file(const std::string& path
 }
 
 platform::LocalTime begin_time(const ListContext& context) {
-  // The clock and TZ of the host unless the caller supplies its own.
+  // The clock, TZ and zone rules of the host unless the caller supplies its own.
   const std::int64_t now = context.now ? context.now() : platform::current_unix_time();
   const std::optional<std::string> tz = context.tz ? context.tz() : platform::tz_environment();
-  return platform::to_local_time(now, platform::parse_time_zone(tz));
+  return platform::board_local_time(now, tz, context.system_zone ? context.system_zone : platform::system_local_time);
 }
 
 std::string missing_template_message(const std::string& path) {
@@ -132,8 +132,8 @@ class ListConsumer final : public WalkConsumer {
   /// area records only after the first list is complete; the first list's go there as
   /// each area is delivered.
   ListConsumer(const ListTemplate& area_header, const ListTemplate& area_footer, std::string_view no_desc,
-               bool new_files_only, DirectOutput& out)
-      : area_header_(area_header), area_footer_(area_footer), no_desc_(no_desc),
+               DescLayout layout, bool new_files_only, DirectOutput& out)
+      : area_header_(area_header), area_footer_(area_footer), no_desc_(no_desc), layout_(layout),
         new_files_only_(new_files_only), out_(out) {}
 
   std::unique_ptr<AreaPart> part(const AreaRecord& area, bool alone) override;
@@ -148,6 +148,7 @@ class ListConsumer final : public WalkConsumer {
   const ListTemplate& area_header_;
   const ListTemplate& area_footer_;
   std::string_view no_desc_;
+  DescLayout layout_;
   bool new_files_only_;
   DirectOutput& out_;
   RecordingBuffers buffers_;
@@ -176,6 +177,7 @@ class ListPart final : public AreaPart {
     counts_.bytes.add(values.size);
     FileBlockValues block = values;
     block.no_desc = list_.no_desc_;
+    block.layout = list_.layout_;
     output().block(block);
     check();
   }
@@ -342,7 +344,7 @@ StepOutcome write_alone(const ListRequest& request, ListContext& context) {
 
   const ListTemplate area_header(settings.area_header);
   const ListTemplate area_footer(settings.area_footer);
-  ListConsumer consumer(area_header, area_footer, settings.no_desc, false, out);
+  ListConsumer consumer(area_header, area_footer, settings.no_desc, settings.desc_layout, false, out);
   std::vector<WalkConsumer*> consumers{&consumer};
   WalkPlan plan;
   plan.cutoff = request.cutoff;
@@ -437,7 +439,7 @@ StepOutcome write_file_lists(const std::vector<ListRequest>& lists, ListContext&
   const ListTemplate header(settings.header);
   const ListTemplate area_header(settings.area_header);
   const ListTemplate area_footer(settings.area_footer);
-  ListConsumer consumer(area_header, area_footer, settings.no_desc, false, out);
+  ListConsumer consumer(area_header, area_footer, settings.no_desc, settings.desc_layout, false, out);
   std::vector<WalkConsumer*> consumers{&consumer};
   WalkPlan plan;
   plan.cutoff = first.cutoff;
@@ -453,7 +455,8 @@ StepOutcome write_file_lists(const std::vector<ListRequest>& lists, ListContext&
     const bool counters_known = context.areas.empty() || context.areas.back().listed != 1;
     joined->spooled = !counters_known && header.shows_counters(joined_header_state);
     if (!joined->spooled) header.write(*joined->out, joined_header_state);
-    joined->consumer.emplace(area_header, area_footer, settings.no_desc, true, *joined->out);
+    joined->consumer.emplace(area_header, area_footer, settings.no_desc, settings.desc_layout, true,
+                             *joined->out);
     consumers.push_back(&*joined->consumer);
     for (int i = 0; i < base.readers(); ++i) base.reader(i).mark_newer(joined->request.cutoff);
     plan.ask_newer = true;

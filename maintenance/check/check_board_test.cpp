@@ -140,6 +140,19 @@ TEST(CheckBoard, SettingsFile) {
                         "\"",
                     "board.prm:6: warning: line longer than the 79 characters a read takes: the NODESC text is cut "
                     "there; the rest is read as a line of its own" + kUnknown}},
+      {.what = "DESCLAYOUT misspelt",
+       .settings = appended(kSettings, "DESCLAYOUT kepp"),
+       .findings = {"board.prm:6: warning: DESCLAYOUT kepp is neither FLOW nor KEEP (did you mean KEEP?): the line is "
+                    "ignored" + kUnknown + " and the lists re-flow the descriptions"}},
+      {.what = "DESCLAYOUT unknown after a KEEP",
+       .settings = appended(appended(kSettings, "DESCLAYOUT KEEP"), "DescLayout wide"),
+       .findings = {"board.prm:7: warning: DESCLAYOUT wide is neither FLOW nor KEEP: the line is ignored" + kUnknown +
+                    " and the lists keep the descriptions' lines"}},
+      {.what = "DESCLAYOUT with a word after its value",
+       .settings = appended(kSettings, "DESCLAYOUT KEEP lines"),
+       .findings = {"board.prm:6: warning: DESCLAYOUT value cut at the blank: the lists keep the descriptions' lines "
+                    "(\"lines\" is ignored)"}},
+      {.what = "DESCLAYOUT as meant", .settings = appended(kSettings, "desclayout keep"), .summary = kSoundSummary},
       {.what = "keyword without value",
        .settings = appended(kSettings, "HEADER"),
        .findings = {"board.prm:6: error: HEADER without a value: the line is ignored" + kUnknown}},
