@@ -1,5 +1,8 @@
 #include "maintenance/check/check_board.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "driver/driver.h"
 #include "filebase/base_survey.h"
 #include "filebase/file_base_access.h"
@@ -26,14 +29,16 @@ std::string without_files(const ListSummary& summary) {
   return text;
 }
 
-/// The lines that say what each list holds, when the base can be read.
-void summarize(const BoardReading& reading, std::int64_t now, BoardCheck& check) {
+/// The lines that say what each list holds, when the base can be read; `wait`: what is
+/// left of the wait for writers that hold the base.
+void summarize(const BoardReading& reading, std::int64_t now, std::chrono::milliseconds wait, BoardCheck& check) {
   const RunSettings& settings = reading.run_settings();
   if (FSYSINIT() != 0) {
     check.findings.push_back({reading.settings_file, 0, Severity::error, "the file-base library cannot start"});
     check.summary.push_back(kNoList);
     return;
   }
+  FSYSSETWAIT(static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, INT_MAX)));
   FsysFileBase base;
   if (const int result = base.open(settings.files_base); result != 0) {
     check.findings.push_back({reading.settings_file, reading.line_of("FILESBASE"), Severity::error,
@@ -96,10 +101,12 @@ BoardCheck check_board(const std::string& settings_file, std::int64_t now, std::
   check_area_lines(reading, check.findings);
   bool base_ok = false;
   if (!reading.run_settings().files_base.empty()) {
-    base_ok = check_file_base(reading, survey_file_base(reading.run_settings().files_base, now, wait), check.findings);
+    const BaseSurvey survey = survey_file_base(reading.run_settings().files_base, now, wait);
+    wait -= survey.waited;  // one wait for the survey and the summary together
+    base_ok = check_file_base(reading, survey, check.findings);
   }
   if (reading.settings_ok && reading.area_file_ok && base_ok) {
-    summarize(reading, now, check);
+    summarize(reading, now, wait, check);
   } else {
     check.summary.push_back(kNoList);
   }
