@@ -39,10 +39,17 @@ class OtherProgram {
 
 enum class Then { nothing, writer_at_begin, reader_at_commit };
 
-/// What one change of the base (open, begin, insert, commit) ended with.
-std::string change_base(const std::string& directory) {
-  Result<FileBase> base = FileBase::open(directory, FileBase::Access::read_write, kWait);
+/// What one change of the base (open, begin, insert, commit) ended with, or with
+/// read_only one reading of it as `filebase list` reads (open, begin, the areas).
+std::string use_base(const std::string& directory, FileBase::Access access) {
+  Result<FileBase> base = FileBase::open(directory, access, kWait);
   if (!base.ok()) return "open: " + base.error();
+  if (access == FileBase::Access::read_only) {
+    Result<std::unique_ptr<ReadTransaction>> reading = ReadTransaction::begin(base.value());
+    if (!reading.ok()) return "begin: " + reading.error();
+    const Status read = base.value().each_area([](std::int64_t) { return success(); });
+    return read.ok() ? "read" : "read: " + read.error();
+  }
   Result<std::unique_ptr<WriteTransaction>> transaction = WriteTransaction::begin(base.value());
   if (!transaction.ok()) return "begin: " + transaction.error();
   FileRow row;
@@ -56,17 +63,22 @@ std::string change_base(const std::string& directory) {
 }
 
 TEST(FileBaseWait, OneWaitForAllCallsOfABase) {
+  constexpr auto kRead = FileBase::Access::read_only;
+  constexpr auto kChange = FileBase::Access::read_write;
   struct Case {
     const char* what;
+    FileBase::Access access;
     bool let_go;             // the writer that holds the base at first lets go after 500 ms
     Then then;               // what another program does at that moment
-    const char* gives_up_at;  // the call that fails; none: the change is committed
+    const char* gives_up_at;  // the call that fails; none: done
   };
   const Case cases[] = {
-      {"held beyond the wait", false, Then::nothing, "open"},
-      {"held for a while", true, Then::nothing, nullptr},
-      {"held for a while, then by a writer", true, Then::writer_at_begin, "begin"},
-      {"held for a while, then read", true, Then::reader_at_commit, "commit"},
+      {"held beyond the wait, read", kRead, false, Then::nothing, "open"},
+      {"held beyond the wait, changed", kChange, false, Then::nothing, "open"},
+      {"held for a while, read", kRead, true, Then::nothing, nullptr},
+      {"held for a while, changed", kChange, true, Then::nothing, nullptr},
+      {"held for a while, then by a writer", kChange, true, Then::writer_at_begin, "begin"},
+      {"held for a while, then read", kChange, true, Then::reader_at_commit, "commit"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -88,11 +100,11 @@ TEST(FileBaseWait, OneWaitForAllCallsOfABase) {
         if (c.then == Then::reader_at_commit) other.run("BEGIN; SELECT count(*) FROM files");
         let_go = true;
       };
-      outcome = change_base(dir.path());
+      outcome = use_base(dir.path(), c.access);
       waited = std::chrono::duration_cast<milliseconds>(sleeps.slept());
     }
     if (c.gives_up_at == nullptr) {
-      EXPECT_EQ(outcome, "committed");
+      EXPECT_EQ(outcome, c.access == kRead ? "read" : "committed");
       EXPECT_GE(waited, milliseconds(500));
       EXPECT_LT(waited, kWait);
     } else {
