@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lists/area_walk.h"
@@ -555,6 +556,9 @@ TEST(WriteFileLists, OneReadGivesWhatTwoListsAloneGive) {
         TempDir dir;
         const Board board = board_of_many_files(dir, last_area_listed, footer_missing);
         const RunResult alone = run_lists(board, dir, false, 1);
+        // ThreadSanitizer starts a thread of its own with the program's first thread:
+        // one started and joined here has it counted before the run as after it.
+        std::thread([] {}).join();
         const auto threads = std::distance(std::filesystem::directory_iterator("/proc/self/task"),
                                            std::filesystem::directory_iterator());
         const RunResult together = run_lists(board, dir, true, readers);

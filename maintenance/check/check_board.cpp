@@ -1,6 +1,7 @@
 #include "maintenance/check/check_board.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "driver/driver.h"
 #include "filebase/base_survey.h"
@@ -39,14 +40,17 @@ std::vector<std::int32_t> area_page_numbers(const ListSummary& every_file) {
 }
 
 /// The lines that say what each list holds, when the base can be read; and the areas
-/// whose pages the web site writes into `area_pages`.
-void summarize(const BoardReading& reading, std::int64_t now, BoardCheck& check, std::vector<std::int32_t>& area_pages) {
+/// whose pages the web site writes into `area_pages`. `wait`: what is left of the wait
+/// for writers that hold the base.
+void summarize(const BoardReading& reading, std::int64_t now, std::chrono::milliseconds wait, BoardCheck& check,
+               std::vector<std::int32_t>& area_pages) {
   const RunSettings& settings = reading.run_settings();
   if (FSYSINIT() != 0) {
     check.findings.push_back({reading.settings_file, 0, Severity::error, "the file-base library cannot start"});
     check.summary.push_back(kNoList);
     return;
   }
+  FSYSSETWAIT(static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, INT_MAX)));
   FsysFileBase base;
   if (const int result = base.open(settings.files_base); result != 0) {
     check.findings.push_back({reading.settings_file, reading.line_of("FILESBASE"), Severity::error,
@@ -115,11 +119,13 @@ BoardCheck check_board(const std::string& settings_file, std::int64_t now, std::
   check_area_lines(reading, check.findings);
   bool base_ok = false;
   if (!reading.run_settings().files_base.empty()) {
-    base_ok = check_file_base(reading, survey_file_base(reading.run_settings().files_base, now, wait), check.findings);
+    const BaseSurvey survey = survey_file_base(reading.run_settings().files_base, now, wait);
+    wait -= survey.waited;  // one wait for the survey and the summary together
+    base_ok = check_file_base(reading, survey, check.findings);
   }
   std::vector<std::int32_t> area_pages;
   if (reading.settings_ok && reading.area_file_ok && base_ok) {
-    summarize(reading, now, check, area_pages);
+    summarize(reading, now, wait, check, area_pages);
   } else {
     check.summary.push_back(kNoList);
   }

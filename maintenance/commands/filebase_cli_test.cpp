@@ -856,11 +856,12 @@ TEST_F(FilebaseTest, EveryWritingCommandPutsBackAMissingIndex) {
 }
 
 // AddressSanitizer keeps freed memory in quarantine, so a program built with it grows
-// whatever it does; there the memory of a listing says nothing.
-#if defined(__SANITIZE_ADDRESS__)
+// whatever it does, and ThreadSanitizer's shadow of its memory is several times the
+// memory itself; there the memory of a listing says nothing.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kMemoryIsMeasurable = false;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 constexpr bool kMemoryIsMeasurable = false;
 #else
 constexpr bool kMemoryIsMeasurable = true;
@@ -870,7 +871,7 @@ constexpr bool kMemoryIsMeasurable = true;
 #endif
 
 TEST_F(FilebaseTest, ListingABigBaseTakesLittleMemory) {
-  if (!kMemoryIsMeasurable) GTEST_SKIP() << "built with AddressSanitizer";
+  if (!kMemoryIsMeasurable) GTEST_SKIP() << "built with a sanitizer";
   init();
   // 20,000 files with descriptions of 4,000 bytes: 80 MB of rows, which a listing that
   // held them would hold twice over (rows and table).

@@ -10,9 +10,12 @@
 
 #include "filebase/schema.h"
 #include "filebase/sqlite_handles.h"
+#include "filebase/wait_allowance.h"
 #include "maintenance/common/path_in.h"
 
 struct FileBase::Database {
+  explicit Database(std::chrono::milliseconds wait) : allowance(wait) {}
+  WaitAllowance allowance;  // before `handle`, which uses it until it is closed
   SqliteDatabase handle;
 };
 
@@ -202,11 +205,11 @@ Result<FileBase> FileBase::open(const std::string& directory, Access access, std
       (access == Access::read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
   sqlite3* raw = nullptr;
   const int opened = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
-  auto db = std::make_unique<Database>();
+  auto db = std::make_unique<Database>(wait);
   db->handle.reset(raw);
   FileBase base(std::move(db), path, wait);
   if (opened != SQLITE_OK) return base.failure(opened);
-  sqlite3_busy_timeout(raw, static_cast<int>(wait.count()));
+  base.db_->allowance.serve(raw);
 
   int code = SQLITE_OK;
   StatementPtr check;
@@ -239,11 +242,11 @@ Result<FileBase::Creation> FileBase::create(const std::string& directory, std::c
     sqlite3* raw = nullptr;
     const int opened =
         sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    auto db = std::make_unique<Database>();
+    auto db = std::make_unique<Database>(wait);
     db->handle.reset(raw);
     FileBase base(std::move(db), path, wait);
     if (opened != SQLITE_OK) return base.failure(opened);
-    sqlite3_busy_timeout(raw, static_cast<int>(wait.count()));
+    base.db_->allowance.serve(raw);
     Result<std::unique_ptr<WriteTransaction>> transaction = WriteTransaction::begin(base, false);
     if (!transaction.ok()) return transaction.failure();
     if (Status schema = base.execute(kFileBaseSchema); !schema.ok()) return schema;

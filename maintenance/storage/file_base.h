@@ -1,8 +1,9 @@
 #pragma once
 // The file base as this program writes it: the SQLite database filebase.db in the base
 // directory, in exactly the format of filebase/schema.h.
-//   - Another program (the list generator, a board) may hold the database: every call
-//     waits for its locks up to the wait given at opening before it gives up.
+//   - Another program (the list generator, a board) may hold the database: the calls
+//     on one FileBase, its opening included, wait for locks up to the wait given at
+//     opening in all (not each of them anew), and then give up.
 //   - Every change is made inside a WriteTransaction (BEGIN IMMEDIATE ... COMMIT); one
 //     that is not committed is rolled back, so a base is never left half-changed. Each
 //     creates the index on (area, id) when the base lacks it, without which the list
