@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "driver/driver.h"
 #include "filebase/base_survey.h"
 #include "filebase/file_base_access.h"
 #include "filebase/fsys.h"
+#include "lists/new_files_cutoff.h"
 #include "maintenance/check/area_findings.h"
 #include "maintenance/check/base_findings.h"
 #include "maintenance/check/board_reading.h"
