@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <optional>
 
-#include "filebase/base_survey.h"
 #include "filebase/file_base_access.h"
 #include "filebase/fsys.h"
 #include "lists/new_files_cutoff.h"
 #include "maintenance/check/area_findings.h"
 #include "maintenance/check/base_findings.h"
+#include "maintenance/check/base_survey.h"
 #include "maintenance/check/board_reading.h"
 #include "maintenance/check/list_summary.h"
 #include "maintenance/check/path_findings.h"
