@@ -9,6 +9,7 @@
 #include "filebase/file_base_access.h"
 #include "filebase/fsys.h"
 #include "lists/list_state.h"
+#include "lists/new_files_cutoff.h"
 #include "lists/write_file_list.h"
 #include "platform/clock.h"
 #include "platform/local_time.h"
@@ -26,11 +27,6 @@ int fail(StepOutcome outcome) {
 }
 
 }  // namespace
-
-std::uint32_t new_files_cutoff(std::uint32_t start_time, std::int32_t new_days) {
-  const std::uint32_t seconds = static_cast<std::uint32_t>(new_days) * 86400u;
-  return start_time - seconds;
-}
 
 int run_zentrova(int argc, const char* const* argv, std::ostream& console) {
   RunSettings settings;

@@ -19,7 +19,7 @@
 #include "codepage/code_page.h"
 #include "config/area_file.h"
 #include "config/keyword_line.h"
-#include "driver/driver.h"
+#include "lists/new_files_cutoff.h"
 #include "platform/path_resolver.h"
 
 namespace {
