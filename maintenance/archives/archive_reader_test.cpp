@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "maintenance/archives/helper_reading.h"
+#include "maintenance/common/descriptor.h"
 #include "maintenance/descriptions/description_text.h"
 #include "maintenance/testing/archive_writer.h"
 #include "maintenance/testing/test_support.h"
@@ -107,16 +108,26 @@ std::string expected_diz(const Archiver& archiver) {
 std::string dos_stub() { return "MZ" + std::string(1022, '\0'); }
 
 /// Tools without any helper program, as on a machine without unar and unzip.
-ArchiveTools no_helpers() { return ArchiveTools{}; }
-
-/// The helper programs installed here, with time enough for a loaded machine (the
-/// bounds of time are tested apart, with no time at all).
-ArchiveTools installed_tools() {
-  ArchiveTools tools = ArchiveTools::from_path();
-  tools.library_time = std::chrono::minutes(5);
-  tools.limits.time = std::chrono::minutes(5);
+ArchiveTools no_helpers() {
+  ArchiveTools tools;
+  tools.reader_program = filebase_binary();
   return tools;
 }
+
+/// The helper programs installed here, with time enough for a loaded machine (the
+/// bounds of time are tested apart, with small ones).
+ArchiveTools installed_tools() {
+  ArchiveTools tools = ArchiveTools::from_path();
+  tools.reader_program = filebase_binary();
+  tools.time = std::chrono::minutes(5);
+  return tools;
+}
+
+/// `path` opened for reading, as the import opens what it reads.
+Descriptor opened(const std::string& path) { return Descriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC)); }
+
+/// The deadline of a reading with `tools` that begins now.
+Deadline deadline_of(const ArchiveTools& tools) { return std::chrono::steady_clock::now() + tools.time; }
 
 TEST(ArchiveReader, ArchivesOfRealArchivers) {
   TempDir dir;
@@ -261,7 +272,7 @@ TEST(ArchiveReader, HostileArchivesCostBoundedTimeAndMemory) {
   const ArchiveContents by_library = reader.read(dir / "MANY.ZIP", true);
   EXPECT_EQ(by_library.outcome, Outcome::found);
   EXPECT_EQ(by_library.description, "Last of many");
-  const ArchiveContents by_helpers = read_with_helpers(tools, dir / "MANY.ZIP", true);
+  const ArchiveContents by_helpers = read_with_helpers(tools, opened(dir / "MANY.ZIP").get(), true, deadline_of(tools));
   EXPECT_EQ(by_helpers.outcome, Outcome::found) << by_helpers.reason;
   EXPECT_EQ(by_helpers.description, "Last of many");
   EXPECT_FALSE(by_helpers.newest_date);
@@ -270,7 +281,8 @@ TEST(ArchiveReader, HostileArchivesCostBoundedTimeAndMemory) {
   write_archive(dir / "BOMB.ZIP", ArchiveKind::zip,
                 {{"FILE_ID.DIZ", std::string(64 << 20, 'A')}, {"README.TXT", "x"}});
   EXPECT_LT(std::filesystem::file_size(dir / "BOMB.ZIP"), 1u << 20);
-  const ArchiveContents bombs[] = {reader.read(dir / "BOMB.ZIP"), read_with_helpers(tools, dir / "BOMB.ZIP", false)};
+  const ArchiveContents bombs[] = {reader.read(dir / "BOMB.ZIP"),
+                                   read_with_helpers(tools, opened(dir / "BOMB.ZIP").get(), false, deadline_of(tools))};
   for (const ArchiveContents& bomb : bombs) {
     EXPECT_EQ(bomb.outcome, Outcome::found) << bomb.reason;
     EXPECT_TRUE(bomb.description_cut);
@@ -279,15 +291,16 @@ TEST(ArchiveReader, HostileArchivesCostBoundedTimeAndMemory) {
 
   // A reader whose time has run out stops, the library and the helpers alike.
   ArchiveTools no_time = no_helpers();
-  no_time.library_time = std::chrono::milliseconds(0);
+  no_time.time = std::chrono::milliseconds(0);
   const ArchiveContents slow = ArchiveReader(no_time).read(dir / "BOMB.ZIP");
   EXPECT_EQ(slow.outcome, Outcome::broken_archive);
-  EXPECT_NE(slow.reason.find("took too long"), std::string::npos) << slow.reason;
+  EXPECT_NE(slow.reason.find("took longer than 0 s"), std::string::npos) << slow.reason;
   no_time = tools;
-  no_time.limits.time = std::chrono::milliseconds(0);
-  const ArchiveContents slow_helper = read_with_helpers(no_time, dir / "BOMB.ZIP", false);
+  no_time.time = std::chrono::milliseconds(0);
+  const ArchiveContents slow_helper =
+      read_with_helpers(no_time, opened(dir / "BOMB.ZIP").get(), false, deadline_of(no_time));
   EXPECT_EQ(slow_helper.outcome, Outcome::broken_archive);
-  EXPECT_NE(slow_helper.reason.find("took too long"), std::string::npos) << slow_helper.reason;
+  EXPECT_NE(slow_helper.reason.find("took longer than 0 s"), std::string::npos) << slow_helper.reason;
 }
 
 }  // namespace

@@ -244,7 +244,9 @@ TEST_F(FilebaseTest, ImportsTheRealAreaFromTheArchivesFileIdDiz) {
   // Every archive gives its FILE_ID.DIZ, tnport03.zip's stored "shrunk" too.
   const std::vector<FileRow> rows = read_rows(database());
   ASSERT_EQ(rows.size(), 40u);
-  ArchiveReader archives;
+  ArchiveTools tools = ArchiveTools::from_path();
+  tools.reader_program = filebase_binary();
+  ArchiveReader archives(tools);
   for (const FileRow& row : rows) {
     const ArchiveContents diz = archives.read(area + "/" + row.name);
     ASSERT_EQ(diz.outcome, ArchiveContents::Outcome::found) << row.name << ": " << diz.reason;

@@ -1,9 +1,11 @@
 #include "maintenance/storage/file_base.h"
 
+#include <poll.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -11,9 +13,43 @@
 #include "filebase/schema.h"
 #include "filebase/sqlite_handles.h"
 #include "maintenance/common/path_in.h"
+#include "maintenance/common/stop_signals.h"
+
+namespace {
+
+/// A wait for another program's lock, as long as the base's wait.
+struct LockWait {
+  std::chrono::milliseconds wait{};
+  std::chrono::steady_clock::time_point since;
+};
+
+/// SQLite's busy handler: waits as sqlite3_busy_timeout would, in growing steps up to
+/// the wait, and gives up at once when a stop signal comes (stop_signals.h), so that a
+/// stopped command does not wait out another program's lock.
+int wait_for_lock(void* data, int count) {
+  constexpr int kSteps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+  auto* lock_wait = static_cast<LockWait*>(data);
+  const auto now = std::chrono::steady_clock::now();
+  if (count == 0) lock_wait->since = now;
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - lock_wait->since);
+  if (stop_signal() != 0 || waited >= lock_wait->wait) return 0;
+  const long long step = kSteps[std::min<std::size_t>(static_cast<std::size_t>(count), std::size(kSteps) - 1)];
+  pollfd stop{stop_descriptor(), POLLIN, 0};
+  poll(&stop, 1, static_cast<int>(std::min<long long>(step, (lock_wait->wait - waited).count())));
+  return stop_signal() == 0 ? 1 : 0;
+}
+
+}  // namespace
 
 struct FileBase::Database {
   SqliteDatabase handle;
+  LockWait lock_wait;
+
+  /// Waits up to `wait` for another program's lock at every call.
+  void wait_for_locks(std::chrono::milliseconds wait) {
+    lock_wait.wait = wait;
+    sqlite3_busy_handler(handle.get(), wait_for_lock, &lock_wait);
+  }
 };
 
 namespace {
@@ -204,9 +240,10 @@ Result<FileBase> FileBase::open(const std::string& directory, Access access, std
   const int opened = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
   auto db = std::make_unique<Database>();
   db->handle.reset(raw);
+  Database& database = *db;
   FileBase base(std::move(db), path, wait);
   if (opened != SQLITE_OK) return base.failure(opened);
-  sqlite3_busy_timeout(raw, static_cast<int>(wait.count()));
+  database.wait_for_locks(wait);
 
   int code = SQLITE_OK;
   StatementPtr check;
@@ -241,9 +278,10 @@ Result<FileBase::Creation> FileBase::create(const std::string& directory, std::c
         sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     auto db = std::make_unique<Database>();
     db->handle.reset(raw);
+    Database& database = *db;
     FileBase base(std::move(db), path, wait);
     if (opened != SQLITE_OK) return base.failure(opened);
-    sqlite3_busy_timeout(raw, static_cast<int>(wait.count()));
+    database.wait_for_locks(wait);
     Result<std::unique_ptr<WriteTransaction>> transaction = WriteTransaction::begin(base, false);
     if (!transaction.ok()) return transaction.failure();
     if (Status schema = base.execute(kFileBaseSchema); !schema.ok()) return schema;
