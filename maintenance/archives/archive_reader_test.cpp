@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <sstream>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "maintenance/archives/helper_reading.h"
+#include "maintenance/archives/reader_process.h"
 #include "maintenance/common/descriptor.h"
 #include "maintenance/descriptions/description_text.h"
 #include "maintenance/testing/archive_writer.h"
@@ -260,12 +263,14 @@ TEST(ArchiveReader, DamagedArchivesAndFilesThatAreNone) {
 TEST(ArchiveReader, HostileArchivesCostBoundedTimeAndMemory) {
   TempDir dir;
   ArchiveTools tools = installed_tools();
-  // 100,000 members, the FILE_ID.DIZ last: the library reads every header; lsar lists
+  // A small output cap for the helpers, so that small archives show what it does.
+  tools.limits.output_bytes = 4096;
+  // 2,000 members, the FILE_ID.DIZ last: the library reads every header; lsar lists
   // the FILE_ID.DIZ alone, and its listing of every member is cut at the output cap,
   // which tells no date.
   std::vector<std::pair<std::string, std::string>> many;
-  many.reserve(100001);
-  for (int i = 0; i < 100000; ++i) many.emplace_back("F" + std::to_string(i), "");
+  many.reserve(2001);
+  for (int i = 0; i < 2000; ++i) many.emplace_back("F" + std::to_string(i), "");
   many.emplace_back("FILE_ID.DIZ", "Last of many");
   write_archive(dir / "MANY.ZIP", ArchiveKind::zip, many);
   ArchiveReader reader(tools);
@@ -277,16 +282,18 @@ TEST(ArchiveReader, HostileArchivesCostBoundedTimeAndMemory) {
   EXPECT_EQ(by_helpers.description, "Last of many");
   EXPECT_FALSE(by_helpers.newest_date);
 
-  // A bomb: a FILE_ID.DIZ of 64 MiB that packs into a few KiB. Every reader stops at 64 KiB.
+  // A bomb: a FILE_ID.DIZ of 4 MiB that packs into a few KiB. The library stops at
+  // 64 KiB, a helper at its output cap.
   write_archive(dir / "BOMB.ZIP", ArchiveKind::zip,
-                {{"FILE_ID.DIZ", std::string(64 << 20, 'A')}, {"README.TXT", "x"}});
-  EXPECT_LT(std::filesystem::file_size(dir / "BOMB.ZIP"), 1u << 20);
-  const ArchiveContents bombs[] = {reader.read(dir / "BOMB.ZIP"),
-                                   read_with_helpers(tools, opened(dir / "BOMB.ZIP").get(), false, deadline_of(tools))};
-  for (const ArchiveContents& bomb : bombs) {
+                {{"FILE_ID.DIZ", std::string(4 << 20, 'A')}, {"README.TXT", "x"}});
+  EXPECT_LT(std::filesystem::file_size(dir / "BOMB.ZIP"), 1u << 16);
+  const std::pair<ArchiveContents, std::size_t> bombs[] = {
+      {reader.read(dir / "BOMB.ZIP"), 65536},
+      {read_with_helpers(tools, opened(dir / "BOMB.ZIP").get(), false, deadline_of(tools)), 4096}};
+  for (const auto& [bomb, kept] : bombs) {
     EXPECT_EQ(bomb.outcome, Outcome::found) << bomb.reason;
     EXPECT_TRUE(bomb.description_cut);
-    EXPECT_EQ(bomb.description.size(), 65536u);
+    EXPECT_EQ(bomb.description.size(), kept);
   }
 
   // A reader whose time has run out stops, the library and the helpers alike.
@@ -301,6 +308,205 @@ TEST(ArchiveReader, HostileArchivesCostBoundedTimeAndMemory) {
       read_with_helpers(no_time, opened(dir / "BOMB.ZIP").get(), false, deadline_of(no_time));
   EXPECT_EQ(slow_helper.outcome, Outcome::broken_archive);
   EXPECT_NE(slow_helper.reason.find("took longer than 0 s"), std::string::npos) << slow_helper.reason;
+}
+
+/// A tar header (ustar) of a regular member.
+std::string tar_header(const std::string& name, std::uint64_t size) {
+  std::string header(512, '\0');
+  const auto put = [&header](std::size_t at, const std::string& text) { header.replace(at, text.size(), text); };
+  const auto octal = [](std::uint64_t value, int digits) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%0*llo", digits, static_cast<unsigned long long>(value));
+    return std::string(text);
+  };
+  put(0, name);
+  put(100, "0000644");
+  put(108, "0000000");
+  put(116, "0000000");
+  put(124, octal(size, 11));
+  put(136, octal(1000000000, 11));
+  put(148, "        ");
+  header[156] = '0';
+  put(257, std::string("ustar\0" "00", 8));
+  unsigned sum = 0;
+  for (const char c : header) sum += static_cast<unsigned char>(c);
+  put(148, octal(sum, 6));
+  header[154] = '\0';
+  return header;
+}
+
+TEST(ArchiveReader, AReadingThatTakesTooLongEndsWithItsReader) {
+  // A tar.bz2 of a member of 7 GiB of zeros, then the FILE_ID.DIZ: a few KiB of
+  // concatenated bzip2 streams, all of which the library takes in at its first read
+  // and then decodes for many seconds without asking for more. Its reader is ended
+  // when the time (made small here) runs out, and the reason says so.
+  constexpr std::size_t kChunk = std::size_t{40} << 20;
+  constexpr std::uint64_t kChunks = 180;
+  const std::string zeros = bzip2_stream(std::string(kChunk, '\0'));
+  const std::string diz = "the real diz\r\n";
+  std::string tail(diz);
+  tail.resize(512, '\0');
+  std::string bytes = bzip2_stream(tar_header("ZEROS.BIN", kChunks * kChunk));
+  for (std::uint64_t i = 0; i < kChunks; ++i) bytes += zeros;
+  bytes += bzip2_stream(tar_header("FILE_ID.DIZ", diz.size()) + tail + std::string(1024, '\0'));
+  TempDir dir;
+  write_bytes(dir / "SLOW.TBZ", bytes);
+  EXPECT_LT(bytes.size(), std::size_t{64} << 10);
+
+  ArchiveTools tools = no_helpers();
+  tools.time = std::chrono::milliseconds(300);
+  const ArchiveContents slow = ArchiveReader(tools).read(dir / "SLOW.TBZ");
+  EXPECT_EQ(slow.outcome, Outcome::broken_archive);
+  EXPECT_EQ(slow.reason, "took longer than 0.3 s");
+  // The same archive cut after its first member's header is read at once.
+  tools.time = std::chrono::minutes(5);
+  write_bytes(dir / "HEAD.TBZ", bzip2_stream(tar_header("FILE_ID.DIZ", diz.size()) + tail + std::string(1024, '\0')));
+  EXPECT_EQ(ArchiveReader(tools).read(dir / "HEAD.TBZ").description, "the real diz");
+}
+
+/// The CRC-32 of the 7z format (and of ZIP).
+std::uint32_t crc32_of(std::string_view bytes) {
+  std::uint32_t crc = 0xFFFFFFFF;
+  for (const char c : bytes) {
+    crc ^= static_cast<unsigned char>(c);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+  }
+  return ~crc;
+}
+
+void put_le32(std::string& bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+}
+
+/// The 7z archive at `path` (LZMA2, its header not compressed) made to declare the
+/// LZMA2 dictionary size of property byte `dictionary` (35: 768 MiB), its checksums
+/// made anew: its decoder asks for that much memory whatever it holds.
+void declare_dictionary(const std::string& path, unsigned char dictionary) {
+  std::string bytes = read_bytes(path);
+  ASSERT_GE(bytes.size(), 32u);
+  std::uint64_t offset = 0, size = 0;
+  for (int i = 7; i >= 0; --i) {
+    offset = offset << 8 | static_cast<unsigned char>(bytes[12 + static_cast<std::size_t>(i)]);
+    size = size << 8 | static_cast<unsigned char>(bytes[20 + static_cast<std::size_t>(i)]);
+  }
+  const std::size_t header = 32 + offset;
+  ASSERT_LE(header + size, bytes.size());
+  // The coder: one byte of id with properties (0x21), the id of LZMA2 (0x21), one byte
+  // of properties.
+  const std::size_t coder = bytes.find(std::string("\x21\x21\x01", 3), header);
+  ASSERT_NE(coder, std::string::npos) << path << " has no LZMA2 coder in a plain header";
+  bytes[coder + 3] = static_cast<char>(dictionary);
+  put_le32(bytes, 28, crc32_of(std::string_view(bytes).substr(header, size)));
+  put_le32(bytes, 8, crc32_of(std::string_view(bytes).substr(12, 20)));
+  write_bytes(path, bytes);
+}
+
+TEST(ArchiveReader, AReadingThatNeedsMoreMemoryThanAllowedFails) {
+  if (!readers_limit_memory()) GTEST_SKIP() << "this build does not limit the readers' address space";
+  TempDir dir;
+  const std::string members = dir / "members";
+  std::filesystem::create_directories(members);
+  write_bytes(members + "/FILE_ID.DIZ", "the real diz\r\n");
+  ASSERT_EQ(run_in(members, {"7z", "a", "-bd", "-bso0", "-bsp0", "-m0=lzma2", "-mhc=off", dir / "SMALL.7Z",
+                             "FILE_ID.DIZ"}),
+            0);
+  std::filesystem::copy_file(dir / "SMALL.7Z", dir / "HUGE.7Z");
+  declare_dictionary(dir / "HUGE.7Z", 35);  // 768 MiB
+
+  ArchiveTools tools = installed_tools();
+  tools.memory_bytes = std::size_t{160} << 20;
+  ArchiveReader reader(tools);
+  const ArchiveContents huge = reader.read(dir / "HUGE.7Z", true);
+  EXPECT_EQ(huge.outcome, Outcome::broken_archive);
+  EXPECT_EQ(huge.reason, "needs more memory than allowed: 160 MiB");
+  // Its reader is ended or kept as it must be: the next archive is read as ever.
+  const ArchiveContents small = reader.read(dir / "SMALL.7Z", true);
+  EXPECT_EQ(small.outcome, Outcome::found) << small.reason;
+  EXPECT_EQ(small.description, "the real diz");
+}
+
+/// `line` numbered `count` times, one line each: a text that Deflate64 compresses.
+std::string lines_of(const std::string& line, int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += line + " " + std::to_string(i) + "\n";
+  return text;
+}
+
+TEST(ArchiveReader, NoMemberNameReachesAHelperAsAnOptionOrAPattern) {
+  // ZIP archives of Deflate64, which the library cannot unpack: unzip or unar unpacks
+  // the FILE_ID.DIZ. Their members are renamed in the archive's bytes (same length).
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> members;  ///< name on disk, content
+    std::vector<std::pair<std::string, std::string>> renamed;  ///< in the archive: from, to
+    std::string diz;
+  };
+  const std::string diz = lines_of("the real diz", 40);
+  const std::string other = lines_of("another member", 40);
+  const std::vector<Case> cases = {
+      {"a name that unzip takes for its option -d",
+       {{"xd/FILE_ID.DIZ", diz}, {"OTHER.TXT", other}},
+       {{"xd/FILE_ID.DIZ", "-d/FILE_ID.DIZ"}},
+       diz},
+      {"two members of one name, which unzip unpacks both",
+       {{"FILE_ID.DIY", diz}, {"FILE_ID.DIZ", other}},
+       {{"FILE_ID.DIY", "FILE_ID.DIZ"}},
+       diz},
+      {"a name that unzip takes for a pattern",
+       {{"[x]/FILE_ID.DIZ", diz}, {"x/FILE_ID.DIZ", other}},
+       {},
+       diz},
+  };
+  TempDir dir;
+  ArchiveReader reader(installed_tools());
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string members = dir / ("members" + std::to_string(++made));
+    std::vector<std::string> command = {"7z", "a", "-bd", "-bso0", "-bsp0", "-tzip", "-mm=Deflate64", "../D64.ZIP"};
+    for (const auto& [name, content] : c.members) {
+      std::filesystem::create_directories(std::filesystem::path(members + "/" + name).parent_path());
+      write_bytes(members + "/" + name, content);
+      command.push_back(name);
+    }
+    std::filesystem::remove(dir / "D64.ZIP");
+    ASSERT_EQ(run_in(members, command), 0);
+    std::string bytes = read_bytes(dir / "D64.ZIP");
+    for (const auto& [from, to] : c.renamed) {
+      for (std::size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1)) {
+        bytes.replace(at, from.size(), to);
+      }
+    }
+    write_bytes(dir / "D64.ZIP", bytes);
+    // The library lists it, and cannot unpack it: the helpers must.
+    EXPECT_EQ(ArchiveReader(no_helpers()).read(dir / "D64.ZIP").outcome, Outcome::needs_unar);
+    const ArchiveContents contents = reader.read(dir / "D64.ZIP");
+    EXPECT_EQ(contents.outcome, Outcome::found) << contents.reason;
+    EXPECT_EQ(contents.description, normalise_description(c.diz));
+  }
+}
+
+TEST(ArchiveReader, ReadsTheFileItOpenedNeverItsPathAgain) {
+  // Opened in their directory, whose path then goes: every reader still reads them,
+  // the helpers (ARJ through lsar and unar, a "shrunk" ZIP through unzip) too.
+  TempDir dir;
+  const std::string uploads = dir / "uploads";
+  std::filesystem::create_directories(uploads);
+  for (const Archiver& archiver : archivers()) {
+    std::filesystem::rename(make_with(archiver, dir), uploads + "/" + archiver.archive);
+  }
+  std::filesystem::copy_file(realdata_path("area-bfds/tnport03.zip"), uploads + "/TNPORT03.ZIP");
+  const Descriptor directory(open(uploads.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(directory.valid());
+  std::filesystem::rename(uploads, dir / "gone");
+  ArchiveReader reader(installed_tools());
+  for (const Archiver& archiver : archivers()) {
+    const ArchiveContents contents = reader.read(directory.get(), archiver.archive, uploads + "/" + archiver.archive);
+    EXPECT_EQ(contents.outcome, Outcome::found) << archiver.format << ": " << contents.reason;
+    EXPECT_EQ(contents.description, expected_diz(archiver)) << archiver.format;
+  }
+  const ArchiveContents tnport = reader.read(directory.get(), "TNPORT03.ZIP", uploads + "/TNPORT03.ZIP");
+  EXPECT_EQ(tnport.description.substr(0, 43), "TNPORT - TelNet Interface for DOS - jul2005");
 }
 
 }  // namespace

@@ -84,9 +84,12 @@ OpenedPath open_following_allowed_links(int directory, const std::string& path, 
     const bool last = parts.empty();
     if (part == "." && !last) continue;
     Descriptor step;
+    int open_error = 0;
     if (last) {
       step.reset(openat(at, part.c_str(), flags | O_NOFOLLOW));
-      if (!step.valid() && errno != ELOOP) return fail(errno);
+      // A link gives ELOOP, or ENOTDIR when a directory was asked for.
+      open_error = step.valid() ? 0 : errno;
+      if (!step.valid() && open_error != ELOOP && open_error != ENOTDIR) return fail(open_error);
       struct stat status {};
       if (step.valid() && ((flags & O_PATH) == 0 || (fstat(step.get(), &status) == 0 && !S_ISLNK(status.st_mode)))) {
         opened.fd = std::move(step);
@@ -112,6 +115,7 @@ OpenedPath open_following_allowed_links(int directory, const std::string& path, 
       continue;
     }
     if (last) {
+      if (open_error == ENOTDIR) return fail(ENOTDIR);
       // A link when it was opened, none now: it was replaced meanwhile; look again.
       if (++links > kMostLinks) return fail(ELOOP);
       parts.push_front(std::move(part));
