@@ -364,54 +364,12 @@ TEST(ArchiveReader, AReadingThatTakesTooLongEndsWithItsReader) {
   EXPECT_EQ(ArchiveReader(tools).read(dir / "HEAD.TBZ").description, "the real diz");
 }
 
-/// The CRC-32 of the 7z format (and of ZIP).
-std::uint32_t crc32_of(std::string_view bytes) {
-  std::uint32_t crc = 0xFFFFFFFF;
-  for (const char c : bytes) {
-    crc ^= static_cast<unsigned char>(c);
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
-  }
-  return ~crc;
-}
-
-void put_le32(std::string& bytes, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
-}
-
-/// The 7z archive at `path` (LZMA2, its header not compressed) made to declare the
-/// LZMA2 dictionary size of property byte `dictionary` (35: 768 MiB), its checksums
-/// made anew: its decoder asks for that much memory whatever it holds.
-void declare_dictionary(const std::string& path, unsigned char dictionary) {
-  std::string bytes = read_bytes(path);
-  ASSERT_GE(bytes.size(), 32u);
-  std::uint64_t offset = 0, size = 0;
-  for (int i = 7; i >= 0; --i) {
-    offset = offset << 8 | static_cast<unsigned char>(bytes[12 + static_cast<std::size_t>(i)]);
-    size = size << 8 | static_cast<unsigned char>(bytes[20 + static_cast<std::size_t>(i)]);
-  }
-  const std::size_t header = 32 + offset;
-  ASSERT_LE(header + size, bytes.size());
-  // The coder: one byte of id with properties (0x21), the id of LZMA2 (0x21), one byte
-  // of properties.
-  const std::size_t coder = bytes.find(std::string("\x21\x21\x01", 3), header);
-  ASSERT_NE(coder, std::string::npos) << path << " has no LZMA2 coder in a plain header";
-  bytes[coder + 3] = static_cast<char>(dictionary);
-  put_le32(bytes, 28, crc32_of(std::string_view(bytes).substr(header, size)));
-  put_le32(bytes, 8, crc32_of(std::string_view(bytes).substr(12, 20)));
-  write_bytes(path, bytes);
-}
-
 TEST(ArchiveReader, AReadingThatNeedsMoreMemoryThanAllowedFails) {
   if (!readers_limit_memory()) GTEST_SKIP() << "this build does not limit the readers' address space";
   TempDir dir;
-  const std::string members = dir / "members";
-  std::filesystem::create_directories(members);
-  write_bytes(members + "/FILE_ID.DIZ", "the real diz\r\n");
-  ASSERT_EQ(run_in(members, {"7z", "a", "-bd", "-bso0", "-bsp0", "-m0=lzma2", "-mhc=off", dir / "SMALL.7Z",
-                             "FILE_ID.DIZ"}),
-            0);
+  write_archive(dir / "SMALL.7Z", ArchiveKind::seven_zip_lzma2, {{"FILE_ID.DIZ", "the real diz\r\n"}});
   std::filesystem::copy_file(dir / "SMALL.7Z", dir / "HUGE.7Z");
-  declare_dictionary(dir / "HUGE.7Z", 35);  // 768 MiB
+  declare_lzma2_dictionary(dir / "HUGE.7Z", kLzma2Dictionary768MiB);
 
   ArchiveTools tools = installed_tools();
   tools.memory_bytes = std::size_t{160} << 20;
@@ -419,7 +377,7 @@ TEST(ArchiveReader, AReadingThatNeedsMoreMemoryThanAllowedFails) {
   const ArchiveContents huge = reader.read(dir / "HUGE.7Z", true);
   EXPECT_EQ(huge.outcome, Outcome::broken_archive);
   EXPECT_EQ(huge.reason, "needs more memory than allowed: 160 MiB");
-  // Its reader is ended or kept as it must be: the next archive is read as ever.
+  // The next archive is read as ever, by a reader that has the memory it had.
   const ArchiveContents small = reader.read(dir / "SMALL.7Z", true);
   EXPECT_EQ(small.outcome, Outcome::found) << small.reason;
   EXPECT_EQ(small.description, "the real diz");

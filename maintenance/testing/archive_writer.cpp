@@ -3,6 +3,9 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 
@@ -20,6 +23,10 @@ void write_archive(const std::string& path, ArchiveKind kind,
       break;
     case ArchiveKind::seven_zip:
       archive_write_set_format_7zip(a);
+      break;
+    case ArchiveKind::seven_zip_lzma2:
+      archive_write_set_format_7zip(a);
+      archive_write_set_format_option(a, "7zip", "compression", "lzma2");
       break;
   }
   if (archive_write_open_filename(a, path.c_str()) != ARCHIVE_OK) throw std::runtime_error("cannot write " + path);
@@ -58,4 +65,52 @@ std::string bzip2_stream(std::string_view data) {
   }
   out.resize(used);
   return out;
+}
+
+namespace {
+
+/// The CRC-32 that 7z archives (and ZIP) carry.
+std::uint32_t crc32_of(std::string_view bytes) {
+  std::uint32_t crc = 0xFFFFFFFF;
+  for (const char c : bytes) {
+    crc ^= static_cast<unsigned char>(c);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+  }
+  return ~crc;
+}
+
+void put_le32(std::string& bytes, std::size_t at, std::uint32_t value) {
+  for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+std::uint64_t le64_at(const std::string& bytes, std::size_t at) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 8; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+}  // namespace
+
+void declare_lzma2_dictionary(const std::string& path, unsigned char property) {
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // The start header: signature (6), version (2), its CRC (4), then the offset (8), size
+  // (8) and CRC (4) of the header at the end.
+  if (bytes.size() < 32) throw std::runtime_error(path + " is no 7z archive");
+  const std::uint64_t header = 32 + le64_at(bytes, 12);
+  const std::uint64_t size = le64_at(bytes, 20);
+  if (header + size > bytes.size()) throw std::runtime_error(path + " is no 7z archive");
+  // The coder: one byte of id size and flags (0x21: one byte, with properties), the id
+  // of LZMA2 (0x21), the size of its properties (1), the property.
+  const std::size_t coder = bytes.find(std::string("\x21\x21\x01", 3), header);
+  if (coder == std::string::npos || coder + 3 >= header + size) {
+    throw std::runtime_error(path + " has no LZMA2 coder in a plain header");
+  }
+  bytes[coder + 3] = static_cast<char>(property);
+  put_le32(bytes, 28, crc32_of(std::string_view(bytes).substr(header, size)));
+  put_le32(bytes, 8, crc32_of(std::string_view(bytes).substr(12, 20)));
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
