@@ -57,12 +57,13 @@ ArchiveTools ArchiveTools::for_this_program() {
   return tools;
 }
 
-ArchiveContents read_with_helpers(const ArchiveTools& tools, int fd, bool want_date, Deadline deadline) {
+namespace {
+
+/// What a listing says of the archive when it says it is none or damaged; nullopt
+/// when it is a listing of an archive.
+std::optional<ArchiveContents> listing_failure(const HelperRun& listed, const LsarListing& listing,
+                                               const ArchiveTools& tools) {
   ArchiveContents contents;
-  // First only the members named like a FILE_ID.DIZ, so that an archive of many members
-  // still has its FILE_ID.DIZ listed within the output cap.
-  const HelperRun listed = run_on(tools.lsar, {"-j", "-nr", kHandedFile, kFileIdDizPattern}, tools, fd, deadline);
-  const LsarListing listing = parse_lsar_listing(listed.out);
   if (!listing.recognised) {
     // lsar knows no format of it; a listing that failed otherwise says why.
     if (listed.end != HelperRun::End::exited) {
@@ -76,23 +77,49 @@ ArchiveContents read_with_helpers(const ArchiveTools& tools, int fd, bool want_d
     contents.reason = "damaged, lsar error " + std::to_string(listing.error);
     return contents;
   }
-  MemberSurvey survey;
-  std::optional<std::size_t> diz_index;
-  for (const ListedMember& member : listing.members) {
-    if (survey.prefers(member.name, member.regular)) diz_index = member.index;
-  }
+  return std::nullopt;
+}
 
+/// The index of the FILE_ID.DIZ among the members listed, if one is there.
+std::optional<std::size_t> diz_index_of(const LsarListing& listing) {
+  MemberSurvey survey;
+  std::optional<std::size_t> index;
+  for (const ListedMember& member : listing.members) {
+    if (survey.prefers(member.name, member.regular)) index = member.index;
+  }
+  return index;
+}
+
+}  // namespace
+
+ArchiveContents read_with_helpers(const ArchiveTools& tools, int fd, bool want_date, Deadline deadline) {
+  ArchiveContents contents;
+  std::optional<std::size_t> diz_index;
+  bool diz_listed = false;
   if (want_date) {
-    // Then every member, for the newest date; a listing cut at the cap does not tell it.
+    // Every member, for the newest date and, when the listing is whole, the FILE_ID.DIZ.
     const HelperRun all = run_on(tools.lsar, {"-j", "-nr", kHandedFile}, tools, fd, deadline);
     const LsarListing every = parse_lsar_listing(all.out);
-    if (every.complete && every.error == 0) {
+    if (std::optional<ArchiveContents> failed = listing_failure(all, every, tools)) return *failed;
+    if (every.complete) {
       MemberSurvey dates;
       for (const ListedMember& member : every.members) {
         if (member.regular && member.date) dates.add_date(*member.date);
       }
       contents.newest_date = dates.newest_date();
+      diz_index = diz_index_of(every);
+      diz_listed = true;
     }
+  }
+  if (!diz_listed) {
+    // Only the members named like a FILE_ID.DIZ, so that an archive of many members
+    // still has its FILE_ID.DIZ listed within the output cap; a listing of every member
+    // cut at the cap tells no date.
+    const HelperRun listed =
+        run_on(tools.lsar, {"-j", "-nr", kHandedFile, kFileIdDizPattern}, tools, fd, deadline);
+    const LsarListing listing = parse_lsar_listing(listed.out);
+    if (std::optional<ArchiveContents> failed = listing_failure(listed, listing, tools)) return *failed;
+    diz_index = diz_index_of(listing);
   }
   if (!diz_index) {
     contents.outcome = Outcome::none;
