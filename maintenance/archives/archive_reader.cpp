@@ -32,6 +32,13 @@ std::string head_of(int fd) {
   return head;
 }
 
+/// Whether the file has an ISO image's mark where an image has it.
+bool has_iso_mark(int fd) {
+  char mark[kIsoMark.size()];
+  return pread(fd, mark, sizeof mark, static_cast<off_t>(kIsoMarkOffset)) == static_cast<ssize_t>(sizeof mark) &&
+         std::string_view(mark, sizeof mark) == kIsoMark;
+}
+
 }  // namespace
 
 ArchiveReader::ArchiveReader(ArchiveTools tools) : tools_(std::move(tools)), readers_(tools_) {}
@@ -59,7 +66,11 @@ ExaminedFile examined(int directory, const std::string& name) {
     }
     return examined;
   }
-  examined.signature = archive_signature(head_of(examined.file.fd.get()), file_name);
+  const std::string head = head_of(examined.file.fd.get());
+  examined.signature = archive_signature(head, file_name);
+  if (named_like_iso_image_only(head, file_name) && !has_iso_mark(examined.file.fd.get())) {
+    return examined;  // named like an image, which it is not: nothing for a reader
+  }
   switch (examined.signature) {
     case ArchiveSignature::none:
       break;

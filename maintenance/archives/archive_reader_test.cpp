@@ -260,6 +260,23 @@ TEST(ArchiveReader, DamagedArchivesAndFilesThatAreNone) {
   EXPECT_EQ(reader.read(dir / "MISSING.ZIP").outcome, Outcome::broken_archive);
 }
 
+TEST(ArchiveReader, AnIsoImageIsToldByItsMark) {
+  // Its mark lies 32 KiB into it: a file named like an image without it goes to no reader.
+  TempDir dir;
+  write_archive(dir / "CD.ISO", ArchiveKind::iso9660, {{"FILE_ID.DIZ", "On a disc"}});
+  write_bytes(dir / "TEXT.ISO", std::string(40000, 'x'));
+  write_bytes(dir / "SHORT.ISO", "x");
+  ArchiveReader reader(no_helpers());
+  EXPECT_FALSE(reader.examine(AT_FDCWD, dir / "CD.ISO")) << "a reader's work";
+  EXPECT_EQ(reader.read(dir / "CD.ISO").description, "On a disc");
+  for (const char* name : {"TEXT.ISO", "SHORT.ISO"}) {
+    const std::optional<ArchiveContents> examined = reader.examine(AT_FDCWD, dir / name);
+    ASSERT_TRUE(examined) << name;
+    EXPECT_EQ(examined->outcome, Outcome::not_an_archive) << name;
+    EXPECT_EQ(reader.read(dir / name).outcome, Outcome::not_an_archive) << name;
+  }
+}
+
 TEST(ArchiveReader, HostileArchivesCostBoundedTimeAndMemory) {
   TempDir dir;
   ArchiveTools tools = installed_tools();

@@ -24,6 +24,9 @@ void write_archive(const std::string& path, ArchiveKind kind,
     case ArchiveKind::seven_zip:
       archive_write_set_format_7zip(a);
       break;
+    case ArchiveKind::iso9660:
+      archive_write_set_format_iso9660(a);
+      break;
     case ArchiveKind::seven_zip_lzma2:
       archive_write_set_format_7zip(a);
       archive_write_set_format_option(a, "7zip", "compression", "lzma2");

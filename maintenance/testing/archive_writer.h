@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-enum class ArchiveKind { zip, tar_gz, seven_zip, seven_zip_lzma2 };
+enum class ArchiveKind { zip, tar_gz, seven_zip, seven_zip_lzma2, iso9660 };
 
 /// Members (name, content) in the given order.
 void write_archive(const std::string& path, ArchiveKind kind,
