@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <linux/close_range.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -131,6 +132,10 @@ struct ChildSetup {
     } else if (dup2(setup.handed, kHandedDescriptor) < 0) {
       give_up(report);
     }
+  }
+  // Nothing else that this process has open reaches the helper.
+  if (close_range(setup.handed >= 0 ? kHandedDescriptor + 1 : kHandedDescriptor, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+    give_up(report);
   }
   const rlimit no_core{0, 0};
   const rlimit address_space{setup.address_space, setup.address_space};

@@ -277,11 +277,13 @@ std::string ReaderProcesses::fork_reader(Reader& reader) const {
   if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return std::strerror(errno);
   Descriptor ours(ends[0]);
   const Descriptor theirs(ends[1]);
+  StopSignalsHeld held;  // until the child has forgotten the import's stop record
   const pid_t pid = fork();
   if (pid < 0) return std::strerror(errno);
   if (pid == 0) {
     // The reader keeps its socket and standard error, and nothing else of the import's.
     forget_stop_signals();
+    held.restore();
     const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
     if (null < 0 || dup2(null, STDIN_FILENO) < 0 || dup2(null, STDOUT_FILENO) < 0 ||
         (theirs.get() != kReaderSocket && dup2(theirs.get(), kReaderSocket) < 0) ||
@@ -354,6 +356,7 @@ std::string ReaderProcesses::start(Reader& reader) const {
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, theirs.get(), kReaderSocket);
+  posix_spawn_file_actions_addclosefrom_np(&actions, kReaderSocket + 1);  // nothing else of this process's
   pid_t pid = -1;
   const int failed = posix_spawn(&pid, tools_.reader_program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);

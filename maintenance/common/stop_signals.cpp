@@ -78,6 +78,18 @@ void exit_at_once(bool at_once) {
   if (at_once && stop_signal() != 0) _exit(128 + stop_signal());
 }
 
+StopSignalsHeld::StopSignalsHeld() {
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (const int signal : kStopSignals) sigaddset(&stops, signal);
+  held_ = pthread_sigmask(SIG_BLOCK, &stops, &before_) == 0;
+}
+
+void StopSignalsHeld::restore() {
+  if (held_) pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+  held_ = false;
+}
+
 StopDeferral::StopDeferral() : at_once_before_(exit_in_handler.exchange(false)) {}
 
 StopDeferral::~StopDeferral() { exit_at_once(at_once_before_); }

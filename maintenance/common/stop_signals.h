@@ -10,6 +10,8 @@
 //   - Where a process holds nothing that must be undone (a reader of archives between
 //     its helpers), exit_at_once makes the handler end it there and then.
 // These are the process's own records, as the signals are the process's.
+#include <signal.h>
+
 #include <string>
 
 /// Catches the three signals from now on (once per process; again does nothing).
@@ -43,6 +45,23 @@ class StopDeferral {
 
  private:
   bool at_once_before_;
+};
+
+/// Holds the stop signals back (blocked for the calling thread) while it lives, and
+/// lets them come then (restore). Around a fork: the child must forget its parent's
+/// stop record and pipe before a signal may reach it.
+class StopSignalsHeld {
+ public:
+  StopSignalsHeld();
+  StopSignalsHeld(const StopSignalsHeld&) = delete;
+  StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+  ~StopSignalsHeld() { restore(); }
+  /// Lets them come now (again does nothing).
+  void restore();
+
+ private:
+  sigset_t before_;
+  bool held_ = false;
 };
 
 /// Ends the process by the signal that asked to stop, with its default action.
