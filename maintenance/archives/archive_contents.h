@@ -41,7 +41,7 @@ struct ArchiveTools {
   HelperLimits limits;
   /// The whole reading of one archive, by every reader it takes.
   std::chrono::milliseconds time{15000};
-  /// The address space of a process that reads archives.
+  /// The address space that a process reading archives may map for its readings.
   std::size_t memory_bytes = std::size_t{256} << 20;
   /// How many archives are read at once, each by a process of its own.
   std::size_t readers = 4;

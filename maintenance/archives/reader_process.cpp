@@ -121,6 +121,16 @@ bool next_request(ReadingRequest& request, Descriptor& archive) {
   }
 }
 
+/// The address space this process has mapped; 0 when it cannot be told.
+std::size_t mapped_bytes() {
+  std::FILE* file = std::fopen("/proc/self/statm", "re");
+  if (file == nullptr) return 0;
+  unsigned long pages = 0;
+  const bool read = std::fscanf(file, "%lu", &pages) == 1;
+  std::fclose(file);
+  return read ? pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
 bool send_reply(const ArchiveContents& contents) {
   const std::string reply = encode_reply(contents);
   for (;;) {
@@ -219,8 +229,10 @@ int serve_readings(const ArchiveTools& tools) {
   const rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
   if (kLimitMemory) {
-    // The hard limit leaves the helpers theirs.
-    const auto own = static_cast<rlim_t>(tools.memory_bytes);
+    // Its own readings may map memory_bytes beyond what it has mapped now (a copy of
+    // the import has the import's mappings, shared with it). The hard limit leaves the
+    // helpers theirs.
+    const auto own = static_cast<rlim_t>(mapped_bytes() + tools.memory_bytes);
     const rlimit address_space{own, std::max(own, static_cast<rlim_t>(tools.limits.address_space_bytes))};
     if (setrlimit(RLIMIT_AS, &address_space) != 0) return 2;
   }

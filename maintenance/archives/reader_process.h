@@ -1,9 +1,11 @@
 #pragma once
 // Archives are read in processes of their own (this program started again as a
 // reader), so that no archive can take the import's memory or time:
-//   - a reader's address space is limited (ArchiveTools::memory_bytes), and so is that
-//     of each helper program it runs; a reading that needs more fails there ("needs
-//     more memory than allowed") and the import goes on without that FILE_ID.DIZ;
+//   - a reader may map ArchiveTools::memory_bytes beyond what it has when it starts
+//     (the program's own libraries, or, for a copy of the import, the import's
+//     mappings, which it shares), and each helper program it runs as much in all; a
+//     reading that needs more fails there ("needs more memory than allowed") and the
+//     import goes on without that FILE_ID.DIZ;
 //   - at most ArchiveTools::readers archives are read at once, each by one reader,
 //     which runs the helpers that archive needs itself: the readings of an import
 //     together never hold more than that many readers and helpers;
