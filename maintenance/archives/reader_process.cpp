@@ -163,6 +163,7 @@ std::string reader_ended(int status) {
 
 /// Waits up to `time` for `pid` to end; its status, or -1 when it has not ended.
 int wait_for_end(pid_t pid, std::chrono::milliseconds time) {
+  if (pid <= 0) return 0;
   const auto until = std::chrono::steady_clock::now() + time;
   for (;;) {
     int status = 0;
@@ -176,6 +177,7 @@ int wait_for_end(pid_t pid, std::chrono::milliseconds time) {
 
 /// Ends `pid`: asked with SIGTERM, killed when it does not end in time; its status.
 int end_reader(pid_t pid) {
+  if (pid <= 0) return 0;  // no process (and never all of them)
   kill(pid, SIGTERM);
   int status = wait_for_end(pid, kEndingTime);
   if (status != -1) return status;
