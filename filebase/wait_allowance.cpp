@@ -30,6 +30,7 @@ void WaitAllowance::hand_over(sqlite3* database) const { sqlite3_busy_timeout(da
 int WaitAllowance::wait_a_step(void* allowance, int count) {
   auto& self = *static_cast<WaitAllowance*>(allowance);
   if (self.left_ms_ <= 0) return 0;  // give up: the statement fails with SQLITE_BUSY
+  if (self.stopped_ != nullptr && self.stopped_()) return 0;
   const int step = std::min(self.left_ms_, kSteps[std::min<std::size_t>(static_cast<std::size_t>(count), kSteps.size() - 1)]);
   sqlite3_sleep(step);
   self.left_ms_ -= step;

@@ -29,6 +29,9 @@ class WaitAllowance {
   /// `database` stops using this allowance and keeps a busy timeout of its own of what
   /// is left of it, for whatever it may still meet on a thread of its own.
   void hand_over(sqlite3* database) const;
+  /// From now on a wait gives up before each step at which `stopped()` is true (a
+  /// program told to stop does not wait out another program's lock).
+  void give_up_when(bool (*stopped)()) { stopped_ = stopped; }
 
   std::chrono::milliseconds left() const { return std::chrono::milliseconds(left_ms_); }
   std::chrono::milliseconds spent() const { return std::chrono::milliseconds(total_ms_ - left_ms_); }
@@ -39,4 +42,5 @@ class WaitAllowance {
 
   int total_ms_;
   int left_ms_;
+  bool (*stopped_)() = nullptr;
 };

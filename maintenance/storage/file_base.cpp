@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -12,6 +13,15 @@
 #include "filebase/sqlite_handles.h"
 #include "filebase/wait_allowance.h"
 #include "maintenance/common/path_in.h"
+#include "maintenance/common/stop_signals.h"
+
+namespace {
+
+/// A stop signal ends a wait for another program's lock (stop_signals.h), so that a
+/// stopped command does not wait out that lock.
+bool stop_requested() { return stop_signal() != 0; }
+
+}  // namespace
 
 struct FileBase::Database {
   explicit Database(std::chrono::milliseconds wait) : allowance(wait) {}
@@ -210,6 +220,7 @@ Result<FileBase> FileBase::open(const std::string& directory, Access access, std
   FileBase base(std::move(db), path, wait);
   if (opened != SQLITE_OK) return base.failure(opened);
   base.db_->allowance.serve(raw);
+  base.db_->allowance.give_up_when(stop_requested);
 
   int code = SQLITE_OK;
   StatementPtr check;
@@ -247,6 +258,7 @@ Result<FileBase::Creation> FileBase::create(const std::string& directory, std::c
     FileBase base(std::move(db), path, wait);
     if (opened != SQLITE_OK) return base.failure(opened);
     base.db_->allowance.serve(raw);
+    base.db_->allowance.give_up_when(stop_requested);
     Result<std::unique_ptr<WriteTransaction>> transaction = WriteTransaction::begin(base, false);
     if (!transaction.ok()) return transaction.failure();
     if (Status schema = base.execute(kFileBaseSchema); !schema.ok()) return schema;

@@ -67,6 +67,8 @@ int wait_for(pid_t pid) {
 
 }  // namespace
 
+std::string filebase_binary() { return FILEBASE_BINARY; }
+
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/filebase-test-XXXXXX";
