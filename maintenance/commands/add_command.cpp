@@ -4,7 +4,7 @@
 #include "maintenance/commands/commands.h"
 #include "maintenance/common/stop_signals.h"
 #include "maintenance/import/import_files.h"
-#include "maintenance/storage/file_base.h"
+#include "maintenance/storage/writable_base.h"
 
 int run_add(const CommandLine& line, Console& console) {
   const Result<std::chrono::milliseconds> wait = wait_option(line);
@@ -20,7 +20,7 @@ int run_add(const CommandLine& line, Console& console) {
   // From here on a stop signal ends the command as a whole: nothing is stored.
   catch_stop_signals();
   ArchiveReader archives(ArchiveTools::for_this_program());
-  Result<FileBase> base = FileBase::open(line.operands[0], FileBase::Access::read_write, wait.value());
+  Result<WritableBase> base = WritableBase::open(line.operands[0], WritableBase::Access::read_write, wait.value());
   if (!base.ok()) return fail_undone(console, base.error(), "nothing added");
 
   gathering.value().archives = &archives;

@@ -5,7 +5,7 @@
 #include "maintenance/commands/commands.h"
 #include "maintenance/common/stop_signals.h"
 #include "maintenance/import/import_files.h"
-#include "maintenance/storage/file_base.h"
+#include "maintenance/storage/writable_base.h"
 
 int run_import(const CommandLine& line, Console& console) {
   const Result<std::chrono::milliseconds> wait = wait_option(line);
@@ -18,7 +18,7 @@ int run_import(const CommandLine& line, Console& console) {
   // From here on a stop signal ends the import as a whole: nothing of it is stored.
   catch_stop_signals();
   ArchiveReader archives(ArchiveTools::for_this_program());
-  Result<FileBase> base = FileBase::open(line.operands[0], FileBase::Access::read_write, wait.value());
+  Result<WritableBase> base = WritableBase::open(line.operands[0], WritableBase::Access::read_write, wait.value());
   if (!base.ok()) return fail_undone(console, base.error(), "nothing imported");
 
   gathering.value().archives = &archives;

@@ -27,8 +27,8 @@ namespace {
 constexpr std::size_t kLongestListedName = 35;
 // The list generator reads downloads as a signed 32-bit number.
 constexpr std::int64_t kMostDownloads = 2147483647;
-// New rows stored by one call of FileBase::insert.
-constexpr std::size_t kRowsPerBatch = 16 * FileBase::kRowsPerInsert;
+// New rows stored by one call of WritableBase::insert.
+constexpr std::size_t kRowsPerBatch = 16 * WritableBase::kRowsPerInsert;
 // How many files ahead the storing asks for their names' slots (CaseFoldedNames::prefetch).
 constexpr std::size_t kLookAhead = 8;
 
@@ -354,7 +354,7 @@ Result<ImportFile> gather_file(const std::string& path, const GatherOptions& opt
   return file;
 }
 
-Status store_files(FileBase& base, const StoreSettings& settings, std::vector<ImportFile> files, Console& console,
+Status store_files(WritableBase& base, const StoreSettings& settings, std::vector<ImportFile> files, Console& console,
                    ImportCounts& counts) {
   Result<std::vector<NamedFile>> present = base.names_in_area(settings.area);
   if (!present.ok()) return present.failure();

@@ -30,7 +30,7 @@
 #include "maintenance/archives/archive_reader.h"
 #include "maintenance/common/console.h"
 #include "maintenance/common/result.h"
-#include "maintenance/storage/file_base.h"
+#include "maintenance/storage/writable_base.h"
 
 /// One file as the file system and its description files give it.
 struct ImportFile {
@@ -105,5 +105,5 @@ struct StoreSettings {
 /// Stores `files` in their order, inside the caller's transaction. A second file of the
 /// same name (ignoring case) is a warning and skipped. The descriptions are moved into
 /// the rows as they are stored, so that their memory serves the base's pages.
-Status store_files(FileBase& base, const StoreSettings& settings, std::vector<ImportFile> files, Console& console,
+Status store_files(WritableBase& base, const StoreSettings& settings, std::vector<ImportFile> files, Console& console,
                    ImportCounts& counts);

@@ -1,8 +1,8 @@
 // How long the writable base waits for other programs: one wait for all the calls of
-// one FileBase, whichever of them find the base held. In-process connections stand for
+// one WritableBase, whichever of them find the base held. In-process connections stand for
 // the other programs; what the busy waits asked to sleep shows how long the base
 // waited (and costs no time here).
-#include "maintenance/storage/file_base.h"
+#include "maintenance/storage/writable_base.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -41,10 +41,10 @@ enum class Then { nothing, writer_at_begin, reader_at_commit };
 
 /// What one change of the base (open, begin, insert, commit) ended with, or with
 /// read_only one reading of it as `filebase list` reads (open, begin, the areas).
-std::string use_base(const std::string& directory, FileBase::Access access) {
-  Result<FileBase> base = FileBase::open(directory, access, kWait);
+std::string use_base(const std::string& directory, WritableBase::Access access) {
+  Result<WritableBase> base = WritableBase::open(directory, access, kWait);
   if (!base.ok()) return "open: " + base.error();
-  if (access == FileBase::Access::read_only) {
+  if (access == WritableBase::Access::read_only) {
     Result<std::unique_ptr<ReadTransaction>> reading = ReadTransaction::begin(base.value());
     if (!reading.ok()) return "begin: " + reading.error();
     const Status read = base.value().each_area([](std::int64_t) { return success(); });
@@ -63,11 +63,11 @@ std::string use_base(const std::string& directory, FileBase::Access access) {
 }
 
 TEST(FileBaseWait, OneWaitForAllCallsOfABase) {
-  constexpr auto kRead = FileBase::Access::read_only;
-  constexpr auto kChange = FileBase::Access::read_write;
+  constexpr auto kRead = WritableBase::Access::read_only;
+  constexpr auto kChange = WritableBase::Access::read_write;
   struct Case {
     const char* what;
-    FileBase::Access access;
+    WritableBase::Access access;
     bool let_go;             // the writer that holds the base at first lets go after 500 ms
     Then then;               // what another program does at that moment
     const char* gives_up_at;  // the call that fails; none: done
@@ -83,7 +83,7 @@ TEST(FileBaseWait, OneWaitForAllCallsOfABase) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    ASSERT_TRUE(FileBase::create(dir.path(), kWait).ok());
+    ASSERT_TRUE(WritableBase::create(dir.path(), kWait).ok());
     const std::string database = dir / "filebase.db";
     OtherProgram holder(database);
     OtherProgram other(database);
