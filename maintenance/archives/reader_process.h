@@ -39,7 +39,8 @@ bool is_archive_reader(int argc, char** argv);
 int run_archive_reader(int argc, char** argv);
 
 /// Whether this build limits the readers' address space. A build with AddressSanitizer
-/// does not: the sanitizer's shadow takes more address space than any limit allows.
+/// or ThreadSanitizer does not: the sanitizer's shadow takes more address space than
+/// any limit allows, and its allocator ends the process where malloc would fail.
 bool readers_limit_memory();
 
 /// The readers of one import; read() may be called by several threads at once.
