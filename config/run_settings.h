@@ -12,6 +12,12 @@ inline constexpr std::size_t kMaxNoDescLength = 59;
 inline constexpr const char* kDefaultAreaFilePath = "\\Vellmar\\System\\File_Areas";
 inline constexpr const char* kDefaultSettingsFilePath = "zentrova.prm";
 
+/// How the lists show a file's description (DESCLAYOUT).
+enum class DescLayout : std::uint8_t {
+  flow,  // FLOW, the default: the words re-flowed into lines at the length thresholds
+  keep,  // KEEP: each stored line a line of its own, wrapped to the list's 79 columns
+};
+
 struct RunSettings {
   std::string settings_file_path;
   std::string files_base;      // FILESBASE; once set it ends with a backslash
@@ -29,4 +35,5 @@ struct RunSettings {
   std::string web_header;      // WEBHEADER template (HTML): the top of every page
   std::string web_footer;      // WEBFOOTER template (HTML): the bottom of every page
   std::string web_code_page;   // WEBCODEPAGE: the code page of the board's texts
+  DescLayout desc_layout = DescLayout::flow;  // DESCLAYOUT
 };

@@ -1,9 +1,9 @@
 // The settings file: keyword lines, read with a read size of 80.
 //
 // Every keyword but NODESC takes the line's value word (upper case, one word; later
-// words are ignored). A keyword that is not in the table, and a keyword that needs a
-// value word but has none, print "\nuknown keyword in configfile-line" and change
-// nothing. NODESC takes the rest of the line in the case of the file, cut to the width
+// words are ignored). A keyword that is not in the table, a keyword that needs a value
+// word but has none, and a DESCLAYOUT whose value is neither FLOW nor KEEP, print
+// "\nuknown keyword in configfile-line" and change nothing. NODESC takes the rest of the line in the case of the file, cut to the width
 // of its field. The last line of a keyword wins. FILESBASE must be set at the end.
 #include "config/settings_file.h"
 
@@ -32,6 +32,7 @@ enum class SettingsKeyword : std::uint8_t {
   web_header,
   web_footer,
   web_code_page,
+  desc_layout,
 };
 
 constexpr std::string_view keyword_text(SettingsKeyword keyword) {
@@ -41,7 +42,11 @@ static_assert(keyword_text(SettingsKeyword::files_base) == "FILESBASE");
 static_assert(keyword_text(SettingsKeyword::no_desc) == "NODESC");
 static_assert(keyword_text(SettingsKeyword::new_days) == "NEWDAYS");
 static_assert(keyword_text(SettingsKeyword::web_files) == "WEBFILES");
-static_assert(static_cast<std::size_t>(SettingsKeyword::web_code_page) + 1 == kSettingsKeywords.size());
+static_assert(keyword_text(SettingsKeyword::desc_layout) == "DESCLAYOUT");
+static_assert(static_cast<std::size_t>(SettingsKeyword::desc_layout) + 1 == kSettingsKeywords.size());
+
+static_assert(kDescLayoutValues[static_cast<std::size_t>(DescLayout::flow)] == "FLOW");
+static_assert(kDescLayoutValues[static_cast<std::size_t>(DescLayout::keep)] == "KEEP");
 
 // A value word holds at most read size - 1 characters; with the backslash that
 // FILESBASE may get it still fits a path field.
@@ -53,7 +58,8 @@ constexpr const char* kUnknownKeywordMessage = "\nuknown keyword in configfile-l
 constexpr const char* kNoFilesBaseMessage = "\nFILESBASE-Statement not configured";
 constexpr char kBackslash = '\\';
 
-/// The text field that a keyword with a value word sets; none for NODESC and NEWDAYS.
+/// The text field that a keyword with a value word sets; none for NODESC, NEWDAYS and
+/// DESCLAYOUT.
 std::string* path_field(RunSettings& settings, SettingsKeyword keyword) {
   switch (keyword) {
     case SettingsKeyword::files_base: return &settings.files_base;
@@ -70,13 +76,15 @@ std::string* path_field(RunSettings& settings, SettingsKeyword keyword) {
     case SettingsKeyword::web_footer: return &settings.web_footer;
     case SettingsKeyword::web_code_page: return &settings.web_code_page;
     case SettingsKeyword::no_desc:
-    case SettingsKeyword::new_days: return nullptr;
+    case SettingsKeyword::new_days:
+    case SettingsKeyword::desc_layout: return nullptr;
   }
   return nullptr;
 }
 
 /// Applies one line whose keyword is in the table. False when the line is not
-/// usable (a keyword that needs a value word has none); then nothing changes.
+/// usable (a keyword that needs a value word has none, or DESCLAYOUT a value it does
+/// not know); then nothing changes.
 bool apply_line(const KeywordLine& line, SettingsKeyword keyword, RunSettings& settings) {
   if (keyword == SettingsKeyword::no_desc) {
     std::string text = words_from(line.verbatim_text, 2);
@@ -92,6 +100,12 @@ bool apply_line(const KeywordLine& line, SettingsKeyword keyword, RunSettings& s
   const std::string& value = *line.value_word;
   if (keyword == SettingsKeyword::new_days) {
     settings.new_days = read_number(value);
+    return true;
+  }
+  if (keyword == SettingsKeyword::desc_layout) {
+    const int layout = lookup_keyword(value, kDescLayoutValues);
+    if (layout < 0) return false;
+    settings.desc_layout = static_cast<DescLayout>(layout);
     return true;
   }
   std::string* field = path_field(settings, keyword);

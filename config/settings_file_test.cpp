@@ -29,7 +29,8 @@ std::string describe(const RunSettings& s) {
       << "\nfooter=" << s.footer << "\narea_header=" << s.area_header
       << "\narea_footer=" << s.area_footer << "\nno_desc=" << s.no_desc
       << "\nnew_days=" << s.new_days << "\nweb_files=" << s.web_files << "\nweb_header=" << s.web_header
-      << "\nweb_footer=" << s.web_footer << "\nweb_code_page=" << s.web_code_page << "\n";
+      << "\nweb_footer=" << s.web_footer << "\nweb_code_page=" << s.web_code_page
+      << "\ndesc_layout=" << static_cast<int>(s.desc_layout) << "\n";
   return out.str();
 }
 
@@ -101,6 +102,14 @@ TEST(ReadSettingsFile, FillsTheSettings) {
                    s.web_code_page = "UTF-8";
                  }),
        std::string(kStart) + "\n"},
+      {"DESCLAYOUT in any case; the last line wins", "FILESBASE b\nDESCLAYOUT FLOW\ndescLayout keep\n",
+       with_base("B\\", [](RunSettings& s) { s.desc_layout = DescLayout::keep; }), std::string(kStart) + "\n"},
+      {"DESCLAYOUT FLOW after KEEP", "FILESBASE b\nDESCLAYOUT KEEP\nDESCLAYOUT FLOW\n", with_base("B\\"),
+       std::string(kStart) + "\n"},
+      {"a DESCLAYOUT value it does not know, or none, is reported and changes nothing",
+       "FILESBASE b\nDESCLAYOUT KEEP\nDESCLAYOUT KEPT\nDESCLAYOUT\nDESCLAYOUT FLOWING\n",
+       with_base("B\\", [](RunSettings& s) { s.desc_layout = DescLayout::keep; }),
+       std::string(kStart) + kUnknown + kUnknown + kUnknown + "\n"},
       {"keywords in any case", "filesBase x:\\\nNewDays 3\nnodesc Nichts da\n",
        with_base("X:\\",
                  [](RunSettings& s) {
@@ -207,7 +216,7 @@ TEST(ReadSettingsFile, FillsTheSettings) {
 TEST(ReadSettingsFile, ReportsWhatEachLineDid) {
   const std::string long_nodesc(70, 'n');
   TempFile file("; comment\nallfile lists\\all.txt\nALLFILES /srv/my lists/all.txt\nNEWDAYS\n"
-                "NODESC " + long_nodesc + "\n\nnewdays 14 days\n");
+                "NODESC " + long_nodesc + "\n\nnewdays 14 days\nDESCLAYOUT wide\n");
   RunSettings settings = driver_defaults();
   std::ostringstream console;
   SettingsReport report;
@@ -226,6 +235,7 @@ TEST(ReadSettingsFile, ReportsWhatEachLineDid) {
       {4, 10, false, "", false},
       {5, 7, true, "", true},
       {7, 10, true, "days", false},
+      {8, 15, false, "", false},
   };
   ASSERT_EQ(report.lines.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {

@@ -9,6 +9,7 @@
 #include "filebase/file_base_access.h"
 #include "filebase/fsys.h"
 #include "lists/list_state.h"
+#include "lists/new_files_cutoff.h"
 #include "lists/write_file_list.h"
 #include "platform/clock.h"
 #include "platform/local_time.h"
@@ -28,11 +29,6 @@ int fail() {
 }
 
 }  // namespace
-
-std::uint32_t new_files_cutoff(std::uint32_t start_time, std::int32_t new_days) {
-  const std::uint32_t seconds = static_cast<std::uint32_t>(new_days) * 86400u;
-  return start_time - seconds;
-}
 
 int run_zentrova(int argc, const char* const* argv, std::ostream& console) {
   RunSettings settings;
@@ -72,8 +68,8 @@ int run_zentrova(int argc, const char* const* argv, std::ostream& console) {
   // before any list is replaced.
   std::optional<web::WebSite> site;
   if (!settings.web_files.empty()) {
-    const platform::LocalTime listed = platform::to_local_time(
-        platform::current_unix_time(), platform::parse_time_zone(platform::tz_environment()));
+    const platform::LocalTime listed = platform::board_local_time(
+        platform::current_unix_time(), platform::tz_environment(), platform::system_local_time);
     StepOutcome outcome = StepOutcome::ok;
     site = web::WebSite::begin(settings, listed, areas, console, outcome);
     if (!site) return fail();

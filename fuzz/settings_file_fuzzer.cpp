@@ -5,8 +5,10 @@
 //    a backslash appended unless it ends with one; NEWDAYS is read as a number;
 //  - NODESC takes the words of the line after the keyword in the file's case, joined by
 //    single blanks and cut to 59 characters;
-//  - a keyword not in the table, or one without the value word it needs, prints
-//    "\nuknown keyword in configfile-line" and changes nothing;
+//  - DESCLAYOUT takes FLOW or KEEP;
+//  - a keyword not in the table, one without the value word it needs, or DESCLAYOUT
+//    with another value, prints "\nuknown keyword in configfile-line" and changes
+//    nothing;
 //  - without FILESBASE the run stops with "\nFILESBASE-Statement not configured" and
 //    nothing read is kept; otherwise a line end ends the console text.
 #include <cstddef>
@@ -43,7 +45,8 @@ Expected model(std::string_view bytes, const RunSettings& start) {
       s.no_desc = fuzz::model_words_from(line.verbatim, 2).substr(0, kMaxNoDescLength);
       continue;
     }
-    if (index < 0 || words.size() < 2) {
+    const bool known_layout = words.size() >= 2 && (words[1] == "FLOW" || words[1] == "KEEP");
+    if (index < 0 || words.size() < 2 || (index == 15 && !known_layout)) {
       expected.console += "\nuknown keyword in configfile-line";
       continue;
     }
@@ -63,6 +66,7 @@ Expected model(std::string_view bytes, const RunSettings& start) {
       case 12: s.web_header = value; break;
       case 13: s.web_footer = value; break;
       case 14: s.web_code_page = value; break;
+      case 15: s.desc_layout = value == "KEEP" ? DescLayout::keep : DescLayout::flow; break;
       default: break;
     }
   }
@@ -93,6 +97,7 @@ void check_same(const RunSettings& actual, const RunSettings& expected) {
   FUZZ_CHECK_TEXT(actual.web_header, expected.web_header);
   FUZZ_CHECK_TEXT(actual.web_footer, expected.web_footer);
   FUZZ_CHECK_TEXT(actual.web_code_page, expected.web_code_page);
+  FUZZ_CHECK(actual.desc_layout == expected.desc_layout);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ struct FileBlockValues {
   std::int32_t downloads = 0;
   std::int64_t size = 0;
   std::string_view uploader;
-  std::string_view description;  // as stored: the lists show it re-flowed
+  std::string_view description;  // as stored: each list lays it out as its DESCLAYOUT says
   // Where the walk was asked for them (the web pages): the name and the description
   // uncut (empty: `name`, `description`) and the download count as stored (none:
   // `downloads`).

@@ -8,19 +8,21 @@
 #include <string>
 #include <string_view>
 
+#include "config/run_settings.h"
 #include "core/byte_total.h"
 #include "lists/area_walk.h"
 
 /// The most bytes write_file_block writes for `file`.
-std::size_t file_block_capacity(const FileBlockValues& file, std::string_view no_desc);
+std::size_t file_block_capacity(const FileBlockValues& file, std::string_view no_desc, DescLayout layout);
 
 /// The four lines of a file block and the empty line after it, written at `out` (room
 /// for file_block_capacity bytes) in the list file's own bytes: unlike the sections
 /// below, with CR LF line ends already, and every line feed of the name and the
 /// uploader as CR LF too, so the writer takes the block as it is. The date shows month,
-/// day and the full year (1980 plus the packed year field); an empty description shows
-/// `no_desc` (the NODESC setting) instead, re-flowed alike. Returns the end of the block.
-char* write_file_block(char* out, const FileBlockValues& file, std::string_view no_desc);
+/// day and the full year (1980 plus the packed year field). The description is shown in
+/// `layout` (DESCLAYOUT: re-flowed, or its stored lines kept); an empty one shows
+/// `no_desc` (the NODESC setting) instead, laid out alike. Returns the end of the block.
+char* write_file_block(char* out, const FileBlockValues& file, std::string_view no_desc, DescLayout layout);
 
 /// The heading of the summary table.
 void append_summary_heading(std::string& out);

@@ -24,10 +24,11 @@ constexpr std::uint32_t pack(unsigned year, unsigned month, unsigned day) {
 
 /// The block, written into room of exactly its capacity (so that the sanitizers see
 /// any overrun).
-std::string block(const FileBlockValues& values, std::string_view no_desc = "") {
-  std::vector<char> room(file_block_capacity(values, no_desc));
+std::string block(const FileBlockValues& values, std::string_view no_desc = "",
+                  DescLayout layout = DescLayout::flow) {
+  std::vector<char> room(file_block_capacity(values, no_desc, layout));
   const char* const begin = room.data();
-  const char* const end = write_file_block(room.data(), values, no_desc);
+  const char* const end = write_file_block(room.data(), values, no_desc, layout);
   EXPECT_LE(end, begin + room.size());
   return std::string(begin, end);
 }
@@ -104,6 +105,25 @@ TEST(ListLayout, FileBlockTextsInTheListFileBytes) {
                 "File-Size   :        2 Bytes   Uploader    : Jo\r\nhn\r\r\n"
                 "Description : No description\r\n"
                 "\r\n");
+}
+
+// In the kept layout each stored line of the description is a line of the block under
+// the description column, with CR LF; the NODESC text stands in as in the re-flow.
+TEST(ListLayout, FileBlockWithTheDescriptionsLinesKept) {
+  const std::string head =
+      "File-Name   : ART.ZIP" + blanks(28) +
+      "\r\n"
+      "File-Date   : 07/03/1995         Downloaded  : 1 times\r\n"
+      "File-Size   :        2 Bytes   Uploader    : Sysop\r\n";
+  EXPECT_EQ(block({.name = "ART.ZIP", .packed_date = pack(1995, 7, 3), .downloads = 1, .size = 2,
+                   .uploader = "Sysop", .description = "\xC9\xCD\xBB\n\xBA \xBA art\n\n  by Joe\n\n"},
+                  "", DescLayout::keep),
+            head + "Description : \xC9\xCD\xBB\r\n" + blanks(14) + "\xBA \xBA art\r\n\r\n" + blanks(14) +
+                "  by Joe\r\n\r\n");
+  EXPECT_EQ(block({.name = "ART.ZIP", .packed_date = pack(1995, 7, 3), .downloads = 1, .size = 2,
+                   .uploader = "Sysop", .description = ""},
+                  "No description", DescLayout::keep),
+            head + "Description : No description\r\n\r\n");
 }
 
 TEST(ListLayout, SummaryTable) {

@@ -12,6 +12,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "config/run_settings.h"
 #include "lists/area_walk.h"
 #include "platform/list_file_writer.h"
 
@@ -22,8 +23,8 @@ class ListOutput {
   virtual void message(std::string_view text) = 0;
   /// Text whose line feeds the list file writes as CR LF.
   virtual void write(std::string_view text) = 0;
-  /// One file block; an empty description shows `no_desc`.
-  virtual void block(const FileBlockValues& values, std::string_view no_desc) = 0;
+  /// One file block, its description in `layout`; an empty one shows `no_desc`.
+  virtual void block(const FileBlockValues& values, std::string_view no_desc, DescLayout layout) = 0;
   /// Whether the list file has failed; the list stops there.
   virtual bool failed() = 0;
 };
@@ -34,7 +35,7 @@ class DirectOutput final : public ListOutput {
 
   void message(std::string_view text) override;
   void write(std::string_view text) override { list_.write(text); }
-  void block(const FileBlockValues& values, std::string_view no_desc) override;
+  void block(const FileBlockValues& values, std::string_view no_desc, DescLayout layout) override;
   bool failed() override { return list_.failed(); }
   /// A block formatted elsewhere into `bytes`, asking for `capacity` bytes of room.
   void formatted_block(std::size_t capacity, std::string_view bytes);
@@ -72,7 +73,7 @@ class RecordedOutput final : public ListOutput {
 
   void message(std::string_view text) override;
   void write(std::string_view text) override;
-  void block(const FileBlockValues& values, std::string_view no_desc) override;
+  void block(const FileBlockValues& values, std::string_view no_desc, DescLayout layout) override;
   /// Recorded as a check; the answer comes at the replay, so here always false.
   bool failed() override;
 

@@ -17,7 +17,7 @@ class ListPart : public AreaPart {
     if (list_.stopped() || (list_.files_ == ListFiles::newer_only && !newer)) return;
     ++counts_.files;
     counts_.bytes.add(values.size);
-    output().block(values, list_.no_desc_);
+    output().block(values, list_.no_desc_, list_.layout_);
     check();
   }
 
@@ -110,9 +110,9 @@ class RecordedPart final : public ListPart {
 };
 
 ListConsumer::ListConsumer(const AreaList& areas, const ListTemplates& templates, std::string_view no_desc,
-                           ListFiles files, DirectOutput& out, const ListConsumer* joined_to)
-    : areas_(areas), templates_(templates), no_desc_(no_desc), files_(files), out_(out), joined_to_(joined_to),
-      counts_(areas.size()) {}
+                           DescLayout layout, ListFiles files, DirectOutput& out, const ListConsumer* joined_to)
+    : areas_(areas), templates_(templates), no_desc_(no_desc), layout_(layout), files_(files), out_(out),
+      joined_to_(joined_to), counts_(areas.size()) {}
 
 std::unique_ptr<AreaPart> ListConsumer::part(const AreaRecord& area, bool alone) {
   if (alone) return std::make_unique<DirectPart>(*this, area);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "config/area_list.h"
+#include "config/run_settings.h"
 #include "core/byte_total.h"
 #include "lists/area_walk.h"
 #include "lists/list_output.h"
@@ -40,10 +41,11 @@ enum class ListFiles {
 
 class ListConsumer final : public WalkConsumer {
  public:
-  /// The list of `areas` (the walk's area list) into `out`. A list `joined_to`
-  /// another stops when that one stops.
-  ListConsumer(const AreaList& areas, const ListTemplates& templates, std::string_view no_desc, ListFiles files,
-               DirectOutput& out, const ListConsumer* joined_to = nullptr);
+  /// The list of `areas` (the walk's area list) into `out`, its descriptions in
+  /// `layout` and an empty one as `no_desc`. A list `joined_to` another stops when
+  /// that one stops.
+  ListConsumer(const AreaList& areas, const ListTemplates& templates, std::string_view no_desc, DescLayout layout,
+               ListFiles files, DirectOutput& out, const ListConsumer* joined_to = nullptr);
 
   std::unique_ptr<AreaPart> part(const AreaRecord& area, bool alone) override;
   bool stopped() const override;
@@ -62,6 +64,7 @@ class ListConsumer final : public WalkConsumer {
   const AreaList& areas_;
   const ListTemplates& templates_;
   std::string_view no_desc_;
+  DescLayout layout_;
   ListFiles files_;
   DirectOutput& out_;
   const ListConsumer* joined_to_;

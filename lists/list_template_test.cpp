@@ -16,7 +16,9 @@ std::string blanks(std::size_t n) { return std::string(n, ' '); }
 struct TakenOutput final : ListOutput {
   void message(std::string_view text) override { console += text; }
   void write(std::string_view text) override { list += text; }
-  void block(const FileBlockValues&, std::string_view) override { ADD_FAILURE() << "a template writes no block"; }
+  void block(const FileBlockValues&, std::string_view, DescLayout) override {
+    ADD_FAILURE() << "a template writes no block";
+  }
   bool failed() override { return false; }
   std::string list;
   std::string console;

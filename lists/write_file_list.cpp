@@ -78,10 +78,10 @@ std::optional<platform::ListFileWriter> create_list_file(const std::string& path
 }
 
 platform::LocalTime begin_time(const ListContext& context) {
-  // The clock and TZ of the host unless the caller supplies its own.
+  // The clock, TZ and zone rules of the host unless the caller supplies its own.
   const std::int64_t now = context.now ? context.now() : platform::current_unix_time();
   const std::optional<std::string> tz = context.tz ? context.tz() : platform::tz_environment();
-  return platform::to_local_time(now, platform::parse_time_zone(tz));
+  return platform::board_local_time(now, tz, context.system_zone ? context.system_zone : platform::system_local_time);
 }
 
 void print(std::ostream& console, std::string_view text) {
@@ -128,7 +128,8 @@ StepOutcome write_alone_into(const ListRequest& request, const platform::LocalTi
   stand_on_first_area(context);
   templates.header.write(out, context.state);
 
-  ListConsumer list(context.areas, templates, context.settings.no_desc, ListFiles::of_the_cutoff, out);
+  ListConsumer list(context.areas, templates, context.settings.no_desc, context.settings.desc_layout,
+                    ListFiles::of_the_cutoff, out);
   std::vector<WalkConsumer*> consumers{&list};
   WalkPlan plan;
   plan.cutoff = request.cutoff;
@@ -236,8 +237,9 @@ StepOutcome write_joined(const ListRequest& first, const ListRequest& second, co
   templates.header.write(second_out, second_header);
 
   const std::string_view no_desc = context.settings.no_desc;
-  ListConsumer list(context.areas, templates, no_desc, ListFiles::of_the_cutoff, out);
-  ListConsumer second_list(context.areas, templates, no_desc, ListFiles::newer_only, second_out, &list);
+  const DescLayout layout = context.settings.desc_layout;
+  ListConsumer list(context.areas, templates, no_desc, layout, ListFiles::of_the_cutoff, out);
+  ListConsumer second_list(context.areas, templates, no_desc, layout, ListFiles::newer_only, second_out, &list);
   std::vector<WalkConsumer*> consumers{&list, &second_list};
   WalkPlan plan;
   plan.cutoff = first.cutoff;

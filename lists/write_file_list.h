@@ -11,6 +11,7 @@
 #include "core/step_outcome.h"
 #include "filebase/file_base_access.h"
 #include "lists/list_state.h"
+#include "platform/local_time.h"
 
 class WalkConsumer;
 
@@ -29,6 +30,9 @@ struct ListContext {
   // it has a walk of its own, and the lists are then read from the same moment.
   WalkConsumer* site = nullptr;
   std::uint32_t site_newer_cutoff = 0;
+  // The local time under the system's zone rules, for a TZ not of the board's own
+  // form (platform/local_time.h); empty: the C library's (platform::system_local_time).
+  platform::SystemZone system_zone = {};
 };
 
 struct ListRequest {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lists/area_walk.h"
@@ -52,10 +53,12 @@ class WriteFileList : public testing::Test {
  protected:
   WriteFileList() { settings_.files_base = "C:\\Vellmar\\Files\\"; }
 
-  /// Writes one list with the clock and TZ given, as the driver would.
+  /// Writes one list with the clock and TZ given, as the driver would; with
+  /// `system_zone_` for the system's zone rules, if the test sets it.
   StepOutcome write(const std::string& path, std::uint32_t cutoff, std::int64_t now = 0,
                     std::optional<std::string> tz = std::nullopt) {
     ListContext context{settings_, areas_, state_, base_, console_, [now] { return now; }, [tz] { return tz; }};
+    context.system_zone = system_zone_;
     return write_file_lists({{path, cutoff}}, context);
   }
 
@@ -71,6 +74,7 @@ class WriteFileList : public testing::Test {
   ListState state_;
   FakeFileBase base_;
   std::ostringstream console_;
+  platform::SystemZone system_zone_;
 };
 
 std::string description_of_words(int count) {
@@ -126,8 +130,8 @@ TEST_F(WriteFileList, BothListsOfARun) {
 
   const std::string all_files = dir_ / "ALLFILES.TXT";
   const std::string new_files = dir_ / "NEWFILES.TXT";
-  // 1995-07-03 14:05:09 EDT (no TZ: EST5EDT), then 1995-12-24 23:59:30 MST.
-  EXPECT_EQ(write(all_files, 0, 804794709), StepOutcome::ok);
+  // 1995-07-03 14:05:09 EDT, then 1995-12-24 23:59:30 MST.
+  EXPECT_EQ(write(all_files, 0, 804794709, "EST5EDT"), StepOutcome::ok);
   EXPECT_EQ(read_file(all_files), expected_list("both_lists_all.expected"));
   EXPECT_EQ(areas_[0].file_count, 5);
   EXPECT_EQ(areas_[0].byte_total.decimal(), "5000124256");
@@ -175,6 +179,42 @@ TEST_F(WriteFileList, EmptyAreaList) {
   const std::string path = dir_ / "EMPTY.LST";
   EXPECT_EQ(write(path, 0, 0, "GMT0BST"), StepOutcome::ok);
   EXPECT_EQ(read_file(path), expected_list("empty_area_list.expected"));
+}
+
+// The time line under the board's own TZ form, and under the system's zone rules for no
+// TZ and every other form (a stand-in here, which gives the abbreviation it is asked
+// with): the instant that the list was begun at, the zone's own abbreviation.
+TEST_F(WriteFileList, TimeLineOfTheBoardsClock) {
+  std::vector<std::int64_t> asked;
+  system_zone_ = [&asked](std::int64_t t) {
+    asked.push_back(t);
+    platform::LocalTime local = platform::to_local_time(t, platform::TimeZoneRule{"CET", -1, ""});
+    local.hour += 1;  // summer time, at the instants below
+    local.zone_name = "CEST";
+    return local;
+  };
+  struct Case {
+    std::optional<std::string> tz;
+    std::string line;
+    bool system_rules;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, "        at 00 minutes after 03 o'clock (CEST)  Sunday, March 29 2026\r\n", true},
+      {"Europe/Berlin", "        at 00 minutes after 03 o'clock (CEST)  Sunday, March 29 2026\r\n", true},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", "        at 00 minutes after 03 o'clock (CEST)  Sunday, March 29 2026\r\n",
+       true},
+      {"EST5EDT", "        at 00 minutes after 21 o'clock (EDT)  Saturday, March 28 2026\r\n", false},
+  };
+  constexpr std::int64_t kAt = 1774746000;  // 2026-03-29 01:00:00 UTC
+  const std::string path = dir_ / "LIST";
+  for (const Case& c : cases) {
+    asked.clear();
+    EXPECT_EQ(write(path, 0, kAt, c.tz), StepOutcome::ok);
+    const std::string list = read_file(path);
+    const std::size_t last = list.rfind("\r\n", list.size() - 3) + 2;
+    EXPECT_EQ(list.substr(last), c.line) << (c.tz ? *c.tz : "(no TZ)");
+    EXPECT_EQ(asked, c.system_rules ? std::vector<std::int64_t>{kAt} : std::vector<std::int64_t>{});
+  }
 }
 
 // The library calls for one area: the area check after list_first, the fresh check of
@@ -468,6 +508,46 @@ void expect_same_bytes(const std::string& actual, const std::string& expected) {
                 << expected.substr(at > 40 ? at - 40 : 0, 80) << "\"";
 }
 
+// DESCLAYOUT KEEP reaches every way of writing a list: the all-files list, the
+// new-files list made in its walk, and a list written on its own (here after the web
+// site's walk of a run without an all-files list), with one reader and with several.
+TEST(WriteFileLists, KeptLayoutInEveryList) {
+  TempDir dir;
+  RunSettings settings;
+  settings.files_base = "C:\\Vellmar\\Files\\";
+  settings.desc_layout = DescLayout::keep;
+  const std::string art = "\xC9\xCD\xCD\xBB\n\xBA OK \xBA\n\xC8\xCD\xCD\xBC";
+  const std::string kept = "Description : \xC9\xCD\xCD\xBB\r\n" + std::string(14, ' ') + "\xBA OK \xBA\r\n" +
+                           std::string(14, ' ') + "\xC8\xCD\xCD\xBC\r\n\r\n";
+  for (const int readers : {1, 3}) {
+    for (const bool with_all_files : {true, false}) {
+      AreaList areas = {area("ONE", "One area", 1, 1), area("TWO", "Two area", 2, 1)};
+      FakeFileBase base;
+      base.files = {{1, "OLD.ZIP", 0, 1, "u", 0, 1, art, 1000}, {2, "NEW.ZIP", 0, 1, "u", 0, 1, art, 5000}};
+      std::ostringstream console;
+      ListState state;
+      ListContext context{settings, areas, state, base, console, [] { return std::int64_t{804794709}; },
+                          [] { return std::optional<std::string>("UTC0"); }, readers};
+      RecordingSite site;
+      context.site = &site;
+      context.site_newer_cutoff = 3000;
+      std::vector<ListRequest> lists = {{dir / "NEW.TXT", 3000}};
+      if (with_all_files) lists.insert(lists.begin(), {dir / "ALL.TXT", 0});
+      ASSERT_EQ(write_file_lists(lists, context), StepOutcome::ok) << console.str();
+      const std::string shown = std::to_string(readers) + (with_all_files ? " readers, both lists" : " readers, new");
+      const std::string new_list = read_file(dir / "NEW.TXT");
+      EXPECT_NE(new_list.find("NEW.ZIP"), std::string::npos) << shown;
+      EXPECT_EQ(new_list.find("OLD.ZIP"), std::string::npos) << shown;
+      EXPECT_NE(new_list.find(kept), std::string::npos) << shown;
+      if (with_all_files) {
+        const std::string all_list = read_file(dir / "ALL.TXT");
+        EXPECT_NE(all_list.find(kept), std::string::npos) << shown;
+        EXPECT_NE(all_list.find(kept, all_list.find(kept) + 1), std::string::npos) << shown;
+      }
+    }
+  }
+}
+
 TEST(WriteFileLists, OneReadGivesWhatTwoListsAloneGive) {
   for (const bool last_area_listed : {false, true}) {     // true: the new list's header waits for the counters
     for (const bool footer_missing : {false, true}) {     // messages at their places
@@ -477,6 +557,9 @@ TEST(WriteFileLists, OneReadGivesWhatTwoListsAloneGive) {
         TempDir dir;
         const Board board = board_of_many_files(dir, last_area_listed, footer_missing);
         const RunResult alone = run_lists(board, dir, false, 1);
+        // ThreadSanitizer starts a thread of its own with the program's first thread:
+        // one started and joined here has it counted before the run as after it.
+        std::thread([] {}).join();
         const auto threads = std::distance(std::filesystem::directory_iterator("/proc/self/task"),
                                            std::filesystem::directory_iterator());
         const RunResult together = run_lists(board, dir, true, readers);

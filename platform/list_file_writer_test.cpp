@@ -15,6 +15,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/temp_dir.h"
@@ -244,6 +245,9 @@ TEST_P(ListFileWriterTest, WithoutCommitNothingChanges) {
 }
 
 std::size_t threads_of_this_process() {
+  // ThreadSanitizer starts a thread of its own with the first thread that the program
+  // starts; one started and joined here has it counted before a test as after it.
+  std::thread([] {}).join();
   return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
                                                 std::filesystem::directory_iterator()));
 }

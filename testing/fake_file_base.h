@@ -1,11 +1,12 @@
 #pragma once
-// A file base held in memory for the tests of the list writer and its walk. It positions like the
-// library: list_first stands on the first file (in base order, which is by area) of
-// the requested area or a later one that is newer than the cut-off, and list_next on
-// the next newer file, whatever its area. Every call is recorded by its library name.
-// Its texts are views of `files`, valid while that vector is not changed.
-// open_readers gives up to `max_readers` readers of the same files; each further
-// reader records its own calls, and may be used on a thread of its own.
+// A file base held in memory for the tests of the list writer, its walk and the check's
+// counts of the lists. It positions like the library: list_first stands on the first
+// file (in base order, which is by area) of the requested area or a later one that is
+// newer than the cut-off, and list_next on the next newer file, whatever its area.
+// Every call is recorded by its library name. Its texts are views of `files`, valid
+// while that vector is not changed. open_readers gives up to `max_readers` readers of
+// the same files; each further reader records its own calls, and may be used on a
+// thread of its own.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -16,6 +17,7 @@
 
 #include "filebase/schema.h"
 #include "filebase/sqlite_handles.h"
+#include "filebase/testing/counted_sleeps.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -140,6 +142,19 @@ TEST(CheckBoard, SettingsFile) {
                         "\"",
                     "board.prm:6: warning: line longer than the 79 characters a read takes: the NODESC text is cut "
                     "there; the rest is read as a line of its own" + kUnknown}},
+      {.what = "DESCLAYOUT misspelt",
+       .settings = appended(kSettings, "DESCLAYOUT kepp"),
+       .findings = {"board.prm:6: warning: DESCLAYOUT kepp is neither FLOW nor KEEP (did you mean KEEP?): the line is "
+                    "ignored" + kUnknown + " and the lists re-flow the descriptions"}},
+      {.what = "DESCLAYOUT unknown after a KEEP",
+       .settings = appended(appended(kSettings, "DESCLAYOUT KEEP"), "DescLayout wide"),
+       .findings = {"board.prm:7: warning: DESCLAYOUT wide is neither FLOW nor KEEP: the line is ignored" + kUnknown +
+                    " and the lists keep the descriptions' lines"}},
+      {.what = "DESCLAYOUT with a word after its value",
+       .settings = appended(kSettings, "DESCLAYOUT KEEP lines"),
+       .findings = {"board.prm:6: warning: DESCLAYOUT value cut at the blank: the lists keep the descriptions' lines "
+                    "(\"lines\" is ignored)"}},
+      {.what = "DESCLAYOUT as meant", .settings = appended(kSettings, "desclayout keep"), .summary = kSoundSummary},
       {.what = "keyword without value",
        .settings = appended(kSettings, "HEADER"),
        .findings = {"board.prm:6: error: HEADER without a value: the line is ignored" + kUnknown}},
@@ -507,6 +522,65 @@ TEST(CheckBoard, FileBase) {
        .summary = {"all-files list ALL.TXT: 3 files in 1 area, 105 bytes",
                    "new-files list NEW.TXT: 2 files in 1 area, 105 bytes, NEWDAYS 14"}},
   });
+}
+
+// A writer that holds the base: the check waits for it once, for its wait in all, the
+// survey of the base and the summary's reading together. What the busy waits asked to
+// sleep shows how long it waited (and costs no time here).
+TEST(CheckBoard, WaitsOnceForAWriterThatHoldsTheBase) {
+  using std::chrono::milliseconds;
+  const std::string locked = "board.prm:1: error: base/filebase.db cannot be read (database is locked): the list "
+                             "generator stops with \"can't open file base\"";
+  const std::string unopened = "board.prm:1: error: the file base cannot be opened (SQLite result 5): the list "
+                               "generator stops with \"can't open file base\"";
+  struct Case {
+    const char* what;
+    bool held_at_first;
+    std::optional<milliseconds> let_go_after;  // of waiting
+    bool held_for_the_summary;
+    std::string finding;
+  };
+  const Case cases[] = {
+      {"held throughout", true, std::nullopt, false, locked},
+      {"taken after the survey", false, std::nullopt, true, unopened},
+      {"let go during the survey, taken again after it", true, milliseconds(500), true, unopened},
+  };
+  const std::filesystem::path previous = std::filesystem::current_path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    dir.make_file("board.prm", kSettings);
+    dir.make_file("areas", kAreas);
+    dir.make_dir("base");
+    execute(dir / "base/filebase.db",
+            std::string(kFileBaseSchema) + "INSERT INTO files (area, name, size, file_date, uploaded, listable, "
+                                           "description) VALUES " + kRows + ";");
+    sqlite3* raw = nullptr;  // the writer, opened before the sleeps are counted: it sleeps for real
+    ASSERT_EQ(sqlite3_open((dir / "base/filebase.db").c_str(), &raw), SQLITE_OK);
+    const SqliteDatabase writer(raw);
+    const auto hold = [&] { EXPECT_EQ(sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK); };
+    if (c.held_at_first) hold();
+    {
+      CountedSleeps sleeps;
+      bool let_go = false;
+      sleeps.after_sleep = [&](std::chrono::microseconds slept) {
+        if (!c.let_go_after || let_go || slept < *c.let_go_after) return;
+        EXPECT_EQ(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        let_go = true;
+      };
+      sleeps.before_open = [&](int opened_before) {
+        if (opened_before == 1 && c.held_for_the_summary) hold();
+      };
+      const BoardCheck check = check_board("board.prm", kNow, milliseconds(2000));
+      std::vector<std::string> findings;
+      for (const Finding& f : check.findings) findings.push_back(format_finding(f));
+      EXPECT_EQ(findings, std::vector<std::string>{c.finding});
+      EXPECT_EQ(check.summary, kNoList);
+      EXPECT_EQ(std::chrono::duration_cast<milliseconds>(sleeps.slept()), milliseconds(2000));
+    }
+    ASSERT_EQ(chdir(previous.c_str()), 0);
+  }
 }
 
 TEST(CheckBoard, AMissingSettingsFile) {

@@ -67,6 +67,8 @@ int wait_for(pid_t pid) {
 
 }  // namespace
 
+std::string filebase_binary() { return FILEBASE_BINARY; }
+
 std::string realdata_path(const std::string& relative) {
   const char* root = std::getenv("ZENTROVA_SOURCE_DIR");
   std::string source = root != nullptr && *root != '\0' ? root : ZENTROVA_SOURCE_ROOT;

@@ -36,6 +36,9 @@ struct ProgramRun {
 /// Runs the program `binary` with `arguments`.
 ProgramRun run_program(const std::string& binary, const std::vector<std::string>& arguments);
 
+/// The built filebase (also the reader program of archives in the tests).
+std::string filebase_binary();
+
 /// Runs the built filebase with `arguments`; `environment` entries are set or replaced.
 ProgramRun run_filebase(const std::vector<std::string>& arguments,
                         const std::map<std::string, std::string>& environment = {});

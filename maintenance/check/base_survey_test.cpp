@@ -1,4 +1,4 @@
-#include "filebase/base_survey.h"
+#include "maintenance/check/base_survey.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
