@@ -12,12 +12,12 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "lists/area_walk.h"
 #include "testing/fake_file_base.h"
 #include "testing/temp_dir.h"
+#include "testing/thread_count.h"
 
 namespace {
 
@@ -557,15 +557,9 @@ TEST(WriteFileLists, OneReadGivesWhatTwoListsAloneGive) {
         TempDir dir;
         const Board board = board_of_many_files(dir, last_area_listed, footer_missing);
         const RunResult alone = run_lists(board, dir, false, 1);
-        // ThreadSanitizer starts a thread of its own with the program's first thread:
-        // one started and joined here has it counted before the run as after it.
-        std::thread([] {}).join();
-        const auto threads = std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                           std::filesystem::directory_iterator());
+        const std::size_t threads = test_threads::running_threads();
         const RunResult together = run_lists(board, dir, true, readers);
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                std::filesystem::directory_iterator()),
-                  threads)
+        EXPECT_EQ(test_threads::running_threads_once(threads), threads)
             << "no thread is left once the lists are written";
         EXPECT_EQ(together.outcome, StepOutcome::ok);
         expect_same_bytes(together.all_list, alone.all_list);

@@ -15,10 +15,10 @@
 #include <functional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "testing/temp_dir.h"
+#include "testing/thread_count.h"
 
 namespace platform {
 namespace {
@@ -244,21 +244,13 @@ TEST_P(ListFileWriterTest, WithoutCommitNothingChanges) {
   expect_old_list_alone();
 }
 
-std::size_t threads_of_this_process() {
-  // ThreadSanitizer starts a thread of its own with the first thread that the program
-  // starts; one started and joined here has it counted before a test as after it.
-  std::thread([] {}).join();
-  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                                std::filesystem::directory_iterator()));
-}
-
 // A list of many megabytes is synced in the background while it is written: the
 // syncs under way when it is committed or given up are waited for, and no thread of
 // theirs is left.
 TEST_P(ListFileWriterTest, BigListsAreWholeWhenCommittedAndGoneWhenNot) {
   const std::string line = std::string(1023, 'b') + "\n";
   constexpr int kLines = 40 * 1024;  // 40 MiB: several background syncs
-  const std::size_t threads = threads_of_this_process();
+  const std::size_t threads = test_threads::running_threads();
   make_old_list();
   {
     auto writer = create(list_path());
@@ -282,7 +274,7 @@ TEST_P(ListFileWriterTest, BigListsAreWholeWhenCommittedAndGoneWhenNot) {
     }
   }
   EXPECT_EQ(entries_of(dir_.path()), std::set<std::string>{"LIST.TXT"});
-  EXPECT_EQ(threads_of_this_process(), threads);
+  EXPECT_EQ(test_threads::running_threads_once(threads), threads);
 }
 
 TEST_P(ListFileWriterTest, PathsThatNameNoNewFileAreRefused) {
