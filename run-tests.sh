@@ -1,16 +1,30 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, three times over:
+# Builds everything and runs every test, four times over (CI's command):
 #  1. the normal build (build/test): unit tests of each module, whole-program cases,
 #     fault tests and the replay of the fuzz inputs, with warnings treated as errors;
 #  2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer
 #     (build/asan);
-#  3. the libFuzzer targets, built with clang and the sanitizers (build/fuzz), each run
+#  3. the tests that run code on several threads (ctest label `threads`: the lists'
+#     readers, the site's page writers, the import's helpers, and every whole-program
+#     run) built with ThreadSanitizer (build/tsan), with the suppressions of
+#     tests/tsan-suppressions.txt;
+#  4. the libFuzzer targets, built with clang and the sanitizers (build/fuzz), each run
 #     for a short while ($FUZZ_SECONDS, default 10) from its seeds. Longer runs are
 #     for people: fuzz/run-all.sh SECONDS.
-# $ZENTROVA_BUILD_ROOT (default build) holds the three build directories; $JOBS the
+#
+#   ./run-tests.sh --quick   the developers' inner loop: the normal build and its unit
+#                            and case tests only, without those labelled `slow`
+#
+# $ZENTROVA_BUILD_ROOT (default build) holds the build directories; $JOBS the
 # parallel jobs of the builds and tests (default: the number of processors).
 set -euo pipefail
 cd "$(dirname "$0")"
+quick=false
+case ${1:-} in
+  "") ;;
+  --quick) quick=true ;;
+  *) echo "usage: $0 [--quick]" >&2; exit 2 ;;
+esac
 scripts/install-deps.sh
 jobs=${JOBS:-$(nproc)}
 root=${ZENTROVA_BUILD_ROOT:-build}
@@ -18,6 +32,10 @@ root=${ZENTROVA_BUILD_ROOT:-build}
 echo "== normal build ($root/test)"
 cmake -S . -B "$root/test" -DZENTROVA_WERROR=ON >/dev/null
 cmake --build "$root/test" -j"$jobs"
+if $quick; then
+  ctest --test-dir "$root/test" --output-on-failure -j"$jobs" -L '^(unit|case)$' -LE '^slow$'
+  exit
+fi
 ctest --test-dir "$root/test" --output-on-failure -j"$jobs"
 
 echo "== sanitizer build ($root/asan)"
@@ -26,6 +44,14 @@ cmake --build "$root/asan" -j"$jobs"
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
 UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
   ctest --test-dir "$root/asan" --output-on-failure -j"$jobs"
+
+echo "== thread sanitizer build ($root/tsan)"
+# With g++, whose ThreadSanitizer runtime is a shared library: clang links its own into
+# each program, where it clashes with the allocation-counting operator new of tests.
+CC=gcc CXX=g++ cmake -S . -B "$root/tsan" -DZENTROVA_WERROR=ON -DZENTROVA_THREAD_SANITIZE=ON >/dev/null
+cmake --build "$root/tsan" -j"$jobs"
+TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan-suppressions.txt} \
+  ctest --test-dir "$root/tsan" --output-on-failure -j"$jobs" -L '^threads$'
 
 echo "== fuzz build ($root/fuzz)"
 CC=clang CXX=clang++ cmake -S . -B "$root/fuzz" -DZENTROVA_WERROR=ON -DZENTROVA_FUZZ=ON \

@@ -12,6 +12,12 @@ inline constexpr std::size_t kMaxNoDescLength = 59;
 inline constexpr const char* kDefaultAreaFilePath = "\\Vellmar\\System\\File_Areas";
 inline constexpr const char* kDefaultSettingsFilePath = "zentrova.prm";
 
+/// How the lists show a file's description (DESCLAYOUT).
+enum class DescLayout : std::uint8_t {
+  flow,  // FLOW, the default: the words re-flowed into lines at the length thresholds
+  keep,  // KEEP: each stored line a line of its own, wrapped to the list's 79 columns
+};
+
 struct RunSettings {
   std::string settings_file_path;
   std::string files_base;      // FILESBASE; once set it ends with a backslash
@@ -29,6 +35,7 @@ struct RunSettings {
   std::string web_header;      // WEBHEADER template (HTML): the top of every page
   std::string web_footer;      // WEBFOOTER template (HTML): the bottom of every page
   std::string web_code_page;   // WEBCODEPAGE: the code page of the board's texts
+  DescLayout desc_layout = DescLayout::flow;  // DESCLAYOUT
   std::string web_link;        // WEBLINK: the URL template of each file's download link; empty: no links
   std::string web_page_files;  // WEBPAGEFILES: the most files a page shows, as written; empty: the default
   std::string web_title;       // WEBTITLE: the board's name on every page; empty: none

@@ -1,12 +1,12 @@
 // The settings file: keyword lines, read with a read size of 80.
 //
 // Every keyword but NODESC, WEBLINK and WEBTITLE takes the line's value word (upper
-// case, one word; later words are ignored). A keyword that is not in the table, and a
-// keyword that needs a value word but has none, print "\nuknown keyword in
-// configfile-line" and change nothing. NODESC, WEBLINK and WEBTITLE take the rest of
-// the line in the case of the file (NODESC cut to the width of its field; the others
-// only by the length of a read). The last line of a keyword wins. FILESBASE must be
-// set at the end.
+// case, one word; later words are ignored). A keyword that is not in the table, a
+// keyword that needs a value word but has none, and a DESCLAYOUT whose value is neither
+// FLOW nor KEEP, print "\nuknown keyword in configfile-line" and change nothing.
+// NODESC, WEBLINK and WEBTITLE take the rest of the line in the case of the file
+// (NODESC cut to the width of its field; the others only by the length of a read).
+// The last line of a keyword wins. FILESBASE must be set at the end.
 #include "config/settings_file.h"
 
 #include <cstdint>
@@ -34,6 +34,7 @@ enum class SettingsKeyword : std::uint8_t {
   web_header,
   web_footer,
   web_code_page,
+  desc_layout,
   web_link,
   web_page_files,
   web_title,
@@ -46,9 +47,13 @@ static_assert(keyword_text(SettingsKeyword::files_base) == "FILESBASE");
 static_assert(keyword_text(SettingsKeyword::no_desc) == "NODESC");
 static_assert(keyword_text(SettingsKeyword::new_days) == "NEWDAYS");
 static_assert(keyword_text(SettingsKeyword::web_files) == "WEBFILES");
+static_assert(keyword_text(SettingsKeyword::desc_layout) == "DESCLAYOUT");
 static_assert(keyword_text(SettingsKeyword::web_link) == "WEBLINK");
 static_assert(keyword_text(SettingsKeyword::web_title) == "WEBTITLE");
 static_assert(static_cast<std::size_t>(SettingsKeyword::web_title) + 1 == kSettingsKeywords.size());
+
+static_assert(kDescLayoutValues[static_cast<std::size_t>(DescLayout::flow)] == "FLOW");
+static_assert(kDescLayoutValues[static_cast<std::size_t>(DescLayout::keep)] == "KEEP");
 
 // A value word holds at most read size - 1 characters; with the backslash that
 // FILESBASE may get it still fits a path field.
@@ -60,8 +65,8 @@ constexpr const char* kUnknownKeywordMessage = "\nuknown keyword in configfile-l
 constexpr const char* kNoFilesBaseMessage = "\nFILESBASE-Statement not configured";
 constexpr char kBackslash = '\\';
 
-/// The text field that a keyword with a value word sets; none for NEWDAYS and the
-/// keywords that take the rest of the line.
+/// The text field that a keyword with a value word sets; none for NEWDAYS, DESCLAYOUT
+/// and the keywords that take the rest of the line.
 std::string* path_field(RunSettings& settings, SettingsKeyword keyword) {
   switch (keyword) {
     case SettingsKeyword::files_base: return &settings.files_base;
@@ -81,13 +86,15 @@ std::string* path_field(RunSettings& settings, SettingsKeyword keyword) {
     case SettingsKeyword::no_desc:
     case SettingsKeyword::web_link:
     case SettingsKeyword::web_title:
-    case SettingsKeyword::new_days: return nullptr;
+    case SettingsKeyword::new_days:
+    case SettingsKeyword::desc_layout: return nullptr;
   }
   return nullptr;
 }
 
 /// Applies one line whose keyword is in the table. False when the line is not
-/// usable (a keyword that needs a value word has none); then nothing changes.
+/// usable (a keyword that needs a value word has none, or DESCLAYOUT a value it does
+/// not know); then nothing changes.
 bool apply_line(const KeywordLine& line, SettingsKeyword keyword, RunSettings& settings) {
   if (keyword == SettingsKeyword::no_desc) {
     std::string text = words_from(line.verbatim_text, 2);
@@ -111,6 +118,12 @@ bool apply_line(const KeywordLine& line, SettingsKeyword keyword, RunSettings& s
   const std::string& value = *line.value_word;
   if (keyword == SettingsKeyword::new_days) {
     settings.new_days = read_number(value);
+    return true;
+  }
+  if (keyword == SettingsKeyword::desc_layout) {
+    const int layout = lookup_keyword(value, kDescLayoutValues);
+    if (layout < 0) return false;
+    settings.desc_layout = static_cast<DescLayout>(layout);
     return true;
   }
   std::string* field = path_field(settings, keyword);
@@ -146,7 +159,7 @@ StepOutcome read_settings_file(const std::string& path, RunSettings& settings, s
   std::optional<platform::TextReader> file = platform::TextReader::open(path);
   if (!file) {
     console << kCannotOpenMessage << path << "\n";
-    return StepOutcome::fatal_release_library;
+    return StepOutcome::failed;
   }
   if (report != nullptr) report->opened = true;
 
@@ -165,7 +178,7 @@ StepOutcome read_settings_file(const std::string& path, RunSettings& settings, s
 
   if (result.files_base.empty()) {
     console << kNoFilesBaseMessage;
-    return StepOutcome::fatal;
+    return StepOutcome::failed;
   }
   settings = std::move(result);
   console << "\n";

@@ -8,25 +8,31 @@
 
 #include "config/keyword_line.h"
 #include "config/run_settings.h"
-#include "filebase/step_outcome.h"
+#include "core/step_outcome.h"
 
 /// The settings file is read with this read size: at most 79 characters a read.
 inline constexpr std::size_t kSettingsReadSize = 80;
 
 /// The keywords of the settings file; a keyword's index is its position. The web
-/// site's keywords come after the board's own.
-inline constexpr std::array<std::string_view, 18> kSettingsKeywords = {
+/// site's keywords come after the board's own, then those of the lists' layout, then
+/// the web site's later ones.
+inline constexpr std::array<std::string_view, 19> kSettingsKeywords = {
     "FILESBASE", "FILESCONFIG", "ALLFILES", "NEWFILES", "INFFILES", "AREAHEADER",
     "AREAFOOTER", "NODESC", "HEADER", "FOOTER", "NEWDAYS",
     "WEBFILES", "WEBHEADER", "WEBFOOTER", "WEBCODEPAGE",
+    "DESCLAYOUT",
     "WEBLINK", "WEBPAGEFILES", "WEBTITLE",
 };
+
+/// The values of DESCLAYOUT, in the order of DescLayout (config/run_settings.h).
+inline constexpr std::array<std::string_view, 2> kDescLayoutValues = {"FLOW", "KEEP"};
 
 /// One keyword line as read_settings_file took it.
 struct SettingsLineNote {
   KeywordLine line;
   int keyword_index = -1;    // in kSettingsKeywords; -1: not in the table
-  bool applied = false;      // false: the line changed nothing ("uknown keyword" printed)
+  bool applied = false;      // false: the line changed nothing ("uknown keyword" printed):
+                             // no keyword, no value word, or a value the keyword does not know
   std::string unused_words;  // the words after the value word, which the keyword ignores
   bool cut = false;          // the text was longer than its setting holds and was cut
 };

@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "config/run_settings.h"
-#include "config/temp_file_for_test.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 /// A settings file with the given bytes.
-class TempFile : public TempFileForTest {
+class TempFile : public test_files::TempFile {
  public:
-  explicit TempFile(const std::string& bytes) : TempFileForTest("zentrova.prm", bytes) {}
+  explicit TempFile(const std::string& bytes) : test_files::TempFile("zentrova.prm", bytes) {}
 };
 
 /// Every field, one per line, so that a failure shows which one differs.
@@ -30,6 +30,7 @@ std::string describe(const RunSettings& s) {
       << "\narea_footer=" << s.area_footer << "\nno_desc=" << s.no_desc
       << "\nnew_days=" << s.new_days << "\nweb_files=" << s.web_files << "\nweb_header=" << s.web_header
       << "\nweb_footer=" << s.web_footer << "\nweb_code_page=" << s.web_code_page
+      << "\ndesc_layout=" << static_cast<int>(s.desc_layout)
       << "\nweb_link=" << s.web_link << "\nweb_page_files=" << s.web_page_files << "\nweb_title=" << s.web_title
       << "\n";
   return out.str();
@@ -114,6 +115,14 @@ TEST(ReadSettingsFile, FillsTheSettings) {
        "FILESBASE b\nWEBLINK https://example.org/" + repeat('d', 51) + "/{F}\n",
        with_base("B\\", [](RunSettings& s) { s.web_link = "https://example.org/" + repeat('d', 51); }),
        std::string(kStart) + kUnknown + "\n"},
+      {"DESCLAYOUT in any case; the last line wins", "FILESBASE b\nDESCLAYOUT FLOW\ndescLayout keep\n",
+       with_base("B\\", [](RunSettings& s) { s.desc_layout = DescLayout::keep; }), std::string(kStart) + "\n"},
+      {"DESCLAYOUT FLOW after KEEP", "FILESBASE b\nDESCLAYOUT KEEP\nDESCLAYOUT FLOW\n", with_base("B\\"),
+       std::string(kStart) + "\n"},
+      {"a DESCLAYOUT value it does not know, or none, is reported and changes nothing",
+       "FILESBASE b\nDESCLAYOUT KEEP\nDESCLAYOUT KEPT\nDESCLAYOUT\nDESCLAYOUT FLOWING\n",
+       with_base("B\\", [](RunSettings& s) { s.desc_layout = DescLayout::keep; }),
+       std::string(kStart) + kUnknown + kUnknown + kUnknown + "\n"},
       {"keywords in any case", "filesBase x:\\\nNewDays 3\nnodesc Nichts da\n",
        with_base("X:\\",
                  [](RunSettings& s) {
@@ -194,13 +203,13 @@ TEST(ReadSettingsFile, FillsTheSettings) {
       {"Ctrl-Z ends the file", "FILESBASE b\nNEWDAYS 3\x1a\nALLFILES all.txt\n",
        with_base("B\\", [](RunSettings& s) { s.new_days = 3; }), std::string(kStart) + "\n"},
       {"only comments and empty lines: FILESBASE is missing", "; nothing\n\n;FILESBASE b\n",
-       driver_defaults(), std::string(kStart) + kNoBase, StepOutcome::fatal},
+       driver_defaults(), std::string(kStart) + kNoBase, StepOutcome::failed},
       {"empty file: FILESBASE is missing", "", driver_defaults(), std::string(kStart) + kNoBase,
-       StepOutcome::fatal},
+       StepOutcome::failed},
       {"without FILESBASE nothing that was read is kept", "ALLFILES all.txt\nFOO\nNEWDAYS 3\n",
-       driver_defaults(), std::string(kStart) + kUnknown + kNoBase, StepOutcome::fatal},
+       driver_defaults(), std::string(kStart) + kUnknown + kNoBase, StepOutcome::failed},
       {"FILESBASE without its value word is missing", "FILESBASE\n", driver_defaults(),
-       std::string(kStart) + kUnknown + kNoBase, StepOutcome::fatal},
+       std::string(kStart) + kUnknown + kNoBase, StepOutcome::failed},
   };
   for (const Case& c : cases) {
     TempFile file(c.file);
@@ -220,11 +229,11 @@ TEST(ReadSettingsFile, FillsTheSettings) {
 TEST(ReadSettingsFile, ReportsWhatEachLineDid) {
   const std::string long_nodesc(70, 'n');
   TempFile file("; comment\nallfile lists\\all.txt\nALLFILES /srv/my lists/all.txt\nNEWDAYS\n"
-                "NODESC " + long_nodesc + "\n\nnewdays 14 days\n");
+                "NODESC " + long_nodesc + "\n\nnewdays 14 days\nDESCLAYOUT wide\n");
   RunSettings settings = driver_defaults();
   std::ostringstream console;
   SettingsReport report;
-  EXPECT_EQ(read_settings_file(file.path(), settings, console, &report), StepOutcome::fatal);
+  EXPECT_EQ(read_settings_file(file.path(), settings, console, &report), StepOutcome::failed);
   EXPECT_TRUE(report.opened);
   struct Expected {
     std::size_t line_number;
@@ -239,6 +248,7 @@ TEST(ReadSettingsFile, ReportsWhatEachLineDid) {
       {4, 10, false, "", false},
       {5, 7, true, "", true},
       {7, 10, true, "days", false},
+      {8, 15, false, "", false},
   };
   ASSERT_EQ(report.lines.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -261,7 +271,7 @@ TEST(ReadSettingsFile, AMissingFileIsReportedWithItsPath) {
   RunSettings settings = driver_defaults();
   std::ostringstream console;
   SettingsReport report;
-  EXPECT_EQ(read_settings_file(path, settings, console, &report), StepOutcome::fatal_release_library);
+  EXPECT_EQ(read_settings_file(path, settings, console, &report), StepOutcome::failed);
   EXPECT_EQ(console.str(), std::string(kStart) + "can't open config-file : " + path + "\n");
   EXPECT_FALSE(report.opened);
   EXPECT_EQ(describe(settings), describe(driver_defaults()));

@@ -9,6 +9,7 @@
 #include "filebase/file_base_access.h"
 #include "filebase/fsys.h"
 #include "lists/list_state.h"
+#include "lists/new_files_cutoff.h"
 #include "lists/write_file_list.h"
 #include "platform/clock.h"
 #include "platform/local_time.h"
@@ -19,18 +20,15 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 
-/// Ends a failed step as it asks: with or without releasing the library.
-int fail(StepOutcome outcome) {
-  if (outcome == StepOutcome::fatal_release_library) FSYSDEINIT();
+/// Ends the run after a step that failed once the library is initialised, whichever
+/// step it was: the library released (whatever a step left open is closed), exit
+/// status 1.
+int fail() {
+  FSYSDEINIT();
   return kExitFailure;
 }
 
 }  // namespace
-
-std::uint32_t new_files_cutoff(std::uint32_t start_time, std::int32_t new_days) {
-  const std::uint32_t seconds = static_cast<std::uint32_t>(new_days) * 86400u;
-  return start_time - seconds;
-}
 
 int run_zentrova(int argc, const char* const* argv, std::ostream& console) {
   RunSettings settings;
@@ -48,10 +46,8 @@ int run_zentrova(int argc, const char* const* argv, std::ostream& console) {
       break;
     case OptionsOutcome::help:
       return kExitOk;
-    case OptionsOutcome::fatal:
-      return kExitFailure;
-    case OptionsOutcome::fatal_release_library:
-      return fail(StepOutcome::fatal_release_library);
+    case OptionsOutcome::failed:
+      return kExitFailure;  // before the library is initialised
   }
 
   console << "Using FileArea-Configfile : " << settings.area_file_path << "\n"
@@ -64,14 +60,9 @@ int run_zentrova(int argc, const char* const* argv, std::ostream& console) {
     return kExitFailure;
   }
 
-  if (auto outcome = read_settings_file(settings.settings_file_path, settings, console);
-      outcome != StepOutcome::ok) {
-    return fail(outcome);
-  }
+  if (read_settings_file(settings.settings_file_path, settings, console) != StepOutcome::ok) return fail();
   AreaList areas;
-  if (auto outcome = read_area_file(settings.area_file_path, areas, console); outcome != StepOutcome::ok) {
-    return fail(outcome);
-  }
+  if (read_area_file(settings.area_file_path, areas, console) != StepOutcome::ok) return fail();
 
   // The web site is prepared first, so that a directory it cannot use stops the run
   // before any list is replaced.
@@ -81,12 +72,12 @@ int run_zentrova(int argc, const char* const* argv, std::ostream& console) {
     web::SiteTimes times;
     times.listed = platform::current_unix_time();
     times.new_cutoff = cutoff;
-    times.local_time = [rule = platform::parse_time_zone(platform::tz_environment())](std::int64_t instant) {
-      return platform::to_local_time(instant, rule);
+    times.local_time = [tz = platform::tz_environment()](std::int64_t instant) {
+      return platform::board_local_time(instant, tz, platform::system_local_time);
     };
     StepOutcome outcome = StepOutcome::ok;
     site = web::WebSite::begin(settings, std::move(times), areas, console, outcome);
-    if (!site) return fail(outcome);
+    if (!site) return fail();
   }
 
   ListState state;
@@ -102,10 +93,8 @@ int run_zentrova(int argc, const char* const* argv, std::ostream& console) {
   context.site = site ? &site->walk_consumer() : nullptr;
   context.site_newer_cutoff = cutoff;
   context.site_directories = site && site->needs_directories();
-  if (auto outcome = write_file_lists(lists, context); outcome != StepOutcome::ok) return fail(outcome);
-  if (site) {
-    if (auto outcome = site->finish(console); outcome != StepOutcome::ok) return fail(outcome);
-  }
+  if (write_file_lists(lists, context) != StepOutcome::ok) return fail();
+  if (site && site->finish(console) != StepOutcome::ok) return fail();
 
   console << "\n... ready " << '\a' << "\n";
   FSYSDEINIT();

@@ -15,16 +15,19 @@
 // it was opened, whatever other programs commit meanwhile. In a base with a rollback
 // journal (the kind `filebase` makes) that transaction holds a shared lock from open
 // to close, so a writer's commit waits for the close; in a WAL base writers go on and
-// the handle keeps reading its own snapshot. Opening waits up to kBusyTimeoutMs for a
-// writer that holds the database, and fails after that. FSYSOPENREADERS opens several
-// such handles whose transactions all begin at one state of the base (see
-// begin_reads_at_one_moment for why).
+// the handle keeps reading its own snapshot. Opening waits for writers that hold the
+// database up to the library's wait (kDefaultWaitMs unless FSYSSETWAIT sets another)
+// in all, however many statements of the opening find the base busy, and fails after
+// that. FSYSOPENREADERS opens several such handles whose transactions all begin at one
+// state of the base (see begin_reads_at_one_moment for why); the wait is one for all
+// of them.
 #include "filebase/fsys.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -33,16 +36,18 @@
 #include <string_view>
 #include <vector>
 
-#include "filebase/byte_total.h"
+#include "core/byte_total.h"
 #include "filebase/database_path.h"
 #include "filebase/date_packing.h"
 #include "filebase/schema.h"
 #include "filebase/sqlite_handles.h"
+#include "filebase/wait_allowance.h"
 #include "platform/path_resolver.h"
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
+// How long opening waits for writers, in all, unless FSYSSETWAIT says otherwise.
+constexpr int kDefaultWaitMs = 5000;
 // How often FSYSOPENREADERS tries to begin its readers between two commits of others.
 constexpr int kMomentAttempts = 8;
 
@@ -130,7 +135,13 @@ class Library {
     return true;
   }
 
-  void clear() { bases_.clear(); }
+  void clear() {
+    bases_.clear();
+    wait_ms = kDefaultWaitMs;
+  }
+
+  /// How long an opening waits for writers, in all (FSYSSETWAIT).
+  int wait_ms = kDefaultWaitMs;
 
  private:
   std::vector<std::unique_ptr<OpenBase>> bases_;
@@ -241,8 +252,9 @@ int begin_read(OpenBase& base) {
 
 void end_read(OpenBase& base) { sqlite3_exec(base.database.get(), "ROLLBACK", nullptr, nullptr, nullptr); }
 
-/// A connection to the base in `directory` with its listing prepared, or the error.
-int connect(const char* directory, std::unique_ptr<OpenBase>& base) {
+/// A connection to the base in `directory` with its listing prepared, or the error; it
+/// waits for writers out of `allowance`.
+int connect(const char* directory, WaitAllowance& allowance, std::unique_ptr<OpenBase>& base) {
   const std::string host_path = database_host_path(directory);
   // SQLite would open a FIFO and wait in open() for a writer that never comes; what is
   // not a regular file is no base.
@@ -254,20 +266,22 @@ int connect(const char* directory, std::unique_ptr<OpenBase>& base) {
   int result = sqlite3_open_v2(host_path.c_str(), &database, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   base->database.reset(database);  // closed on every path, also when the open failed
   if (result != SQLITE_OK) return result;
-  sqlite3_busy_timeout(database, kBusyTimeoutMs);
-  // A listing reads each page of an area once, mostly one after the other, so a
-  // small page cache serves it as well as a large one, and several handles of one
-  // list stay small together.
-  sqlite3_exec(database, "PRAGMA cache_size = -1024", nullptr, nullptr, nullptr);
+  allowance.serve(database);
 
   // Preparing reads the schema, so a file that is not a database, or a database
   // without the `files` table and its columns, fails here rather than while listing.
+  // It is the first statement that reads the file, and so the one that waits for a
+  // writer that holds it.
   sqlite3_stmt* listing = nullptr;
   result = sqlite3_prepare_v3(database, kListingSql, -1, SQLITE_PREPARE_PERSISTENT, &listing, nullptr);
   base->listing.reset(listing);
   if (result != SQLITE_OK) return result;
   if (listing == nullptr) return SQLITE_ERROR;
-  return SQLITE_OK;
+
+  // A listing reads each page of an area once, mostly one after the other, so a
+  // small page cache serves it as well as a large one, and several handles of one
+  // list stay small together. With the schema read, this reads nothing.
+  return sqlite3_exec(database, "PRAGMA cache_size = -1024", nullptr, nullptr, nullptr);
 }
 
 enum class Begun { all, again, failed };
@@ -285,8 +299,9 @@ enum class Begun { all, again, failed };
 /// which refuses new readers while it waits for the present ones to finish; a later
 /// connection must therefore not wait for it, since the writer waits for the first
 /// connection, which waits for the later one. A later connection that finds the base
-/// busy gives up at once, and all begin again.
-Begun begin_reads_at_one_moment(const std::vector<std::unique_ptr<OpenBase>>& bases, int& error) {
+/// busy gives up at once, and all begin again. The others wait out of `allowance`.
+Begun begin_reads_at_one_moment(const std::vector<std::unique_ptr<OpenBase>>& bases, WaitAllowance& allowance,
+                                int& error) {
   sqlite3* const probe = bases.back()->database.get();
   std::int64_t before = 0;
   error = read_data_version(probe, before);  // waits for a writer, as opening does
@@ -298,9 +313,9 @@ Begun begin_reads_at_one_moment(const std::vector<std::unique_ptr<OpenBase>>& ba
   bool busy = false;
   for (; begun < bases.size(); ++begun) {
     sqlite3* const database = bases[begun]->database.get();
-    sqlite3_busy_timeout(database, 0);
+    WaitAllowance::refuse(database);
     const int result = begin_read(*bases[begun], after);
-    sqlite3_busy_timeout(database, kBusyTimeoutMs);
+    allowance.serve(database);
     if (result != SQLITE_OK) {
       busy = (result & 0xFF) == SQLITE_BUSY;
       if (!busy) error = result;
@@ -327,15 +342,23 @@ int FSYSDEINIT() {
   return 0;
 }
 
+int FSYSSETWAIT(int milliseconds) {
+  if (milliseconds < 0) return 1;
+  library().wait_ms = milliseconds;
+  return 0;
+}
+
 int FSYSOPEN(const char* directory, FileBaseHandle* handle, int /*mode*/) {
   if (handle == nullptr) return SQLITE_MISUSE;
   *handle = 0;
   if (directory == nullptr) return SQLITE_MISUSE;
+  WaitAllowance allowance{std::chrono::milliseconds(library().wait_ms)};  // outlives the base's use of it
   std::unique_ptr<OpenBase> base;
-  int result = connect(directory, base);
+  int result = connect(directory, allowance, base);
   if (result != SQLITE_OK) return result;
   result = begin_read(*base);
   if (result != SQLITE_OK) return result;
+  allowance.hand_over(base->database.get());
   *handle = library().add(std::move(base));
   return 0;
 }
@@ -345,17 +368,18 @@ int FSYSOPENREADERS(const char* directory, FileBaseHandle* handles, int count, i
   if (handles == nullptr || opened == nullptr || count < 1) return SQLITE_MISUSE;
   for (int i = 0; i < count; ++i) handles[i] = 0;
   if (directory == nullptr) return SQLITE_MISUSE;
+  WaitAllowance allowance{std::chrono::milliseconds(library().wait_ms)};  // one for all, outliving the bases' use
   std::vector<std::unique_ptr<OpenBase>> bases(1);
-  int result = connect(directory, bases.front());
+  int result = connect(directory, allowance, bases.front());
   if (result != SQLITE_OK) return result;
   for (int i = 1; i < count; ++i) {  // a connection that cannot be had leaves fewer readers
     std::unique_ptr<OpenBase> more;
-    if (connect(directory, more) != SQLITE_OK) break;
+    if (connect(directory, allowance, more) != SQLITE_OK) break;
     bases.push_back(std::move(more));
   }
   Begun begun = Begun::again;
   for (int attempt = 0; attempt < kMomentAttempts && bases.size() > 1 && begun == Begun::again; ++attempt) {
-    begun = begin_reads_at_one_moment(bases, result);
+    begun = begin_reads_at_one_moment(bases, allowance, result);
     if (begun == Begun::failed) return result;
   }
   if (begun != Begun::all) {  // writers kept committing: one reader, which is one moment by itself
@@ -363,7 +387,11 @@ int FSYSOPENREADERS(const char* directory, FileBaseHandle* handles, int count, i
     result = begin_read(*bases.front());
     if (result != SQLITE_OK) return result;
   }
-  for (auto& base : bases) handles[(*opened)++] = library().add(std::move(base));
+  // Each handle goes to a thread of its own: none may share the allowance from now on.
+  for (auto& base : bases) {
+    allowance.hand_over(base->database.get());
+    handles[(*opened)++] = library().add(std::move(base));
+  }
   return 0;
 }
 

@@ -24,13 +24,18 @@ inline constexpr int kFsysReadError = -1;
 
 /// 0: ready. Cheap; may be called again after FSYSDEINIT.
 int FSYSINIT();
-/// Closes whatever is still open. Harmless when nothing was initialised.
+/// Closes whatever is still open and sets the wait back to 5,000 ms. Harmless when
+/// nothing was initialised.
 int FSYSDEINIT();
+/// How long each following FSYSOPEN or FSYSOPENREADERS waits, in all, for writers that
+/// hold the base before it fails: 5,000 ms until set (the list generator keeps that).
+/// 0 on success; non-zero, the wait unchanged, for a negative one.
+int FSYSSETWAIT(int milliseconds);
 /// Opens the base in `directory` (path translation applies) read-only and stores its
 /// handle. 0 on success; non-zero when the directory or database is missing,
 /// unreadable, not a regular file (a FIFO, device or socket, which is not opened at
 /// all, so that it cannot block) or not a file base (no `files` table). `mode` is
-/// accepted and unused.
+/// accepted and unused. It waits for a writer that holds the base as FSYSSETWAIT says.
 /// The handle reads the base as it was when it was opened: one read transaction from
 /// FSYSOPEN to FSYSCLOSE, for which a writer's commit waits (rollback journal; in WAL
 /// mode writers go on and the handle keeps its snapshot).

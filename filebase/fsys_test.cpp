@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -25,31 +27,13 @@
 #include "filebase/file_base_access.h"
 #include "filebase/schema.h"
 #include "filebase/sqlite_handles.h"
+#include "filebase/testing/counted_sleeps.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "filebase_test_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using test_files::TempDir;
 
 using Database = SqliteDatabase;
 using Statement = SqliteStatement;
@@ -603,7 +587,7 @@ TEST(FsysOpen, RefusesWhatIsNotAFileBase) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    const fs::path base = dir.path() / "FILES";
+    const fs::path base = dir / "FILES";
     fs::create_directory(base);
     c.prepare(base);
     const auto before = entries_below(dir.path());
@@ -623,16 +607,16 @@ TEST(FsysOpen, RefusesWhatIsNotAFileBase) {
 
 TEST(FsysOpen, FindsTheBaseIgnoringCaseAndOnlyReadsIt) {
   TempDir dir;
-  fs::create_directories(dir.path() / "Bbs" / "Files");
-  const fs::path file = create_base(dir.path() / "Bbs" / "Files", {{.id = 1, .name = "FOUND.ZIP"}}, "FileBase.DB");
+  fs::create_directories(dir / "Bbs/Files");
+  const fs::path file = create_base(dir / "Bbs/Files", {{.id = 1, .name = "FOUND.ZIP"}}, "FileBase.DB");
   fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  fs::permissions(dir.path() / "Bbs" / "Files", fs::perms::owner_read | fs::perms::owner_exec);
+  fs::permissions(dir / "Bbs/Files", fs::perms::owner_read | fs::perms::owner_exec);
   std::ifstream in(file, std::ios::binary);
   const std::string bytes_before{std::istreambuf_iterator<char>(in), {}};
   const auto entries_before = entries_below(dir.path());
 
   // As the settings hold it (upper case, backslashes), and without the final backslash.
-  for (const std::string& directory : {dir.path().string() + "\\BBS\\FILES\\", dir.path().string() + "/bbs/files"}) {
+  for (const std::string& directory : {dir.path() + "\\BBS\\FILES\\", dir.path() + "/bbs/files"}) {
     SCOPED_TRACE(directory);
     OpenBase base(directory);
     ASSERT_EQ(base.result(), 0);
@@ -641,7 +625,7 @@ TEST(FsysOpen, FindsTheBaseIgnoringCaseAndOnlyReadsIt) {
   std::ifstream again(file, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), bytes_before);
   EXPECT_EQ(entries_below(dir.path()), entries_before);  // no journal or other file left behind
-  fs::permissions(dir.path() / "Bbs" / "Files", fs::perms::owner_all);
+  fs::permissions(dir / "Bbs/Files", fs::perms::owner_all);
 }
 
 TEST(FsysFileBaseOpen, ANulByteInTheDirectoryOpensNothing) {
@@ -649,8 +633,8 @@ TEST(FsysFileBaseOpen, ANulByteInTheDirectoryOpensNothing) {
   create_base(dir.path(), {{.id = 1, .name = "WRONG.ZIP"}});
   FsysFileBase base;
   // Cut at the NUL, the name would be the directory that holds a base.
-  EXPECT_NE(base.open(dir.path().string() + std::string("\0x", 2)), 0);
-  EXPECT_EQ(base.open(dir.path().string()), 0);
+  EXPECT_NE(base.open(dir.path() + std::string("\0x", 2)), 0);
+  EXPECT_EQ(base.open(dir.path()), 0);
 }
 
 TEST(FsysListing, ReportsACorruptBaseAsAReadError) {
@@ -713,7 +697,7 @@ TEST(FsysLifecycle, DeinitClosesEveryBaseAndHandlesAreNotReused) {
   FSYSDEINIT();
 }
 
-/// A writer in a child process that adds the file WRITER.ZIP to area 1 in one
+/// A writer in a child process that adds a file (WRITER.ZIP unless named) to area 1 in one
 /// transaction: an exclusive one that holds the base from the start, or an immediate
 /// one, which other readers may still read until it commits. The child is forked
 /// before the test opens the base (a connection must not cross a fork) and waits for
@@ -722,7 +706,7 @@ class LockingWriter {
  public:
   enum class Release { by_itself, on_request, at_once };
 
-  LockingWriter(const fs::path& database, Release release) {
+  LockingWriter(const fs::path& database, Release release, std::string name = "WRITER.ZIP") : name_(std::move(name)) {
     if (pipe(to_child_) != 0 || pipe(to_parent_) != 0) throw std::runtime_error("pipe failed");
     child_ = fork();
     if (child_ < 0) throw std::runtime_error("fork failed");
@@ -770,9 +754,9 @@ class LockingWriter {
     try {
       Database db = open_for_writing(database);
       execute(db.get(), release == Release::at_once ? "BEGIN IMMEDIATE" : "BEGIN EXCLUSIVE");
-      execute(db.get(),
-              "INSERT INTO files (id, area, name, size, file_date, uploaded) "
-              "VALUES (100, 1, 'WRITER.ZIP', 1, '2024-01-01', 1)");
+      const std::string insert = "INSERT INTO files (area, name, size, file_date, uploaded) VALUES (1, '" + name_ +
+                                 "', 1, '2024-01-01', 1)";
+      execute(db.get(), insert.c_str());
       c = 'L';
       if (write(to_parent_[1], &c, 1) != 1) return 3;
       if (release == Release::by_itself) {
@@ -787,6 +771,7 @@ class LockingWriter {
     return 0;
   }
 
+  std::string name_;
   int to_child_[2] = {-1, -1};
   int to_parent_[2] = {-1, -1};
   pid_t child_ = -1;
@@ -824,21 +809,94 @@ TEST(FsysBusy, AnOpenBaseKeepsItsMomentAndTheWriterWaitsForItsClose) {
   EXPECT_EQ(list_area(again.handle(), 1).names, (Names{"EXISTING.ZIP", "WRITER.ZIP"}));
 }
 
-TEST(FsysBusy, OpeningFailsWhenTheWriterHoldsOnBeyondTheWait) {
+/// Opens the base in `directory` with FSYSOPEN (`readers` 0) or FSYSOPENREADERS, as a
+/// list run does, and closes what opened; the result of the opening.
+int open_and_close(const std::string& directory, int readers) {
+  if (readers == 0) return OpenBase(directory).result();
+  std::vector<FileBaseHandle> handles(static_cast<std::size_t>(readers));
+  int opened = 0;
+  const int result = FSYSOPENREADERS(directory.c_str(), handles.data(), readers, &opened);
+  for (int i = 0; i < opened; ++i) FSYSCLOSE(handles[static_cast<std::size_t>(i)]);
+  return result;
+}
+
+// A writer that holds the base beyond the wait: the opening waits for it once, for the
+// library's wait, however many of its statements find the base busy, and fails. What
+// the busy waits asked to sleep shows how long it waited (and costs no time here).
+TEST(FsysBusy, OpeningWaitsOnceForAWriterThatHoldsOnBeyondTheWait) {
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* what;
+    int readers;                 // 0: FSYSOPEN
+    std::optional<int> set_wait;  // FSYSSETWAIT before opening
+    milliseconds waited;
+  };
+  const Case cases[] = {
+      {"FSYSOPEN", 0, std::nullopt, milliseconds(5000)},
+      {"FSYSOPENREADERS of one", 1, std::nullopt, milliseconds(5000)},
+      {"FSYSOPENREADERS of four", 4, std::nullopt, milliseconds(5000)},
+      {"FSYSOPEN after FSYSSETWAIT 1500", 0, 1500, milliseconds(1500)},
+      {"FSYSOPENREADERS after FSYSSETWAIT 0", 4, 0, milliseconds(0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const fs::path file = create_base(dir.path(), {{.id = 1, .name = "EXISTING.ZIP"}});
+    LockingWriter writer(file, LockingWriter::Release::on_request);
+    ASSERT_TRUE(writer.hold());
+    ASSERT_EQ(FSYSINIT(), 0);
+    if (c.set_wait) {
+      ASSERT_EQ(FSYSSETWAIT(*c.set_wait), 0);
+    }
+    {
+      const CountedSleeps sleeps;
+      EXPECT_NE(open_and_close(base_directory(dir.path()), c.readers), 0);
+      EXPECT_EQ(std::chrono::duration_cast<milliseconds>(sleeps.slept()), c.waited);
+    }
+    FSYSDEINIT();  // the wait as it was
+    writer.release();
+    EXPECT_EQ(writer.finish(), 0);
+    OpenBase base(base_directory(dir.path()));
+    ASSERT_EQ(base.result(), 0);
+    EXPECT_EQ(list_area(base.handle(), 1).names, (Names{"EXISTING.ZIP", "WRITER.ZIP"}));
+  }
+  EXPECT_NE(FSYSSETWAIT(-1), 0);
+}
+
+// The wait is one for the whole opening: a writer that lets go after 2 s, and another
+// that takes the base before the next reader's connection reads it, leave the opening
+// 3 s to wait, not a wait of its own for each statement.
+TEST(FsysBusy, OpeningWaitsOnceInAllForWritersOneAfterAnother) {
   TempDir dir;
   const fs::path file = create_base(dir.path(), {{.id = 1, .name = "EXISTING.ZIP"}});
-  LockingWriter writer(file, LockingWriter::Release::on_request);
-  ASSERT_TRUE(writer.hold());
+  LockingWriter first(file, LockingWriter::Release::on_request, "FIRST.ZIP");
+  LockingWriter second(file, LockingWriter::Release::on_request, "SECOND.ZIP");
+  ASSERT_TRUE(first.hold());
   {
-    OpenBase base(base_directory(dir.path()));  // after the full wait
-    EXPECT_NE(base.result(), 0);
-    EXPECT_EQ(base.handle(), 0u);
+    CountedSleeps sleeps;
+    bool first_gone = false;
+    sleeps.after_sleep = [&](std::chrono::microseconds slept) {
+      if (first_gone || slept < std::chrono::seconds(2)) return;
+      first.release();
+      EXPECT_EQ(first.finish(), 0);
+      first_gone = true;
+    };
+    sleeps.before_open = [&](int opened_before) {
+      if (opened_before == 1) {
+        EXPECT_TRUE(second.hold());
+      }
+    };
+    std::array<FileBaseHandle, 4> handles{};
+    int opened = 0;
+    EXPECT_NE(FSYSOPENREADERS(base_directory(dir.path()).c_str(), handles.data(), 4, &opened), 0);
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(first_gone);
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(sleeps.slept()), std::chrono::milliseconds(5000));
   }
-  writer.release();
-  EXPECT_EQ(writer.finish(), 0);
+  second.release();
+  EXPECT_EQ(second.finish(), 0);
   OpenBase base(base_directory(dir.path()));
-  ASSERT_EQ(base.result(), 0);
-  EXPECT_EQ(list_area(base.handle(), 1).names, (Names{"EXISTING.ZIP", "WRITER.ZIP"}));
+  EXPECT_EQ(list_area(base.handle(), 1).names, (Names{"EXISTING.ZIP", "FIRST.ZIP", "SECOND.ZIP"}));
 }
 
 // Readers opened together read one moment: with a rollback journal a writer waits for

@@ -24,21 +24,26 @@ logs=$build/logs
 parallel=${FUZZ_PARALLEL:-1}
 mkdir -p "$work" "$findings" "$logs"
 
-# target name and its seed corpus
-declare -A corpus_of=(
-  [keyword_line_80]=keyword_line [keyword_line_1024]=keyword_line
-  [settings_file]=settings_file [area_file]=area_file
-  [expand_template]=expand_template [reflow_description]=reflow_description
-  [files_bbs]=files_bbs [lsar_listing]=lsar_listing [html_text]=html_text
-  [terminal_text]=terminal_text [search_index]=search_index
-)
+# The build's own list of its targets, each with its seed corpus (fuzz/CMakeLists.txt
+# writes it).
+listing=$build/bin/fuzz-targets
+[ -f "$listing" ] || { echo "no list of fuzz targets at $listing: not a fuzz build" >&2; exit 1; }
+declare -A corpus_of=()
+known=()
+while read -r name corpus; do
+  [ -n "$name" ] || continue
+  corpus_of[$name]=$corpus
+  known+=("$name")
+done < "$listing"
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  for name in keyword_line_80 keyword_line_1024 settings_file area_file expand_template \
-              reflow_description files_bbs lsar_listing html_text terminal_text search_index; do
+  for name in "${known[@]}"; do
     [ -x "$build/bin/fuzz_$name" ] && targets+=("$name")
   done
 fi
+for name in "${targets[@]}"; do
+  [ -n "${corpus_of[$name]+set}" ] || { echo "no fuzz target $name (targets: ${known[*]})" >&2; exit 1; }
+done
 
 run_one() {
   local name=$1 binary=$build/bin/fuzz_$1

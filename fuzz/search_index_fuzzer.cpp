@@ -175,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A record of the row's values reads back as they were, in pieces of any size.
     FileBlockValues values{.name = row.name, .packed_date = static_cast<std::uint32_t>(size), .downloads = 1,
                            .size = static_cast<std::int64_t>(row.description.size()), .uploader = row.description,
-                           .description = row.description, .no_desc = "", .whole_name = {}, .whole_description = {},
+                           .description = row.description, .whole_name = {}, .whole_description = {},
                            .whole_downloads = {}, .uploaded = -static_cast<std::int64_t>(size), .directory = row.name};
     std::string record;
     web::append_file_record(record, values, row.name.size() % 2 == 1);

@@ -6,8 +6,10 @@
 //    as a number;
 //  - NODESC takes the words of the line after the keyword in the file's case, joined by
 //    single blanks and cut to 59 characters; WEBLINK and WEBTITLE the same, uncut;
-//  - a keyword not in the table, or one without the value word it needs, prints
-//    "\nuknown keyword in configfile-line" and changes nothing;
+//  - DESCLAYOUT takes FLOW or KEEP;
+//  - a keyword not in the table, one without the value word it needs, or DESCLAYOUT
+//    with another value, prints "\nuknown keyword in configfile-line" and changes
+//    nothing;
 //  - without FILESBASE the run stops with "\nFILESBASE-Statement not configured" and
 //    nothing read is kept; otherwise a line end ends the console text.
 #include <cstddef>
@@ -44,11 +46,12 @@ Expected model(std::string_view bytes, const RunSettings& start) {
       s.no_desc = fuzz::model_words_from(line.verbatim, 2).substr(0, kMaxNoDescLength);
       continue;
     }
-    if (index == 15 || index == 17) {  // WEBLINK, WEBTITLE
-      (index == 15 ? s.web_link : s.web_title) = fuzz::model_words_from(line.verbatim, 2);
+    if (index == 16 || index == 18) {  // WEBLINK, WEBTITLE
+      (index == 16 ? s.web_link : s.web_title) = fuzz::model_words_from(line.verbatim, 2);
       continue;
     }
-    if (index < 0 || words.size() < 2) {
+    const bool known_layout = words.size() >= 2 && (words[1] == "FLOW" || words[1] == "KEEP");
+    if (index < 0 || words.size() < 2 || (index == 15 && !known_layout)) {
       expected.console += "\nuknown keyword in configfile-line";
       continue;
     }
@@ -68,13 +71,14 @@ Expected model(std::string_view bytes, const RunSettings& start) {
       case 12: s.web_header = value; break;
       case 13: s.web_footer = value; break;
       case 14: s.web_code_page = value; break;
-      case 16: s.web_page_files = value; break;
+      case 15: s.desc_layout = value == "KEEP" ? DescLayout::keep : DescLayout::flow; break;
+      case 17: s.web_page_files = value; break;
       default: break;
     }
   }
   if (s.files_base.empty()) {
     expected.console += "\nFILESBASE-Statement not configured";
-    expected.outcome = StepOutcome::fatal;
+    expected.outcome = StepOutcome::failed;
     expected.settings = start;
   } else {
     expected.console += "\n";
@@ -99,6 +103,7 @@ void check_same(const RunSettings& actual, const RunSettings& expected) {
   FUZZ_CHECK_TEXT(actual.web_header, expected.web_header);
   FUZZ_CHECK_TEXT(actual.web_footer, expected.web_footer);
   FUZZ_CHECK_TEXT(actual.web_code_page, expected.web_code_page);
+  FUZZ_CHECK(actual.desc_layout == expected.desc_layout);
   FUZZ_CHECK_TEXT(actual.web_link, expected.web_link);
   FUZZ_CHECK_TEXT(actual.web_page_files, expected.web_page_files);
   FUZZ_CHECK_TEXT(actual.web_title, expected.web_title);

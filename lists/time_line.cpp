@@ -3,20 +3,21 @@
 #include "lists/column_format.h"
 
 std::string format_time_line(const platform::LocalTime& time) {
-  std::string line = "        at ";
-  append_zero_padded(line, time.minute, 2);
-  line += " minutes after ";
-  append_zero_padded(line, time.hour, 2);
-  line += " o'clock (";
-  line += time.zone_name;
-  line += ")  ";
-  line += platform::weekday_name(time.weekday);
-  line += ", ";
-  line += platform::month_name(time.month);
-  line += ' ';
-  append_zero_padded(line, time.day, 2);
-  line += ' ';
-  append_zero_padded(line, time.year, 4);
-  line += '\n';
-  return line;
+  std::string head = "        at ";
+  append_zero_padded(head, time.minute, 2);
+  head += " minutes after ";
+  append_zero_padded(head, time.hour, 2);
+  head += " o'clock (";
+  std::string tail = ")  ";
+  tail += platform::weekday_name(time.weekday);
+  tail += ", ";
+  tail += platform::month_name(time.month);
+  tail += ' ';
+  append_zero_padded(tail, time.day, 2);
+  tail += ' ';
+  append_zero_padded(tail, time.year, 4);
+  tail += '\n';
+  const std::size_t fixed = head.size() + tail.size();
+  const std::size_t room = fixed < kLongestTimeLine ? kLongestTimeLine - fixed : 0;
+  return head + time.zone_name.substr(0, room) + tail;
 }

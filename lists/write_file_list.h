@@ -8,13 +8,14 @@
 
 #include "config/area_list.h"
 #include "config/run_settings.h"
+#include "core/step_outcome.h"
 #include "filebase/file_base_access.h"
-#include "filebase/step_outcome.h"
 #include "lists/list_state.h"
+#include "platform/local_time.h"
 
 class WalkConsumer;
 
-/// What the list writer works with besides its two arguments.
+/// What the list writer works with besides the lists it writes.
 struct ListContext {
   const RunSettings& settings;
   AreaList& areas;
@@ -29,6 +30,9 @@ struct ListContext {
   // it has a walk of its own, and the lists are then read from the same moment.
   WalkConsumer* site = nullptr;
   std::uint32_t site_newer_cutoff = 0;
+  // The local time under the system's zone rules, for a TZ not of the board's own
+  // form (platform/local_time.h); empty: the C library's (platform::system_local_time).
+  platform::SystemZone system_zone = {};
   bool site_directories = false;  // the site asks each file's directory
 };
 
@@ -37,11 +41,9 @@ struct ListRequest {
   std::uint32_t cutoff;              // 0, or the new-files cut-off
 };
 
-/// Writes the run's lists, the all-files list first, from one read of the base where
-/// they allow it; each list is what write_file_list would make of it, one after the
-/// other, and the console shows the same. Ends at the first list that fails.
+/// Writes the run's lists in their order (the all-files list first), from one read of
+/// the base where they allow it. Each list, its file and its console text are what
+/// writing it alone after the ones before it gives: the files that the file base
+/// yields for its cut-off, each listed area's counts stored in its record. Ends at
+/// the first list that fails.
 StepOutcome write_file_lists(const std::vector<ListRequest>& lists, ListContext& context);
-
-/// Writes one complete list to `list_path`, listing the files that the file base
-/// yields for `cutoff`, and stores each listed area's counts in its record.
-StepOutcome write_file_list(const std::string& list_path, std::uint32_t cutoff, ListContext& context);

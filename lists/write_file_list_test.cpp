@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "lists/area_walk.h"
-#include "lists/fake_file_base.h"
-#include "lists/test_files.h"
+#include "testing/fake_file_base.h"
+#include "testing/temp_dir.h"
+#include "testing/thread_count.h"
 
 namespace {
 
+using test_files::entries_of;
 using test_files::read_file;
 using test_files::TempDir;
 using test_files::write_file;
@@ -51,15 +53,17 @@ class WriteFileList : public testing::Test {
  protected:
   WriteFileList() { settings_.files_base = "C:\\Vellmar\\Files\\"; }
 
-  /// Writes one list with the clock and TZ given, as the driver would.
+  /// Writes one list with the clock and TZ given, as the driver would; with
+  /// `system_zone_` for the system's zone rules, if the test sets it.
   StepOutcome write(const std::string& path, std::uint32_t cutoff, std::int64_t now = 0,
                     std::optional<std::string> tz = std::nullopt) {
     ListContext context{settings_, areas_, state_, base_, console_, [now] { return now; }, [tz] { return tz; }};
-    return write_file_list(path, cutoff, context);
+    context.system_zone = system_zone_;
+    return write_file_lists({{path, cutoff}}, context);
   }
 
   std::string template_file(const std::string& name, const std::string& text) {
-    const std::string path = dir_.file(name);
+    const std::string path = dir_ / name;
     write_file(path, text);
     return path;
   }
@@ -70,6 +74,7 @@ class WriteFileList : public testing::Test {
   ListState state_;
   FakeFileBase base_;
   std::ostringstream console_;
+  platform::SystemZone system_zone_;
 };
 
 std::string description_of_words(int count) {
@@ -123,10 +128,10 @@ TEST_F(WriteFileList, BothListsOfARun) {
       {7, "OLD.ZIP", pack(1980, 1, 1), 300, "Archivist", 0, 1, "One old file.", kOld},
   };
 
-  const std::string all_files = dir_.file("ALLFILES.TXT");
-  const std::string new_files = dir_.file("NEWFILES.TXT");
-  // 1995-07-03 14:05:09 EDT (no TZ: EST5EDT), then 1995-12-24 23:59:30 MST.
-  EXPECT_EQ(write(all_files, 0, 804794709), StepOutcome::ok);
+  const std::string all_files = dir_ / "ALLFILES.TXT";
+  const std::string new_files = dir_ / "NEWFILES.TXT";
+  // 1995-07-03 14:05:09 EDT, then 1995-12-24 23:59:30 MST.
+  EXPECT_EQ(write(all_files, 0, 804794709, "EST5EDT"), StepOutcome::ok);
   EXPECT_EQ(read_file(all_files), expected_list("both_lists_all.expected"));
   EXPECT_EQ(areas_[0].file_count, 5);
   EXPECT_EQ(areas_[0].byte_total.decimal(), "5000124256");
@@ -162,7 +167,7 @@ TEST_F(WriteFileList, ListWithoutFiles) {
   state_.totals.grand_bytes = ByteTotal(99);
   base_.files = {{42, "SECRET.ZIP", 0, 1, "", 0, 1, "", 1}};
 
-  const std::string path = dir_.file("EMPTY.LST");
+  const std::string path = dir_ / "EMPTY.LST";
   EXPECT_EQ(write(path, 0, 804794709, "UTC0"), StepOutcome::ok);
   EXPECT_EQ(read_file(path), expected_list("no_files.expected"));
   EXPECT_EQ(base_.calls, (std::vector<std::string>{"FSYSOPEN C:\\Vellmar\\Files\\", "FSYSCLOSE"}));
@@ -171,9 +176,45 @@ TEST_F(WriteFileList, ListWithoutFiles) {
 // With no area at all, A, B and C of the header give blanks of their widths.
 TEST_F(WriteFileList, EmptyAreaList) {
   settings_.header = template_file("header", "[{A] [{B] [{C] {D {E\n");
-  const std::string path = dir_.file("EMPTY.LST");
+  const std::string path = dir_ / "EMPTY.LST";
   EXPECT_EQ(write(path, 0, 0, "GMT0BST"), StepOutcome::ok);
   EXPECT_EQ(read_file(path), expected_list("empty_area_list.expected"));
+}
+
+// The time line under the board's own TZ form, and under the system's zone rules for no
+// TZ and every other form (a stand-in here, which gives the abbreviation it is asked
+// with): the instant that the list was begun at, the zone's own abbreviation.
+TEST_F(WriteFileList, TimeLineOfTheBoardsClock) {
+  std::vector<std::int64_t> asked;
+  system_zone_ = [&asked](std::int64_t t) {
+    asked.push_back(t);
+    platform::LocalTime local = platform::to_local_time(t, platform::TimeZoneRule{"CET", -1, ""});
+    local.hour += 1;  // summer time, at the instants below
+    local.zone_name = "CEST";
+    return local;
+  };
+  struct Case {
+    std::optional<std::string> tz;
+    std::string line;
+    bool system_rules;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, "        at 00 minutes after 03 o'clock (CEST)  Sunday, March 29 2026\r\n", true},
+      {"Europe/Berlin", "        at 00 minutes after 03 o'clock (CEST)  Sunday, March 29 2026\r\n", true},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", "        at 00 minutes after 03 o'clock (CEST)  Sunday, March 29 2026\r\n",
+       true},
+      {"EST5EDT", "        at 00 minutes after 21 o'clock (EDT)  Saturday, March 28 2026\r\n", false},
+  };
+  constexpr std::int64_t kAt = 1774746000;  // 2026-03-29 01:00:00 UTC
+  const std::string path = dir_ / "LIST";
+  for (const Case& c : cases) {
+    asked.clear();
+    EXPECT_EQ(write(path, 0, kAt, c.tz), StepOutcome::ok);
+    const std::string list = read_file(path);
+    const std::size_t last = list.rfind("\r\n", list.size() - 3) + 2;
+    EXPECT_EQ(list.substr(last), c.line) << (c.tz ? *c.tz : "(no TZ)");
+    EXPECT_EQ(asked, c.system_rules ? std::vector<std::int64_t>{kAt} : std::vector<std::int64_t>{});
+  }
 }
 
 // The library calls for one area: the area check after list_first, the fresh check of
@@ -182,7 +223,7 @@ TEST_F(WriteFileList, LibraryCallOrder) {
   areas_ = {area("ONE", "One area", 9, 1)};
   base_.files = {{9, "A.ZIP", 0, 10, "u", 1, 1, "a", 100}, {9, "B.ZIP", 0, 20, "u", 1, 0, "b", 100},
                  {10, "C.ZIP", 0, 30, "u", 1, 1, "c", 100}};
-  EXPECT_EQ(write(dir_.file("LIST"), 77), StepOutcome::ok);
+  EXPECT_EQ(write(dir_ / "LIST", 77), StepOutcome::ok);
   const std::vector<std::string> expected = {
       "FSYSOPEN C:\\Vellmar\\Files\\",
       "FSYSLISTFIRST 9 77",
@@ -213,10 +254,10 @@ TEST_F(WriteFileList, MissingTemplateLeavesItsSectionOut) {
   areas_ = {area("ONE", "One area", 9, 1), area("TWO", "Two area", 10, 1)};
   base_.files = {{9, "A.ZIP", 0, 10, "u", 1, 1, "a", 1}};
   settings_.area_header = template_file("AREAHDR", "<{B>\n");
-  settings_.area_footer = dir_.file("MISSING.TPL");
-  settings_.footer = dir_.path().string();  // a directory cannot be read as a template
+  settings_.area_footer = dir_ / "MISSING.TPL";
+  settings_.footer = dir_.path();  // a directory cannot be read as a template
 
-  const std::string path = dir_.file("LIST");
+  const std::string path = dir_ / "LIST";
   EXPECT_EQ(write(path, 0), StepOutcome::ok);
   // One footer message for the one area with files; the footer's message.
   EXPECT_EQ(console_.str(), "get Filesdata for " + path + "\ncan`t open file " + settings_.area_footer +
@@ -232,7 +273,7 @@ TEST_F(WriteFileList, MissingTemplateLeavesItsSectionOut) {
 class WriteFileListFailure : public WriteFileList {
  protected:
   WriteFileListFailure() {
-    list_path_ = dir_.file("ALLFILES.TXT");
+    list_path_ = dir_ / "ALLFILES.TXT";
     write_file(list_path_, kPreviousList);
     areas_ = {area("ONE", "One area", 9, 1), area("TWO", "Two area", 10, 1)};
     base_.files = {{9, "A.ZIP", 0, 10, "u", 1, 1, "a", 1}, {9, "B.ZIP", 0, 20, "u", 1, 1, "b", 1},
@@ -241,7 +282,7 @@ class WriteFileListFailure : public WriteFileList {
 
   void expect_previous_list_kept() {
     EXPECT_EQ(read_file(list_path_), kPreviousList);
-    EXPECT_EQ(dir_.entries(), std::set<std::string>{"ALLFILES.TXT"});
+    EXPECT_EQ(entries_of(dir_.path()), std::set<std::string>{"ALLFILES.TXT"});
   }
 
   static constexpr const char* kPreviousList = "previous list\r\n";
@@ -249,15 +290,15 @@ class WriteFileListFailure : public WriteFileList {
 };
 
 TEST_F(WriteFileListFailure, ListFileCannotBeCreated) {
-  const std::string missing_dir = dir_.file("nowhere") + "/LIST.TXT";
-  const std::string directory = dir_.file("ADIR");
+  const std::string missing_dir = dir_ / "nowhere" + "/LIST.TXT";
+  const std::string directory = dir_ / "ADIR";
   std::filesystem::create_directory(directory);
   for (const std::string& path : {missing_dir, directory}) {
     for (int open_result : {0, 1}) {  // also when the base would not open either
       console_.str("");
       base_.calls.clear();
       base_.open_result = open_result;
-      EXPECT_EQ(write(path, 0), StepOutcome::fatal) << path;
+      EXPECT_EQ(write(path, 0), StepOutcome::failed) << path;
       EXPECT_EQ(console_.str(), "get Filesdata for " + path + "can`t open file " + path + "\n");
       EXPECT_TRUE(base_.calls.empty()) << "the base is not opened";
     }
@@ -269,7 +310,7 @@ TEST_F(WriteFileListFailure, ListFileCannotBeCreated) {
 TEST_F(WriteFileListFailure, ReadOnlyDirectory) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
   std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  EXPECT_EQ(write(list_path_, 0), StepOutcome::fatal);
+  EXPECT_EQ(write(list_path_, 0), StepOutcome::failed);
   EXPECT_EQ(console_.str(), "get Filesdata for " + list_path_ + "can`t open file " + list_path_ + "\n");
   std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_all);
   expect_previous_list_kept();
@@ -277,7 +318,7 @@ TEST_F(WriteFileListFailure, ReadOnlyDirectory) {
 
 TEST_F(WriteFileListFailure, FileBaseCannotBeOpened) {
   base_.open_result = 1;
-  EXPECT_EQ(write(list_path_, 0), StepOutcome::fatal_release_library);
+  EXPECT_EQ(write(list_path_, 0), StepOutcome::failed);
   EXPECT_EQ(console_.str(), "get Filesdata for " + list_path_ + "\ncan't open file base : C:\\Vellmar\\Files\\\n");
   EXPECT_EQ(base_.calls, std::vector<std::string>{"FSYSOPEN C:\\Vellmar\\Files\\"});
   expect_previous_list_kept();
@@ -292,7 +333,7 @@ TEST_F(WriteFileListFailure, FileBaseCannotBeRead) {
     base_.files = {{9, "A.ZIP", 0, 10, "u", 1, 1, "a", 1}, {9, "B.ZIP", 0, 20, "u", 1, 1, "b", 1},
                    {10, "C.ZIP", 0, 30, "u", 1, 1, "c", 100}};
     base_.failing_positioning_call = failing;
-    EXPECT_EQ(write(list_path_, 0), StepOutcome::fatal_release_library) << failing;
+    EXPECT_EQ(write(list_path_, 0), StepOutcome::failed) << failing;
     EXPECT_EQ(console_.str(), "get Filesdata for " + list_path_ + "\ncan't read file base : C:\\Vellmar\\Files\\\n")
         << failing;
     ASSERT_FALSE(base_.calls.empty());
@@ -317,7 +358,7 @@ TEST_F(WriteFileListFailure, ListFileCannotBeWritten) {
       const rlimit limit{512, 512};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
       const StepOutcome outcome = write(list_path_, 0);
-      if (outcome != StepOutcome::fatal_release_library) _exit(11);
+      if (outcome != StepOutcome::failed) _exit(11);
       if (console_.str() != "get Filesdata for " + list_path_ + "\ncan`t write file " + list_path_ + "\n") _exit(12);
       if (base_.calls.back() != "FSYSCLOSE") _exit(13);
       // A large list stops at the first failed write instead of reading the whole base.
@@ -396,8 +437,8 @@ RunResult run_lists(const Board& board, const TempDir& dir, bool together, int r
   std::int64_t clock = 804794709;
   ListContext context{board.settings, areas, state, base, console, [&clock] { return clock += 61; },
                       [] { return std::optional<std::string>(); }, readers};
-  const std::string all_path = dir.file("ALL.TXT");
-  const std::string new_path = dir.file("NEW.TXT");
+  const std::string all_path = dir / "ALL.TXT";
+  const std::string new_path = dir / "NEW.TXT";
   RecordingSite site;
   context.site = &site;
   context.site_newer_cutoff = 3000;
@@ -424,12 +465,12 @@ Board board_of_many_files(const TempDir& dir, bool last_area_listed, bool footer
   board.settings.files_base = "C:\\Vellmar\\Files\\";
   board.settings.no_desc = "No description";
   const auto tpl = [&](const std::string& name, const std::string& text) {
-    write_file(dir.file(name), text);
-    return dir.file(name);
+    write_file(dir / name, text);
+    return dir / name;
   };
   board.settings.header = tpl("HEADER", "{A {B {C counters {D {E\n");
   board.settings.area_header = tpl("AREAHDR", "== {A {B {D {E ==\n");
-  board.settings.area_footer = footer_missing ? dir.file("MISSING") : tpl("AREAFTR", "-- {D files, {E bytes\n");
+  board.settings.area_footer = footer_missing ? dir / "MISSING" : tpl("AREAFTR", "-- {D files, {E bytes\n");
   board.settings.footer = tpl("FOOTER", "[{A] {D {E\n");
   board.areas = {area("ONE", "Small area", 1, 1), area("HIDDEN", "Not listed", 2, 0), area("BIG", "Big area", 3, 1),
                  area("EMPTY", "No files", 4, 1), area("OLD", "Old files only", 5, 1),
@@ -468,6 +509,46 @@ void expect_same_bytes(const std::string& actual, const std::string& expected) {
                 << expected.substr(at > 40 ? at - 40 : 0, 80) << "\"";
 }
 
+// DESCLAYOUT KEEP reaches every way of writing a list: the all-files list, the
+// new-files list made in its walk, and a list written on its own (here after the web
+// site's walk of a run without an all-files list), with one reader and with several.
+TEST(WriteFileLists, KeptLayoutInEveryList) {
+  TempDir dir;
+  RunSettings settings;
+  settings.files_base = "C:\\Vellmar\\Files\\";
+  settings.desc_layout = DescLayout::keep;
+  const std::string art = "\xC9\xCD\xCD\xBB\n\xBA OK \xBA\n\xC8\xCD\xCD\xBC";
+  const std::string kept = "Description : \xC9\xCD\xCD\xBB\r\n" + std::string(14, ' ') + "\xBA OK \xBA\r\n" +
+                           std::string(14, ' ') + "\xC8\xCD\xCD\xBC\r\n\r\n";
+  for (const int readers : {1, 3}) {
+    for (const bool with_all_files : {true, false}) {
+      AreaList areas = {area("ONE", "One area", 1, 1), area("TWO", "Two area", 2, 1)};
+      FakeFileBase base;
+      base.files = {{1, "OLD.ZIP", 0, 1, "u", 0, 1, art, 1000}, {2, "NEW.ZIP", 0, 1, "u", 0, 1, art, 5000}};
+      std::ostringstream console;
+      ListState state;
+      ListContext context{settings, areas, state, base, console, [] { return std::int64_t{804794709}; },
+                          [] { return std::optional<std::string>("UTC0"); }, readers};
+      RecordingSite site;
+      context.site = &site;
+      context.site_newer_cutoff = 3000;
+      std::vector<ListRequest> lists = {{dir / "NEW.TXT", 3000}};
+      if (with_all_files) lists.insert(lists.begin(), {dir / "ALL.TXT", 0});
+      ASSERT_EQ(write_file_lists(lists, context), StepOutcome::ok) << console.str();
+      const std::string shown = std::to_string(readers) + (with_all_files ? " readers, both lists" : " readers, new");
+      const std::string new_list = read_file(dir / "NEW.TXT");
+      EXPECT_NE(new_list.find("NEW.ZIP"), std::string::npos) << shown;
+      EXPECT_EQ(new_list.find("OLD.ZIP"), std::string::npos) << shown;
+      EXPECT_NE(new_list.find(kept), std::string::npos) << shown;
+      if (with_all_files) {
+        const std::string all_list = read_file(dir / "ALL.TXT");
+        EXPECT_NE(all_list.find(kept), std::string::npos) << shown;
+        EXPECT_NE(all_list.find(kept, all_list.find(kept) + 1), std::string::npos) << shown;
+      }
+    }
+  }
+}
+
 TEST(WriteFileLists, OneReadGivesWhatTwoListsAloneGive) {
   for (const bool last_area_listed : {false, true}) {     // true: the new list's header waits for the counters
     for (const bool footer_missing : {false, true}) {     // messages at their places
@@ -477,12 +558,9 @@ TEST(WriteFileLists, OneReadGivesWhatTwoListsAloneGive) {
         TempDir dir;
         const Board board = board_of_many_files(dir, last_area_listed, footer_missing);
         const RunResult alone = run_lists(board, dir, false, 1);
-        const auto threads = std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                           std::filesystem::directory_iterator());
+        const std::size_t threads = test_threads::running_threads();
         const RunResult together = run_lists(board, dir, true, readers);
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                std::filesystem::directory_iterator()),
-                  threads)
+        EXPECT_EQ(test_threads::running_threads_once(threads), threads)
             << "no thread is left once the lists are written";
         EXPECT_EQ(together.outcome, StepOutcome::ok);
         expect_same_bytes(together.all_list, alone.all_list);
@@ -496,7 +574,7 @@ TEST(WriteFileLists, OneReadGivesWhatTwoListsAloneGive) {
         EXPECT_EQ(together.state.totals.area_bytes, alone.state.totals.area_bytes);
         EXPECT_EQ(together.state.totals.list_files, alone.state.totals.list_files);
         EXPECT_EQ(together.state.totals.grand_bytes, alone.state.totals.grand_bytes);
-        EXPECT_EQ(dir.entries().count("ALL.TXT") + dir.entries().count("NEW.TXT"), 2u);
+        EXPECT_EQ(entries_of(dir.path()).count("ALL.TXT") + entries_of(dir.path()).count("NEW.TXT"), 2u);
         EXPECT_GT(alone.new_list.size(), 1000u);
         EXPECT_LT(alone.new_list.size(), alone.all_list.size());
       }
@@ -545,8 +623,8 @@ TEST(WriteFileLists, FailuresAreThoseOfTheListsOneAfterTheOther) {
   board.settings.header.clear();
   for (const int readers : {1, 3}) {
     SCOPED_TRACE(readers);
-    for (const std::string& new_path : {dir.file("nowhere") + "/NEW.TXT", dir.file("ADIR")}) {
-      std::filesystem::create_directory(dir.file("ADIR"));
+    for (const std::string& new_path : {dir / "nowhere" + "/NEW.TXT", dir / "ADIR"}) {
+      std::filesystem::create_directory(dir / "ADIR");
       AreaList areas = board.areas;
       FakeFileBase base;
       base.files = board.files;
@@ -554,10 +632,10 @@ TEST(WriteFileLists, FailuresAreThoseOfTheListsOneAfterTheOther) {
       ListState state;
       ListContext context{board.settings, areas, state, base, console, [] { return 0; },
                           [] { return std::optional<std::string>(); }, readers};
-      EXPECT_EQ(write_file_lists({{dir.file("ALL.TXT"), 0}, {new_path, 3000}}, context), StepOutcome::fatal);
+      EXPECT_EQ(write_file_lists({{dir / "ALL.TXT", 0}, {new_path, 3000}}, context), StepOutcome::failed);
       const RunResult alone = run_lists(board, dir, false, 1);
-      EXPECT_EQ(read_file(dir.file("ALL.TXT")), alone.all_list);
-      const std::string all_console = alone.console.substr(0, alone.console.find("get Filesdata for " + dir.file("NEW.TXT")));
+      EXPECT_EQ(read_file(dir / "ALL.TXT"), alone.all_list);
+      const std::string all_console = alone.console.substr(0, alone.console.find("get Filesdata for " + dir / "NEW.TXT"));
       EXPECT_EQ(console.str(), all_console + "get Filesdata for " + new_path + "can`t open file " + new_path + "\n");
       EXPECT_EQ(base.calls.back(), "FSYSCLOSE");
     }
@@ -570,12 +648,50 @@ TEST(WriteFileLists, FailuresAreThoseOfTheListsOneAfterTheOther) {
       ListState state;
       ListContext context{board.settings, areas, state, base, console, [] { return 0; },
                           [] { return std::optional<std::string>(); }, 1};
-      write_file(dir.file("NEW.TXT"), "previous\r\n");
-      EXPECT_EQ(write_file_lists({{dir.file("ALL.TXT"), 0}, {dir.file("NEW.TXT"), 3000}}, context),
-                StepOutcome::fatal_release_library);
+      write_file(dir / "NEW.TXT", "previous\r\n");
+      EXPECT_EQ(write_file_lists({{dir / "ALL.TXT", 0}, {dir / "NEW.TXT", 3000}}, context),
+                StepOutcome::failed);
       EXPECT_EQ(console.str().find("NEW.TXT"), std::string::npos) << failing;
       EXPECT_NE(console.str().find("\ncan't read file base : C:\\Vellmar\\Files\\\n"), std::string::npos);
-      EXPECT_EQ(read_file(dir.file("NEW.TXT")), "previous\r\n");
+      EXPECT_EQ(read_file(dir / "NEW.TXT"), "previous\r\n");
     }
+  }
+}
+
+// A joined walk in which the all-files list cannot be written (a file-size limit in a
+// child process, between the sizes of the two lists) ends as the lists written one
+// after the other end: the all-files list fails, its console shows that once, and both
+// previous lists stay.
+TEST(WriteFileLists, AnAllFilesListThatCannotBeWrittenEndsAsAlone) {
+  TempDir dir;
+  const Board board = board_of_many_files(dir, true, true);
+  const RunResult whole = run_lists(board, dir, false, 1);
+  ASSERT_LT(whole.new_list.size(), whole.all_list.size());
+  const auto limit = static_cast<rlim_t>((whole.new_list.size() + whole.all_list.size()) / 2);
+  for (const int readers : {1, 3}) {
+    write_file(dir / "ALL.TXT", "previous all\r\n");
+    write_file(dir / "NEW.TXT", "previous new\r\n");
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit fsize{limit, limit};
+      if (setrlimit(RLIMIT_FSIZE, &fsize) != 0) _exit(10);
+      const RunResult alone = run_lists(board, dir, false, 1);
+      const RunResult together = run_lists(board, dir, true, readers);
+      if (alone.outcome != StepOutcome::failed || together.outcome != StepOutcome::failed) _exit(11);
+      if (together.console != alone.console) _exit(12);
+      if (together.console.find("can`t write file " + dir / "ALL.TXT") == std::string::npos) _exit(13);
+      if (together.calls.back() != "FSYSCLOSE") _exit(14);
+      if (together.all_list != "previous all\r\n" || together.new_list != "previous new\r\n") _exit(15);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << readers;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 setrlimit, 11 outcome, 12 console, 13 message, 14 close, 15 lists; "
+                                      << readers << " readers";
+    EXPECT_EQ(entries_of(dir.path()).count("ALL.TXT") + entries_of(dir.path()).count("NEW.TXT"), 2u);
   }
 }

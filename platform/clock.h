@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/local_time.h"
+
 namespace platform {
 
 /// Seconds since 1970-01-01 UTC, fractions dropped.
@@ -11,5 +13,11 @@ std::int64_t current_unix_time();
 
 /// The value of the TZ environment variable, if it is set.
 std::optional<std::string> tz_environment();
+
+/// The local time of `unix_time` under the system's zone rules, as the C library reads
+/// them (tzset, localtime_r): TZ as the environment holds it now, the system's own zone
+/// (/etc/localtime) when TZ is unset; the zone name is the zone's own abbreviation
+/// (CET, CEST, +04). An instant that the C library cannot convert shows as UTC.
+LocalTime system_local_time(std::int64_t unix_time);
 
 }  // namespace platform

@@ -1,12 +1,13 @@
 // Local time under the board's time-zone rule.
 //
-// A TZ value is accepted only in the form
+// The board's own form of a TZ value is
 //     LLL [+|-] H[H...] [LLL]
 // where each L is an ASCII letter (exactly three of them per name) and H a decimal digit;
-// the hours lie west of UTC and are at most 24, as in the POSIX form. Anything else
-// means EST5EDT. With a summer-time name, summer time (one hour ahead) is in force from
-// the second Sunday of March at 02:00 standard time to the first Sunday of November at
-// 02:00 summer time, the transitions taken in the zone's own local time.
+// the hours lie west of UTC and are at most 24, as in the POSIX form. Any other value
+// is left to the system's zone rules. With a summer-time name, summer time (one hour
+// ahead) is in force from the second Sunday of March at 02:00 standard time to the
+// first Sunday of November at 02:00 summer time, the transitions taken in the zone's
+// own local time.
 //
 // Civil dates come from a day count by the proleptic Gregorian calendar, so any 64-bit
 // time works; times so far out that their year does not fit an int are taken as the
@@ -30,8 +31,6 @@ bool is_zone_name(std::string_view text) {
   return text.size() == 3 && is_ascii_letter(text[0]) && is_ascii_letter(text[1]) &&
          is_ascii_letter(text[2]);
 }
-
-TimeZoneRule default_rule() { return TimeZoneRule{"EST", 5, "EDT"}; }
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
   std::int64_t q = a / b;
@@ -97,10 +96,10 @@ bool summer_time_in_force(std::int64_t unix_time, std::int64_t year, int hours_w
 
 }  // namespace
 
-TimeZoneRule parse_time_zone(const std::optional<std::string>& tz) {
-  if (!tz) return default_rule();
+std::optional<TimeZoneRule> parse_time_zone(const std::optional<std::string>& tz) {
+  if (!tz) return std::nullopt;
   const std::string_view text(*tz);
-  if (text.size() < 4 || !is_zone_name(text.substr(0, 3))) return default_rule();
+  if (text.size() < 4 || !is_zone_name(text.substr(0, 3))) return std::nullopt;
 
   std::size_t pos = 3;
   bool negative = false;
@@ -112,13 +111,13 @@ TimeZoneRule parse_time_zone(const std::optional<std::string>& tz) {
   int hours = 0;
   while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
     hours = hours * 10 + (text[pos] - '0');
-    if (hours > kMaxHoursWest) return default_rule();
+    if (hours > kMaxHoursWest) return std::nullopt;
     ++pos;
   }
-  if (pos == digits_begin) return default_rule();
+  if (pos == digits_begin) return std::nullopt;
 
   const std::string_view rest = text.substr(pos);
-  if (!rest.empty() && !is_zone_name(rest)) return default_rule();
+  if (!rest.empty() && !is_zone_name(rest)) return std::nullopt;
   return TimeZoneRule{std::string(text.substr(0, 3)), negative ? -hours : hours,
                       std::string(rest)};
 }
@@ -151,6 +150,12 @@ LocalTime to_local_time(std::int64_t unix_time, const TimeZoneRule& rule) {
   result.weekday = weekday_from_days(days);
   result.zone_name = std::string(zone);
   return result;
+}
+
+LocalTime board_local_time(std::int64_t unix_time, const std::optional<std::string>& tz,
+                           const SystemZone& system_zone) {
+  if (const std::optional<TimeZoneRule> rule = parse_time_zone(tz)) return to_local_time(unix_time, *rule);
+  return system_zone(unix_time);
 }
 
 std::string_view weekday_name(int weekday) {

@@ -13,14 +13,13 @@ namespace {
 
 struct ZoneCase {
   std::optional<std::string> tz;
-  std::string standard_name;
+  std::string standard_name;  // empty: not of the board's own form
   int hours_west;
   std::string summer_name;
 };
 
-TEST(ParseTimeZone, AcceptedAndRefusedForms) {
+TEST(ParseTimeZone, TheBoardsOwnFormAndOthers) {
   const std::vector<ZoneCase> cases = {
-      {std::nullopt, "EST", 5, "EDT"},
       {"EST5EDT", "EST", 5, "EDT"},
       {"MST7MDT", "MST", 7, "MDT"},
       {"GMT0BST", "GMT", 0, "BST"},
@@ -32,32 +31,37 @@ TEST(ParseTimeZone, AcceptedAndRefusedForms) {
       {"EST005EDT", "EST", 5, "EDT"},
       {"ABC24", "ABC", 24, ""},
       {"ABC-24", "ABC", -24, ""},
-      // Everything else is EST5EDT.
-      {"", "EST", 5, "EDT"},
-      {"UTC", "EST", 5, "EDT"},
-      {"CET-1CEST", "EST", 5, "EDT"},
-      {"JST-9J", "EST", 5, "EDT"},
-      {"EST5EDT1", "EST", 5, "EDT"},
-      {"EST5EDT,M3.2.0,M11.1.0", "EST", 5, "EDT"},
-      {"ES5EDT", "EST", 5, "EDT"},
-      {"E1T5EDT", "EST", 5, "EDT"},
-      {"EST-", "EST", 5, "EDT"},
-      {"EST+EDT", "EST", 5, "EDT"},
-      {"EST 5EDT", "EST", 5, "EDT"},
-      {"EST5 EDT", "EST", 5, "EDT"},
-      {"EST--5", "EST", 5, "EDT"},
-      {"ABC25", "EST", 5, "EDT"},
-      {"ABC99999999999999999999", "EST", 5, "EDT"},
-      {":America/Denver", "EST", 5, "EDT"},
-      {"\xC4ST5EDT", "EST", 5, "EDT"},
-      {std::string("UTC0\0XYZ", 8), "EST", 5, "EDT"},
+      // Everything else, and no TZ, is left to the system's zone rules.
+      {std::nullopt, "", 0, ""},
+      {"", "", 0, ""},
+      {"UTC", "", 0, ""},
+      {"CET-1CEST", "", 0, ""},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", "", 0, ""},
+      {"Europe/Berlin", "", 0, ""},
+      {"JST-9J", "", 0, ""},
+      {"EST5EDT1", "", 0, ""},
+      {"EST5EDT,M3.2.0,M11.1.0", "", 0, ""},
+      {"ES5EDT", "", 0, ""},
+      {"E1T5EDT", "", 0, ""},
+      {"EST-", "", 0, ""},
+      {"EST+EDT", "", 0, ""},
+      {"EST 5EDT", "", 0, ""},
+      {"EST5 EDT", "", 0, ""},
+      {"EST--5", "", 0, ""},
+      {"ABC25", "", 0, ""},
+      {"ABC99999999999999999999", "", 0, ""},
+      {":America/Denver", "", 0, ""},
+      {"\xC4ST5EDT", "", 0, ""},
+      {std::string("UTC0\0XYZ", 8), "", 0, ""},
   };
   for (const ZoneCase& c : cases) {
-    const TimeZoneRule rule = parse_time_zone(c.tz);
+    const std::optional<TimeZoneRule> rule = parse_time_zone(c.tz);
     const std::string shown = c.tz ? "\"" + *c.tz + "\"" : "(no TZ)";
-    EXPECT_EQ(rule.standard_name, c.standard_name) << shown;
-    EXPECT_EQ(rule.hours_west, c.hours_west) << shown;
-    EXPECT_EQ(rule.summer_name, c.summer_name) << shown;
+    ASSERT_EQ(rule.has_value(), !c.standard_name.empty()) << shown;
+    if (!rule) continue;
+    EXPECT_EQ(rule->standard_name, c.standard_name) << shown;
+    EXPECT_EQ(rule->hours_west, c.hours_west) << shown;
+    EXPECT_EQ(rule->summer_name, c.summer_name) << shown;
   }
 }
 
@@ -68,8 +72,7 @@ struct InstantCase {
   std::string zone;
 };
 
-void expect_local(const InstantCase& c) {
-  const LocalTime t = to_local_time(c.unix_time, parse_time_zone(c.tz));
+void expect_fields(const LocalTime& t, const InstantCase& c) {
   const std::string shown = c.tz + " at " + std::to_string(c.unix_time);
   EXPECT_EQ(t.year, c.year) << shown;
   EXPECT_EQ(t.month, c.month) << shown;
@@ -80,6 +83,14 @@ void expect_local(const InstantCase& c) {
   EXPECT_EQ(t.weekday, c.weekday) << shown;
   EXPECT_EQ(t.zone_name, c.zone) << shown;
 }
+
+TimeZoneRule board_rule(const std::string& tz) {
+  const std::optional<TimeZoneRule> rule = parse_time_zone(tz);
+  EXPECT_TRUE(rule.has_value()) << tz;
+  return rule.value_or(TimeZoneRule{});
+}
+
+void expect_local(const InstantCase& c) { expect_fields(to_local_time(c.unix_time, board_rule(c.tz)), c); }
 
 TEST(ToLocalTime, AroundTheSummerTimeTransitions) {
   const std::vector<InstantCase> cases = {
@@ -99,8 +110,6 @@ TEST(ToLocalTime, AroundTheSummerTimeTransitions) {
       {"EST5EDT", 794991600, 1995, 3, 12, 3, 0, 0, 0, "EDT"},
       {"EST5EDT", 815551199, 1995, 11, 5, 1, 59, 59, 0, "EDT"},
       {"EST5EDT", 815551200, 1995, 11, 5, 1, 0, 0, 0, "EST"},
-      // No TZ or a malformed one behaves as EST5EDT.
-      {"CET-1CEST", 1772953200, 2026, 3, 8, 3, 0, 0, 0, "EDT"},
       // Other offsets shift the transitions with the zone's own clock.
       {"MST7MDT", 1772960399, 2026, 3, 8, 1, 59, 59, 0, "MST"},
       {"MST7MDT", 1772960400, 2026, 3, 8, 3, 0, 0, 0, "MDT"},
@@ -119,6 +128,43 @@ TEST(ToLocalTime, AroundTheSummerTimeTransitions) {
       {"EST5", 1781526896, 2026, 6, 15, 7, 34, 56, 1, "EST"},
   };
   for (const InstantCase& c : cases) expect_local(c);
+}
+
+// The board's own form keeps its rule; no TZ and every other form go to the system's
+// zone rules, here a stand-in that tells which instant it was asked for.
+TEST(BoardLocalTime, TheSystemsRulesWhereTzIsNotOfTheBoardsForm) {
+  std::vector<std::int64_t> asked;
+  const SystemZone system = [&asked](std::int64_t t) {
+    asked.push_back(t);
+    LocalTime local;
+    local.year = 2026;
+    local.month = 3;
+    local.day = 29;
+    local.hour = 3;
+    local.weekday = 0;
+    local.zone_name = "CEST";
+    return local;
+  };
+  struct Case {
+    std::optional<std::string> tz;
+    std::string zone;  // the zone the time line shows
+    int hour;
+  };
+  const std::vector<Case> cases = {
+      {"EST5EDT", "EDT", 21},   {"UTC0", "UTC", 1},         {"MEZ-1MES", "MES", 3},
+      {std::nullopt, "CEST", 3}, {"", "CEST", 3},           {"Europe/Berlin", "CEST", 3},
+      {"CET-1CEST", "CEST", 3},  {"CET-1CEST,M3.5.0,M10.5.0/3", "CEST", 3},
+  };
+  constexpr std::int64_t kAt = 1774746000;  // 2026-03-29 01:00:00 UTC
+  for (const Case& c : cases) {
+    asked.clear();
+    const LocalTime local = board_local_time(kAt, c.tz, system);
+    const std::string shown = c.tz ? "\"" + *c.tz + "\"" : "(no TZ)";
+    EXPECT_EQ(local.zone_name, c.zone) << shown;
+    EXPECT_EQ(local.hour, c.hour) << shown;
+    const bool system_rules = !parse_time_zone(c.tz).has_value();
+    EXPECT_EQ(asked, system_rules ? std::vector<std::int64_t>{kAt} : std::vector<std::int64_t>{}) << shown;
+  }
 }
 
 TEST(ToLocalTime, DayYearAndCenturyBoundaries) {
@@ -148,7 +194,7 @@ TEST(ToLocalTime, FarInstantsFollowTheFourHundredYearCycle) {
   const std::vector<std::int64_t> bases = {0, 1772953199, 1772953200, 1793512800, -1, 951782400};
   const std::vector<std::int64_t> cycles = {1, -1, -5, 1'000'000, -1'000'000, 5'000'000};
   for (const std::string tz : {"EST5EDT", "UTC0", "GMT-1"}) {
-    const TimeZoneRule rule = parse_time_zone(tz);
+    const TimeZoneRule rule = board_rule(tz);
     for (std::int64_t base : bases) {
       const LocalTime near_time = to_local_time(base, rule);
       for (std::int64_t k : cycles) {
@@ -168,7 +214,7 @@ TEST(ToLocalTime, FarInstantsFollowTheFourHundredYearCycle) {
 }
 
 TEST(ToLocalTime, ExtremeInstantsGiveValidFields) {
-  const TimeZoneRule rule = parse_time_zone("EST5EDT");
+  const TimeZoneRule rule = board_rule("EST5EDT");
   for (std::int64_t t : {std::numeric_limits<std::int64_t>::max(),
                          std::numeric_limits<std::int64_t>::min()}) {
     const LocalTime local = to_local_time(t, rule);

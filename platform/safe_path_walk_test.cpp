@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/link_owner_rule.h"
-#include "platform/test_directory.h"
+#include "testing/temp_dir.h"
 
 namespace platform {
 namespace {
@@ -50,23 +50,23 @@ class WalkBoard {
   WalkBoard() {
     dir.make_dir("dir/sub");
     dir.make_file("dir/file", "F");
-    chmod(dir.str().c_str(), 0755);  // the board user of the child may search it
-    plant_link("dir/file", dir.str("roots_file_link"), 0);
-    plant_link("dir", dir.str("roots_dir_link"), 0);
-    plant_link(dir.str("dir/file"), dir.str("roots_absolute_link"), 0);
-    plant_link("dir/new", dir.str("roots_dangling_link"), 0);
-    plant_link("boards_file_link", dir.str("roots_link_to_boards"), 0);
-    plant_link("dir/file", dir.str("boards_file_link"), kBoardUser);
-    plant_link("dir", dir.str("boards_dir_link"), kBoardUser);
-    plant_link("dir/file", dir.str("thirds_file_link"), kThirdUser);
-    plant_link("dir", dir.str("thirds_dir_link"), kThirdUser);
-    plant_link("loop", dir.str("loop"), 0);
+    chmod(dir.path().c_str(), 0755);  // the board user of the child may search it
+    plant_link("dir/file", dir / "roots_file_link", 0);
+    plant_link("dir", dir / "roots_dir_link", 0);
+    plant_link(dir / "dir/file", dir / "roots_absolute_link", 0);
+    plant_link("dir/new", dir / "roots_dangling_link", 0);
+    plant_link("boards_file_link", dir / "roots_link_to_boards", 0);
+    plant_link("dir/file", dir / "boards_file_link", kBoardUser);
+    plant_link("dir", dir / "boards_dir_link", kBoardUser);
+    plant_link("dir/file", dir / "thirds_file_link", kThirdUser);
+    plant_link("dir", dir / "thirds_dir_link", kThirdUser);
+    plant_link("loop", dir / "loop", 0);
   }
 
   /// Walks `path` (relative to the test directory) and checks the end against `want`.
   void check(const std::string& path, const Expected& want) const {
     WalkFailure failure = WalkFailure::other;
-    std::optional<PathEnd> end = walk_path(dir.str(path), failure);
+    std::optional<PathEnd> end = walk_path(dir / path, failure);
     EXPECT_EQ(failure, want.failure) << path;
     if (want.failure != WalkFailure::none) {
       EXPECT_FALSE(end) << path;
@@ -78,11 +78,11 @@ class WalkBoard {
     struct stat held {};
     struct stat expected {};
     ASSERT_EQ(fstat(end->directory.get(), &held), 0) << path;
-    ASSERT_EQ(stat(dir.str(want.in).c_str(), &expected), 0) << path;
+    ASSERT_EQ(stat((dir / want.in).c_str(), &expected), 0) << path;
     EXPECT_EQ(held.st_ino, expected.st_ino) << path << ": not in " << want.in;
   }
 
-  testing::TestDirectory dir;
+  test_files::TempDir dir;
 };
 
 // A walk as root: root's links lead anywhere, any other user's link is refused, at
@@ -149,12 +149,12 @@ TEST(LinkOwnerRule, RootAndTheEffectiveUser) {
 // What is opened after the walk is what the walk looked at: a link put in its place
 // meanwhile is not followed.
 TEST(SafePathWalk, OpensWhatItWalkedTo) {
-  testing::TestDirectory dir;
+  test_files::TempDir dir;
   dir.make_dir("dir");
   dir.make_file("dir/file", "F");
   dir.make_file("elsewhere", "E");
   WalkFailure failure = WalkFailure::other;
-  std::optional<PathEnd> end = walk_path(dir.str("dir/file"), failure);
+  std::optional<PathEnd> end = walk_path(dir / "dir/file", failure);
   ASSERT_TRUE(end);
   {
     FileDescriptor file = open_walked(*end, O_RDONLY);
@@ -163,15 +163,15 @@ TEST(SafePathWalk, OpensWhatItWalkedTo) {
     EXPECT_EQ(read(file.get(), &byte, 1), 1);
     EXPECT_EQ(byte, 'F');
   }
-  ASSERT_EQ(unlink(dir.str("dir/file").c_str()), 0);
-  ASSERT_EQ(symlink("../elsewhere", dir.str("dir/file").c_str()), 0);
+  ASSERT_EQ(unlink((dir / "dir/file").c_str()), 0);
+  ASSERT_EQ(symlink("../elsewhere", (dir / "dir/file").c_str()), 0);
   EXPECT_FALSE(open_walked(*end, O_RDONLY));
 
   // The directory that a path names, and what is none.
-  EXPECT_TRUE(open_directory(dir.str("dir"), failure));
-  EXPECT_FALSE(open_directory(dir.str("elsewhere"), failure));
+  EXPECT_TRUE(open_directory(dir / "dir", failure));
+  EXPECT_FALSE(open_directory(dir / "elsewhere", failure));
   EXPECT_EQ(failure, WalkFailure::not_a_directory);
-  EXPECT_FALSE(open_directory(dir.str("gone"), failure));
+  EXPECT_FALSE(open_directory(dir / "gone", failure));
   EXPECT_EQ(failure, WalkFailure::missing);
 }
 

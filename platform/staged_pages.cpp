@@ -53,11 +53,13 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "platform/buffered_writer.h"
 #include "platform/file_descriptor.h"
 #include "platform/path_resolver.h"
 #include "platform/safe_path_walk.h"
@@ -65,8 +67,7 @@
 namespace platform {
 namespace {
 
-constexpr std::size_t kBufferSize = 32 * 1024;
-constexpr std::uint64_t kWritebackChunk = 8 * 1024 * 1024;
+constexpr std::size_t kBufferSize = 32 * 1024;  // a page's buffer, and what is compared at a time
 constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kStagingMode = 0700;
 constexpr std::string_view kStagingPrefix = ".web-pages.";
@@ -213,23 +214,22 @@ struct StagedPages::Impl : StageState {};
 struct StagedPage::Impl {
   StageState* set = nullptr;
   std::string name;
-  int fd = -1;  // the page's file in the staging directory, once it is made
+  FileDescriptor file;                 // the page's file in the staging directory, once it is made
+  std::optional<BufferedWriter> out;   // which writes it
   // While the page's bytes so far are those of the page in place, that page, and how
   // many of its bytes they are; nothing is written until a byte differs.
   int old_fd = -1;
   std::uint64_t same = 0;
-  std::unique_ptr<char[]> buffer;  // made at the first write
-  std::unique_ptr<char[]> old_bytes;  // what the page in place holds, read for the comparison
-  std::size_t used = 0;
-  std::uint64_t written = 0;
-  std::uint64_t writeback = 0;
+  std::string pending;                 // bytes not compared yet
+  std::unique_ptr<char[]> old_bytes;   // what the page in place holds, read for the comparison
   bool failed = false;
   bool finished = false;
   bool created = false;  // the page's file was made in the staging directory
   bool kept = false;     // its bytes are those of the page in place, which stays
 
   ~Impl() {
-    if (fd >= 0) close(fd);
+    out.reset();
+    file.reset();
     if (old_fd >= 0) close(old_fd);
     if (!finished && created && set != nullptr && set->staging) unlinkat(set->staging.get(), name.c_str(), 0);
   }
@@ -238,26 +238,13 @@ struct StagedPage::Impl {
   void create() {
     const int staging = set->staging.get();
     constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
-    fd = ::openat(staging, name.c_str(), kFlags, kNewFileMode);
-    if (fd < 0 && errno == EEXIST && unlinkat(staging, name.c_str(), 0) == 0) {
-      fd = ::openat(staging, name.c_str(), kFlags, kNewFileMode);  // a page started again
+    file.reset(::openat(staging, name.c_str(), kFlags, kNewFileMode));
+    if (!file && errno == EEXIST && unlinkat(staging, name.c_str(), 0) == 0) {
+      file.reset(::openat(staging, name.c_str(), kFlags, kNewFileMode));  // a page started again
     }
-    created = fd >= 0;
-    if (fd < 0) failed = true;
-  }
-
-  void write_all(const char* data, std::size_t size) {
-    while (size > 0 && !failed) {
-      const ssize_t done = ::write(fd, data, size);
-      if (done < 0) {
-        if (errno == EINTR) continue;
-        failed = true;
-        return;
-      }
-      data += done;
-      size -= static_cast<std::size_t>(done);
-      written += static_cast<std::uint64_t>(done);
-    }
+    created = file.valid();
+    out.emplace(file.get(), kBufferSize);  // failed from the start when the file could not be made
+    if (!file) failed = true;
   }
 
   /// The page differs from the one in place: its file is made and given the bytes so
@@ -268,74 +255,70 @@ struct StagedPage::Impl {
     auto from = off_t{0};
     std::uint64_t left = same;
     while (left > 0 && !failed) {
-      const ssize_t done = copy_file_range(old, &from, fd, nullptr, static_cast<std::size_t>(left), 0);
+      const ssize_t done = copy_file_range(old, &from, file.get(), nullptr, static_cast<std::size_t>(left), 0);
       if (done > 0) {
         left -= static_cast<std::uint64_t>(done);
-        written += static_cast<std::uint64_t>(done);
         continue;
       }
       if (done < 0 && errno == EINTR) continue;
       // Without copy_file_range between these files: read and write.
       if (!old_bytes) old_bytes = std::make_unique<char[]>(kBufferSize);
-      const ssize_t got = pread(old, old_bytes.get(), static_cast<std::size_t>(std::min<std::uint64_t>(left, kBufferSize)), from);
+      const ssize_t got =
+          pread(old, old_bytes.get(), static_cast<std::size_t>(std::min<std::uint64_t>(left, kBufferSize)), from);
       if (got <= 0) {
         if (got < 0 && errno == EINTR) continue;
         failed = true;
         break;
       }
-      write_all(old_bytes.get(), static_cast<std::size_t>(got));
+      out->write(std::string_view(old_bytes.get(), static_cast<std::size_t>(got)));
       left -= static_cast<std::uint64_t>(got);
       from += got;
     }
     close(old);
   }
 
-  /// True when the next `size` bytes of the page in place are `data`.
-  bool same_as_old(const char* data, std::size_t size) {
+  /// True when the next bytes of the page in place are `data`; `same` counts those of
+  /// them that are.
+  bool same_as_old(std::string_view data) {
     if (!old_bytes) old_bytes = std::make_unique<char[]>(kBufferSize);
-    while (size > 0) {
-      const std::size_t piece = std::min(size, kBufferSize);
+    while (!data.empty()) {
+      const std::size_t piece = std::min(data.size(), kBufferSize);
       const ssize_t got = pread(old_fd, old_bytes.get(), piece, static_cast<off_t>(same));
       if (got < 0 && errno == EINTR) continue;
-      if (got != static_cast<ssize_t>(piece) || std::memcmp(old_bytes.get(), data, piece) != 0) return false;
+      if (got != static_cast<ssize_t>(piece) || std::memcmp(old_bytes.get(), data.data(), piece) != 0) return false;
       same += piece;
-      data += piece;
-      size -= piece;
+      data.remove_prefix(piece);
     }
     return true;
   }
 
-  /// The page's next bytes: compared while they are the page in place's, else written.
-  void emit(const char* data, std::size_t size) {
-    if (old_fd >= 0) {
-      const std::uint64_t before = same;
-      if (same_as_old(data, size)) return;
-      const std::size_t matched = static_cast<std::size_t>(same - before);
-      data += matched;
-      size -= matched;
+  /// Compares what is pending; once a byte differs the page is written from there.
+  void compare_pending() {
+    const std::uint64_t before = same;
+    if (!same_as_old(pending)) {
+      const auto matched = static_cast<std::size_t>(same - before);
       diverge();
+      out->write(std::string_view(pending).substr(matched));
     }
-    write_all(data, size);
+    pending.clear();
   }
 
-  /// Starts the disk writes of what has been written so far (only a hint: the sync on
-  /// commit waits for everything).
-  void start_writeback() {
-    if (written == writeback || fd < 0) return;
-    sync_file_range(fd, static_cast<off_t>(writeback), static_cast<off_t>(written - writeback),
-                    SYNC_FILE_RANGE_WRITE);
-    writeback = written;
-  }
-
-  void flush() {
-    if (used > 0) emit(buffer.get(), used);
-    used = 0;
-    if (written - writeback >= kWritebackChunk) start_writeback();
+  void write(std::string_view bytes) {
+    if (failed) return;
+    if (out) {
+      out->write(bytes);
+      return;
+    }
+    if (pending.capacity() < kBufferSize) pending.reserve(kBufferSize);
+    pending.append(bytes);
+    if (pending.size() >= kBufferSize) compare_pending();
   }
 
   /// After the last byte: the page in place stays when it has no more bytes than these.
   void end_comparison() {
     if (old_fd < 0) return;
+    if (!pending.empty()) compare_pending();
+    if (old_fd < 0) return;  // it differed
     struct stat info {};
     if (fstat(old_fd, &info) == 0 && static_cast<std::uint64_t>(info.st_size) == same) {
       kept = true;
@@ -351,20 +334,7 @@ StagedPage::StagedPage(StagedPage&&) noexcept = default;
 StagedPage& StagedPage::operator=(StagedPage&&) noexcept = default;
 StagedPage::~StagedPage() = default;
 
-void StagedPage::write(std::string_view bytes) {
-  Impl& page = *impl_;
-  if (page.failed || bytes.empty()) return;
-  if (page.used + bytes.size() > kBufferSize) {
-    page.flush();
-    if (bytes.size() >= kBufferSize) {
-      page.emit(bytes.data(), bytes.size());
-      return;
-    }
-  }
-  if (!page.buffer) page.buffer = std::make_unique<char[]>(kBufferSize);
-  std::memcpy(page.buffer.get() + page.used, bytes.data(), bytes.size());
-  page.used += bytes.size();
-}
+void StagedPage::write(std::string_view bytes) { impl_->write(bytes); }
 
 StagedPages::StagedPages(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 StagedPages::StagedPages(StagedPages&&) noexcept = default;
@@ -433,12 +403,16 @@ StagedPage StagedPages::start(const std::string& name) {
 
 void StagedPages::finish(StagedPage& staged) {
   StagedPage::Impl& page = *staged.impl_;
-  if (!page.failed) page.flush();
-  if (!page.failed) page.end_comparison();
-  if (!page.failed) page.start_writeback();
-  if (page.fd >= 0 && close(std::exchange(page.fd, -1)) != 0) page.failed = true;
+  bool failed = page.failed;
+  if (!failed) page.end_comparison();
+  if (page.out) {
+    failed = failed || page.failed || !page.out->flush();
+    if (!failed) page.out->start_writeback();  // the sync on commit waits for the rest
+    page.out->fail();                          // it writes no more
+  }
+  if (page.file && close(page.file.release()) != 0) failed = true;
   const std::lock_guard<std::mutex> lock(impl_->mutex);
-  if (page.failed) {
+  if (failed) {
     impl_->failed = true;
     return;
   }

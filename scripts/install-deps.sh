@@ -10,6 +10,7 @@ packages=(
   zip arj arc jlha-utils p7zip-full  # archivers that make the tests' archives
   googletest libgtest-dev          # unit tests
   faketime                         # a frozen clock for whole-program tests
+  tzdata                           # the system's zone rules that the tests of the time line use
   clang libclang-rt-14-dev         # fuzzing (libFuzzer) and sanitizer runtimes
   time                             # /usr/bin/time for the benchmark's memory figures
   util-linux                       # setpriv and unshare for the fault tests

@@ -12,7 +12,9 @@
 #   expected/stdout, expected/status
 #   expected/files/ every file that the run creates or changes, with its exact bytes;
 #                   any other file must be left as it was, and nothing else may appear.
-# The clock is frozen at FAKETIME (seconds since 1970, default below) by libfaketime.
+# The clock is frozen at FAKETIME (seconds since 1970, default below) by libfaketime,
+# and TZ is EST5EDT, a zone of the board's own form whose rule the program computes
+# itself, so that no case depends on the machine's zone; a case's env may set another.
 # The banner's build date and time vary with the build, so in the second output line
 # they are replaced by @BUILD@ after their format has been checked.
 # With UPDATE_EXPECTED=1 the actual results are written into expected/ instead: a
@@ -47,7 +49,7 @@ args=()
 if [ -f "$case_dir/args" ]; then
   mapfile -t args < "$case_dir/args"
 fi
-envs=(FAKETIME=1798000000)
+envs=(FAKETIME=1798000000 TZ=EST5EDT)
 if [ -f "$case_dir/env" ]; then
   mapfile -t extra < "$case_dir/env"
   envs+=("${extra[@]}")

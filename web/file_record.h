@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "lists/list_layout.h"
+#include "lists/area_walk.h"
 
 namespace web {
 

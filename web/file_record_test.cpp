@@ -13,13 +13,13 @@ TEST(FileRecord, ReadBackFromPiecesOfAnySize) {
   const std::string long_description(70'000, 'd');
   std::vector<FileBlockValues> files = {
       {.name = "CUT", .packed_date = 7, .downloads = 3, .size = 12, .uploader = "Sysop", .description = "cut",
-       .no_desc = "", .whole_name = "WHOLE.ZIP", .whole_description = "whole", .whole_downloads = 1LL << 40,
+       .whole_name = "WHOLE.ZIP", .whole_description = "whole", .whole_downloads = 1LL << 40,
        .uploaded = 1797990000, .directory = "dos/games"},
       {.name = "EMPTY", .packed_date = 0, .downloads = -2, .size = -1, .uploader = "", .description = "",
-       .no_desc = "", .whole_name = "", .whole_description = "", .whole_downloads = std::nullopt, .uploaded = -5,
+       .whole_name = "", .whole_description = "", .whole_downloads = std::nullopt, .uploaded = -5,
        .directory = ""},
       {.name = "LONG", .packed_date = 1, .downloads = 0, .size = 0, .uploader = "u", .description = long_description,
-       .no_desc = "", .whole_name = "", .whole_description = "", .whole_downloads = std::nullopt, .uploaded = 0,
+       .whole_name = "", .whole_description = "", .whole_downloads = std::nullopt, .uploaded = 0,
        .directory = ""},
   };
   std::string bytes;

@@ -235,7 +235,8 @@ void append_file_table_start(std::string& out, bool uploaded) {
          "<th scope=\"col\">Uploader</th></tr></thead>\n<tbody>\n";
 }
 
-void append_file_row(std::string& out, const FileBlockValues& file, CodePage page, const RowExtras& extras) {
+void append_file_row(std::string& out, const FileBlockValues& file, std::string_view no_desc, CodePage page,
+                     const RowExtras& extras) {
   if (extras.anchor.empty()) {
     out += "<tr>";
   } else {
@@ -255,7 +256,7 @@ void append_file_row(std::string& out, const FileBlockValues& file, CodePage pag
   out += "</th><td>";
   const std::string_view description =
       without_trailing_space(file.whole_description.empty() ? file.description : file.whole_description);
-  append_html_text(out, description.empty() ? file.no_desc : description, page);
+  append_html_text(out, description.empty() ? no_desc : description, page);
   out += "</td><td>";
   append_iso_date(out, file.packed_date);
   out += "</td>";

@@ -17,8 +17,8 @@
 #include <string_view>
 
 #include "config/area_list.h"
-#include "filebase/byte_total.h"
-#include "lists/list_layout.h"
+#include "core/byte_total.h"
+#include "lists/area_walk.h"
 #include "platform/local_time.h"
 #include "web/code_page.h"
 #include "web/paging.h"
@@ -84,7 +84,9 @@ struct RowExtras {
 /// The table of the files of one area: start, one row per file, end. `uploaded`: the
 /// table has the upload time's column (the new files' pages).
 void append_file_table_start(std::string& out, bool uploaded = false);
-void append_file_row(std::string& out, const FileBlockValues& file, CodePage page, const RowExtras& extras = {});
+/// `no_desc` stands for a description that is empty.
+void append_file_row(std::string& out, const FileBlockValues& file, std::string_view no_desc, CodePage page,
+                     const RowExtras& extras = {});
 void append_file_table_end(std::string& out);
 
 /// The table of the areas on the index: start, a row per area that has files (linked

@@ -6,14 +6,14 @@
 
 #include <string>
 
-#include "platform/test_directory.h"
+#include "testing/temp_dir.h"
 
 namespace web {
 namespace {
 
-platform::FileDescriptor unnamed_file(const platform::testing::TestDirectory& dir, int& made) {
+platform::FileDescriptor unnamed_file(const test_files::TempDir& dir, int& made) {
   ++made;
-  return platform::FileDescriptor(open(dir.str("").c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  return platform::FileDescriptor(open(dir.path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
 }
 
 std::string read_all(RowSpool& spool, std::uint64_t from, std::uint64_t to) {
@@ -23,7 +23,7 @@ std::string read_all(RowSpool& spool, std::uint64_t from, std::uint64_t to) {
 }
 
 TEST(RowSpool, GivesBackWhatItHoldsInMemoryAndBeyond) {
-  platform::testing::TestDirectory dir;
+  test_files::TempDir dir;
   int made = 0;
   RowSpool spool([&] { return unnamed_file(dir, made); }, 10);
   spool.append("row 1\n");

@@ -132,8 +132,6 @@ class PageWriter {
   platform::StagedPage page_;
 };
 
-}  // namespace
-
 // An area's pages are written by its part, wherever the walk reads the area: they are
 // files of their own, so they need no order. Its files' values wait in a spool until
 // the area's last file has come, since each page's pager names the last page; then the
@@ -141,7 +139,7 @@ class PageWriter {
 // made of, and only where they are not are the pages and their search indexes made.
 // What must come in the area list's order (the area's groups on the new files' pages,
 // its row of the index) waits for deliver().
-struct WebAreaPart::Impl {
+struct AreaPagePart {
   const PageStyle& style;
   const AreaRecord& area;
   platform::StagedPages& pages;
@@ -164,8 +162,8 @@ struct WebAreaPart::Impl {
   bool group_begun = false;  // its group on the new files' pages has been delivered
   bool ended = false;
 
-  Impl(const PageStyle& page_style, const AreaRecord& listed, platform::StagedPages& staged,
-       std::atomic<bool>& site_failed, bool owner, std::size_t position)
+  AreaPagePart(const PageStyle& page_style, const AreaRecord& listed, platform::StagedPages& staged,
+               std::atomic<bool>& site_failed, bool owner, std::size_t position)
       : style(page_style),
         area(listed),
         pages(staged),
@@ -185,8 +183,7 @@ struct WebAreaPart::Impl {
   }
 
   void file(const FileBlockValues& given, bool newer) {
-    FileBlockValues values = given;
-    values.no_desc = style.no_desc;  // the walk leaves it to each consumer
+    const FileBlockValues& values = given;
     if (owns_page) {
       record.clear();
       append_file_record(record, values, newer);
@@ -204,7 +201,7 @@ struct WebAreaPart::Impl {
       style.append_time_of(uploaded, values.uploaded, TimeForm::short_);
       const std::string_view name = values.whole_name.empty() ? values.name : values.whole_name;
       const std::string anchor = new_prefix + new_anchors.next(name, style.code_page);
-      append_file_row(new_text, values, style.code_page, {anchor, url, false, uploaded});
+      append_file_row(new_text, values, style.no_desc, style.code_page, {anchor, url, false, uploaded});
       new_row_ends.push_back(new_text.size());
     }
   }
@@ -292,11 +289,11 @@ struct WebAreaPart::Impl {
           append_file_table_start(text);
           writer->add(text);
         }
-        FileBlockValues values = file.values;
-        values.no_desc = style.no_desc;
+        const FileBlockValues& values = file.values;
         make_url(values);
         row.clear();
-        append_file_row(row, values, style.code_page, {anchors.next(values.name, style.code_page), url, file.newer, {}});
+        append_file_row(row, values, style.no_desc, style.code_page,
+                        {anchors.next(values.name, style.code_page), url, file.newer, {}});
         writer->add(row);
         index.add(values.name, values.description);
         if (index.full()) {
@@ -319,11 +316,7 @@ struct WebAreaPart::Impl {
   }
 };
 
-WebAreaPart::WebAreaPart(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-WebAreaPart::~WebAreaPart() = default;
-void WebAreaPart::file(const FileBlockValues& values, bool newer) { impl_->file(values, newer); }
-void WebAreaPart::end() { impl_->end(); }
-std::size_t WebAreaPart::held() const { return impl_->new_text.size(); }
+}  // namespace
 
 struct WebSite::Impl {
   std::string directory;  // as the settings name it, for the console
@@ -368,18 +361,18 @@ struct WebSite::Impl {
         areas(run_areas),
         new_rows([this] { return pages.scratch_file(); }, kSpoolMemory) {}
 
-  std::unique_ptr<WebAreaPart::Impl> make_part(const AreaRecord& area) {
+  std::unique_ptr<AreaPagePart> make_part(const AreaRecord& area) {
     const auto owner = page_owners.find(area.number);
     const bool owns = owner != page_owners.end() && owner->second == &area;
     const auto position = static_cast<std::size_t>(&area - areas.data());
-    return std::make_unique<WebAreaPart::Impl>(style, area, pages, failed, owns, position);
+    return std::make_unique<AreaPagePart>(style, area, pages, failed, owns, position);
   }
 
   void mark_new_row(std::int64_t row) {
     if (new_marks.empty() || new_marks.back().row != row) new_marks.push_back({row, new_rows.size()});
   }
 
-  void deliver(WebAreaPart::Impl& part) {
+  void deliver(AreaPagePart& part) {
     if (!part.new_row_ends.empty() && !part.group_begun) {  // the part's first new rows: its area's group begins
       part.group_begun = true;
       groups.push_back({area_title(part.area, style.code_page), area_page_name(part.area.number), new_files});
@@ -535,7 +528,7 @@ struct WebSite::Impl {
       return true;
     }
     Impl& site;
-    std::unique_ptr<WebAreaPart::Impl> part;
+    std::unique_ptr<AreaPagePart> part;
   };
   struct SiteConsumer final : WalkConsumer {
     explicit SiteConsumer(Impl& owner) : site(owner) {}
@@ -555,7 +548,7 @@ WebSite::~WebSite() = default;
 
 std::optional<WebSite> WebSite::begin(const RunSettings& settings, SiteTimes times, const AreaList& areas,
                                       std::ostream& console, StepOutcome& outcome) {
-  outcome = StepOutcome::fatal_release_library;
+  outcome = StepOutcome::failed;
   const std::string& directory = settings.web_files;
   CodePage code_page = CodePage::cp437;
   if (!settings.web_code_page.empty()) {
@@ -628,12 +621,6 @@ std::optional<WebSite> WebSite::begin(const RunSettings& settings, SiteTimes tim
   return WebSite(std::move(impl));
 }
 
-std::unique_ptr<WebAreaPart> WebSite::part(const AreaRecord& area) const {
-  return std::unique_ptr<WebAreaPart>(new WebAreaPart(impl_->make_part(area)));
-}
-
-void WebSite::deliver(WebAreaPart& part) { impl_->deliver(*part.impl_); }
-
 WalkConsumer& WebSite::walk_consumer() { return impl_->consumer; }
 
 bool WebSite::needs_directories() const { return impl_->style.link && impl_->style.link->uses_directory(); }
@@ -660,7 +647,7 @@ StepOutcome WebSite::finish(std::ostream& console) {
       console << "\ncan't write web directory : " << site.directory << '\n';
       break;
   }
-  return StepOutcome::fatal_release_library;
+  return StepOutcome::failed;
 }
 
 }  // namespace web

@@ -16,8 +16,8 @@
 // (platform/staged_pages.h); pages that a smaller board no longer has are removed in
 // the same step.
 //
-// The walk feeds it area by area: for each listed area a part (WebAreaPart) is made
-// of the area's files, wherever the walk reads them; it writes the area's pages and
+// The walk feeds it area by area: for each listed area a part is made of the area's
+// files, wherever the walk reads them; it writes the area's pages and
 // their indexes itself, once the area's last file has come (a pager needs the page
 // count). What must come in the area list's order (the area's rows of the new files'
 // pages, its row of the index) is handed to deliver() in that order, whole or in
@@ -33,32 +33,11 @@
 
 #include "config/area_list.h"
 #include "config/run_settings.h"
-#include "filebase/step_outcome.h"
+#include "core/step_outcome.h"
 #include "lists/area_walk.h"
-#include "lists/list_layout.h"
 #include "platform/local_time.h"
 
 namespace web {
-
-/// What the site makes of one listed area: its page, which it writes itself, and its
-/// rows of new.html. It reads only what does not change during the walk, so it may be
-/// made on any thread.
-class WebAreaPart {
- public:
-  ~WebAreaPart();
-  /// One listable file of the area; `newer`: it belongs on new.html too.
-  void file(const FileBlockValues& values, bool newer);
-  /// After the area's last file.
-  void end();
-  /// Bytes held for delivery.
-  std::size_t held() const;
-
- private:
-  friend class WebSite;
-  struct Impl;
-  explicit WebAreaPart(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> impl_;
-};
 
 /// The times of a run's site.
 struct SiteTimes {
@@ -84,22 +63,18 @@ class WebSite {
   WebSite& operator=(WebSite&&) noexcept;
   ~WebSite();  // a site that was not finished leaves the previous one as it was
 
-  /// A part for the files of `area`, a listed area.
-  std::unique_ptr<WebAreaPart> part(const AreaRecord& area) const;
-  /// Takes what the part holds so far for new.html and the index; parts come in the
-  /// order of the area list, each one's pieces in order, the last after its end().
-  void deliver(WebAreaPart& part);
-
-  /// The site as a consumer of the run's walk of the base: its parts are made on the
-  /// walk's readers and delivered in the area list's order. The walk takes every file
-  /// (cut-off 0), and its `newer` is the new-files cut-off.
+  /// The site as a consumer of the run's walk of the base: for each listed area a part,
+  /// made on the walk's readers, writes the area's pages itself once the area's last
+  /// file has come, and keeps its rows of the new files' pages and of the index until
+  /// it is delivered, in the area list's order (each one's pieces in order, the last
+  /// after its end). The walk takes every file (cut-off 0), and its `newer` is the
+  /// new-files cut-off: the file belongs on the new files' pages too.
   WalkConsumer& walk_consumer();
   /// True when the pages need each file's directory (WEBLINK's {P}).
   bool needs_directories() const;
 
   /// Writes index.html, the new files' pages and search.html, and puts the whole site
-  /// in place. Prints the site's console
-  /// line, and its failure message if it fails.
+  /// in place. Prints the site's console line, and its failure message if it fails.
   StepOutcome finish(std::ostream& console);
 
  private:

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/test_directory.h"
+#include "testing/temp_dir.h"
 
 namespace web {
 namespace {
 
-using platform::testing::entries_of;
-using platform::testing::read_file;
-using platform::testing::TestDirectory;
+using test_files::entries_of;
+using test_files::read_file;
+using test_files::TempDir;
 
 AreaRecord make_area(std::int32_t number, const std::string& description) {
   AreaRecord area;
@@ -29,7 +29,7 @@ AreaRecord make_area(std::int32_t number, const std::string& description) {
 
 FileBlockValues make_file(std::string_view name, std::int64_t size) {
   return FileBlockValues{.name = name, .packed_date = (15u << 9) | (7u << 5) | 3u, .downloads = 1,
-                         .size = size, .uploader = "Sysop", .description = "A file.", .no_desc = "",
+                         .size = size, .uploader = "Sysop", .description = "A file.",
                          .uploaded = 1798000000 - 86400};
 }
 
@@ -37,7 +37,7 @@ class WebSiteTest : public testing::Test {
  protected:
   WebSiteTest() {
     dir_.make_dir("www");
-    settings_.web_files = dir_.str("www");
+    settings_.web_files = dir_ / "www";
     areas_ = {make_area(1, "Utilities"), make_area(2, "Empty"), make_area(3, "Games & more")};
   }
 
@@ -51,37 +51,45 @@ class WebSiteTest : public testing::Test {
   }
 
   std::optional<WebSite> begin() {
-    StepOutcome outcome = StepOutcome::fatal;
+    StepOutcome outcome = StepOutcome::failed;
     std::optional<WebSite> site = WebSite::begin(settings_, times(), areas_, console_, outcome);
-    EXPECT_EQ(outcome, site ? StepOutcome::ok : StepOutcome::fatal_release_library);
+    EXPECT_EQ(outcome, site ? StepOutcome::ok : StepOutcome::failed);
     return site;
   }
 
-  /// The walk: area 1 with two files (one of them new), area 2 with none, area 3 with
-  /// one, each area's part delivered in order (area 1's in two pieces).
+  /// The walk, as a walk on threads makes it: area 1 with two files (one of them new),
+  /// area 2 with none, area 3 with one, each area's part delivered in order (area 1's
+  /// in two pieces).
   void walk(WebSite& site) {
     const FileBlockValues tool = make_file("TOOL.ZIP", 1000);
     const FileBlockValues fresh = make_file("FRESH.ZIP", 24);
     const FileBlockValues game = make_file("GAME.ZIP", 2000);
-    std::unique_ptr<WebAreaPart> first = site.part(areas_[0]);
+    WalkConsumer& consumer = site.walk_consumer();
+    std::unique_ptr<AreaPart> first = consumer.part(areas_[0], false);
+    first->begin(true);
+    first->any_file(false);
     first->file(tool, false);
-    site.deliver(*first);
+    EXPECT_TRUE(first->deliver());
+    first->any_file(true);
     first->file(fresh, true);
     first->end();
-    site.deliver(*first);
-    std::unique_ptr<WebAreaPart> empty = site.part(areas_[1]);
+    EXPECT_TRUE(first->deliver());
+    std::unique_ptr<AreaPart> empty = consumer.part(areas_[1], false);
+    empty->begin(false);
     empty->end();
-    site.deliver(*empty);
-    std::unique_ptr<WebAreaPart> third = site.part(areas_[2]);
+    EXPECT_TRUE(empty->deliver());
+    std::unique_ptr<AreaPart> third = consumer.part(areas_[2], false);
+    third->begin(true);
+    third->any_file(false);
     third->file(game, false);
     third->end();
-    site.deliver(*third);
+    EXPECT_TRUE(third->deliver());
   }
 
-  std::string page(const std::string& name) const { return read_file(dir_.path() / "www" / name); }
-  std::set<std::string> pages() const { return entries_of(dir_.path() / "www"); }
+  std::string page(const std::string& name) const { return read_file(dir_ / ("www/" + name)); }
+  std::set<std::string> pages() const { return entries_of(dir_ / "www"); }
 
-  TestDirectory dir_;
+  TempDir dir_;
   RunSettings settings_;
   AreaList areas_;
   std::ostringstream console_;
@@ -142,20 +150,22 @@ TEST_F(WebSiteTest, BigAreasInPagesAndTheNewFilesToo) {
   ASSERT_TRUE(site);
   std::vector<std::string> names;
   for (int i = 1; i <= 5; ++i) names.push_back("F" + std::to_string(i) + ".ZIP");
-  std::unique_ptr<WebAreaPart> first = site->part(areas_[0]);
+  std::unique_ptr<AreaPart> first = site->walk_consumer().part(areas_[0], false);
   for (std::size_t i = 0; i < names.size(); ++i) {
     first->file(make_file(names[i], 10), i % 2 == 0);  // F1, F3 and F5 new
-    if (i == 2) site->deliver(*first);                  // in two pieces
+    if (i == 2) {
+      EXPECT_TRUE(first->deliver());  // in two pieces
+    }
   }
   first->end();
-  site->deliver(*first);
-  std::unique_ptr<WebAreaPart> empty = site->part(areas_[1]);
+  EXPECT_TRUE(first->deliver());
+  std::unique_ptr<AreaPart> empty = site->walk_consumer().part(areas_[1], false);
   empty->end();
-  site->deliver(*empty);
-  std::unique_ptr<WebAreaPart> third = site->part(areas_[2]);
+  EXPECT_TRUE(empty->deliver());
+  std::unique_ptr<AreaPart> third = site->walk_consumer().part(areas_[2], false);
   third->file(make_file("G1.ZIP", 20), true);
   third->end();
-  site->deliver(*third);
+  EXPECT_TRUE(third->deliver());
   ASSERT_EQ(site->finish(console_), StepOutcome::ok);
 
   EXPECT_EQ(pages(), (std::set<std::string>{"area-1.html", "area-1-2.html", "area-1-3.html", "area-3.html",
@@ -197,13 +207,13 @@ TEST_F(WebSiteTest, DownloadLinksAndTheBoardsName) {
   std::optional<WebSite> site = begin();
   ASSERT_TRUE(site);
   EXPECT_TRUE(site->needs_directories());
-  std::unique_ptr<WebAreaPart> part = site->part(areas_[0]);
+  std::unique_ptr<AreaPart> part = site->walk_consumer().part(areas_[0], false);
   FileBlockValues deep = make_file("MY GAME#1.ZIP", 10);
   deep.directory = "dos/new";
   part->file(deep, false);
   part->file(make_file("TOP.ZIP", 10), true);
   part->end();
-  site->deliver(*part);
+  EXPECT_TRUE(part->deliver());
   ASSERT_EQ(site->finish(console_), StepOutcome::ok);
   const std::string utilities = page("area-1.html");
   EXPECT_NE(utilities.find("<a href=\"https://bbs.example.org/AREA1/dos/new/MY%20GAME%231.ZIP?from=1&amp;x={y}\">"
@@ -230,15 +240,15 @@ TEST_F(WebSiteTest, AnAreaInItsStateKeepsItsPages) {
     ASSERT_TRUE(site);
     FileBlockValues tool = make_file("TOOL.ZIP", 1000);
     tool.description = description;
-    std::unique_ptr<WebAreaPart> part = site->part(areas_[0]);
+    std::unique_ptr<AreaPart> part = site->walk_consumer().part(areas_[0], false);
     part->file(tool, false);
     part->end();
-    site->deliver(*part);
+    EXPECT_TRUE(part->deliver());
     ASSERT_EQ(site->finish(console_), StepOutcome::ok);
   };
   const auto inode = [this](const char* name) {
     struct stat info {};
-    return stat((dir_.path() / "www" / name).c_str(), &info) == 0 ? info.st_ino : 0;
+    return stat((dir_ / "www/" + name).c_str(), &info) == 0 ? info.st_ino : 0;
   };
   run("A file.");
   const auto first = inode("area-1.html");
@@ -254,7 +264,7 @@ TEST_F(WebSiteTest, AnAreaInItsStateKeepsItsPages) {
   EXPECT_EQ(inode("area-1.html"), edited);
   EXPECT_NE(page("area-1.html").find("FOOL.ZIP"), std::string::npos);
   // Without its index the area is made again, and its page is the one it would be.
-  std::filesystem::remove(dir_.path() / "www/search-area-1.js");
+  std::filesystem::remove(dir_ / "www/search-area-1.js");
   run("A file.");
   EXPECT_NE(inode("search-area-1.js"), 0u);
   EXPECT_NE(page("area-1.html").find(">TOOL.ZIP</th>"), std::string::npos);
@@ -278,7 +288,7 @@ TEST_F(WebSiteTest, ASiteThatIsNotFinishedLeavesThePreviousOne) {
 TEST_F(WebSiteTest, FailuresAreReportedAndChangeNothing) {
   const std::string www = settings_.web_files;
   {
-    settings_.web_files = dir_.str("missing");
+    settings_.web_files = dir_ / "missing";
     EXPECT_FALSE(begin());
     EXPECT_EQ(console_.str(), "get Webpages for " + settings_.web_files + "\ncan't open web directory : " +
                                   settings_.web_files + "\n");
@@ -298,7 +308,7 @@ TEST_F(WebSiteTest, FailuresAreReportedAndChangeNothing) {
     std::optional<WebSite> site = begin();
     ASSERT_TRUE(site);
     walk(*site);
-    EXPECT_EQ(site->finish(console_), StepOutcome::fatal_release_library);
+    EXPECT_EQ(site->finish(console_), StepOutcome::failed);
     EXPECT_EQ(console_.str(), "get Webpages for " + www + "\ncan't replace web pages in " + www +
                                   " : a page's name is not a regular file\n");
     site.reset();
@@ -331,8 +341,8 @@ TEST_F(WebSiteTest, FailuresAreReportedAndChangeNothing) {
 TEST_F(WebSiteTest, TheOperatorsTopAndBottomWithTheirPlaceholders) {
   dir_.make_file("top.html", "<div class=\"top\">{A|{C|{D</div>\n");
   dir_.make_file("bottom.html", "<div>{B: {D files</div>\n");
-  settings_.web_header = dir_.str("top.html");
-  settings_.web_footer = dir_.str("bottom.html");
+  settings_.web_header = dir_ / "top.html";
+  settings_.web_footer = dir_ / "bottom.html";
   std::optional<WebSite> site = begin();
   ASSERT_TRUE(site);
   walk(*site);
@@ -359,7 +369,7 @@ TEST_F(WebSiteTest, TheOperatorsTopAndBottomWithTheirPlaceholders) {
             std::string::npos);
 
   // A template that cannot be read is named, and the built-in top and bottom stand in.
-  settings_.web_header = dir_.str("gone.html");
+  settings_.web_header = dir_ / "gone.html";
   console_.str("");
   std::optional<WebSite> again = begin();
   ASSERT_TRUE(again);
@@ -372,10 +382,12 @@ TEST_F(WebSiteTest, AFileWithoutDescriptionShowsTheNodescText) {
   ASSERT_TRUE(site);
   FileBlockValues bare = make_file("BARE.ZIP", 1);
   bare.description = "";
-  std::unique_ptr<WebAreaPart> part = site->part(areas_[0]);
+  std::unique_ptr<AreaPart> part = site->walk_consumer().part(areas_[0], true);
+  part->begin(true);
+  part->any_file(true);
   part->file(bare, true);
   part->end();
-  site->deliver(*part);
+  EXPECT_TRUE(part->deliver());
   ASSERT_EQ(site->finish(console_), StepOutcome::ok);
   EXPECT_NE(page("area-1.html").find("BARE.ZIP <span class=\"new\">new</span></th><td>No description &lt;yet&gt;</td>"),
             std::string::npos);

@@ -8,3 +8,18 @@ void set_description(ArchiveContents& contents, std::string_view bytes, bool cut
   contents.description_cut = cut;
   contents.reason.clear();
 }
+
+std::string took_longer_than(std::chrono::milliseconds time) {
+  const long long ms = time.count();
+  std::string seconds = std::to_string(ms / 1000);
+  if (ms % 1000 != 0) {
+    std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+    while (fraction.back() == '0') fraction.pop_back();
+    seconds += "." + fraction;
+  }
+  return "took longer than " + seconds + " s";
+}
+
+std::string needs_more_memory_than(std::size_t bytes) {
+  return "needs more memory than allowed: " + std::to_string(bytes >> 20) + " MiB";
+}

@@ -1,34 +1,17 @@
 #include "maintenance/archives/archive_reader.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "maintenance/archives/archive_signature.h"
-#include "maintenance/archives/library_reading.h"
-#include "maintenance/archives/helper_reading.h"
+#include "maintenance/common/link_rule.h"
 
 namespace {
 
 using Outcome = ArchiveContents::Outcome;
-
-class OpenFile {
- public:
-  explicit OpenFile(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {}
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  ~OpenFile() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::string name_of(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -49,105 +32,73 @@ std::string head_of(int fd) {
   return head;
 }
 
+/// Whether the file has an ISO image's mark where an image has it.
+bool has_iso_mark(int fd) {
+  char mark[kIsoMark.size()];
+  return pread(fd, mark, sizeof mark, static_cast<off_t>(kIsoMarkOffset)) == static_cast<ssize_t>(sizeof mark) &&
+         std::string_view(mark, sizeof mark) == kIsoMark;
+}
+
 }  // namespace
 
-ArchiveReader::ArchiveReader(ArchiveTools tools) : tools_(std::move(tools)) {}
+ArchiveReader::ArchiveReader(ArchiveTools tools) : tools_(std::move(tools)), readers_(tools_) {}
 
-ArchiveContents ArchiveReader::read(const std::string& path, bool want_date) {
-  ArchiveContents contents;
-  const std::string name = name_of(path);
-  const OpenFile file(path);
+namespace {
+
+/// The file, opened as an import opens what it reads, and what its first bytes say.
+struct ExaminedFile {
+  OpenedPath file;
+  ArchiveSignature signature = ArchiveSignature::none;
+  std::optional<ArchiveContents> known;  ///< all there is to tell, when no reader is needed
+};
+
+ExaminedFile examined(int directory, const std::string& name) {
+  ExaminedFile examined;
+  const std::string file_name = name_of(name);
+  examined.file = open_following_allowed_links(directory, name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   struct stat status {};
-  if (file.fd() < 0 || fstat(file.fd(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    const std::string reason = file.fd() < 0 ? std::strerror(errno) : "not a regular file";
-    if (archive_signature({}, name) == ArchiveSignature::named_like_archive) {
-      contents.outcome = Outcome::broken_archive;
-      contents.reason = "cannot be opened: " + reason;
+  ArchiveContents& known = examined.known.emplace();
+  if (!examined.file.ok() || fstat(examined.file.fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    const std::string reason = !examined.file.ok() ? examined.file.reason(name) : "not a regular file";
+    if (archive_signature({}, file_name) == ArchiveSignature::named_like_archive) {
+      known.outcome = Outcome::broken_archive;
+      known.reason = "cannot be opened: " + reason;
     }
-    return contents;
+    return examined;
   }
-  const ArchiveSignature signature = archive_signature(head_of(file.fd()), name);
-  switch (signature) {
+  const std::string head = head_of(examined.file.fd.get());
+  examined.signature = archive_signature(head, file_name);
+  if (named_like_iso_image_only(head, file_name) && !has_iso_mark(examined.file.fd.get())) {
+    return examined;  // named like an image, which it is not: nothing for a reader
+  }
+  switch (examined.signature) {
     case ArchiveSignature::none:
-      return contents;
+      break;
     case ArchiveSignature::named_like_archive:
-      contents.outcome = Outcome::broken_archive;
-      contents.reason = "its content is no archive of a known format";
-      return contents;
+      known.outcome = Outcome::broken_archive;
+      known.reason = "its content is no archive of a known format";
+      break;
     case ArchiveSignature::archive:
     case ArchiveSignature::program:
     case ArchiveSignature::may_hold_archive:
+      examined.known.reset();
       break;
   }
+  return examined;
+}
 
-  LibraryReading library = read_with_library(file.fd(), want_date, tools_.library_time);
-  const bool helpers = !tools_.lsar.empty() && !tools_.unar.empty();
-  if (library.archive == LibraryReading::Archive::read) {
-    contents.newest_date = library.newest_date;
-    switch (library.diz) {
-      case LibraryReading::Diz::none:
-        contents.outcome = Outcome::none;
-        return contents;
-      case LibraryReading::Diz::found:
-        set_description(contents, library.text, library.text_cut);
-        return contents;
-      case LibraryReading::Diz::encrypted:
-        contents.outcome = Outcome::member_unusable;
-        contents.reason = library.reason;
-        return contents;
-      case LibraryReading::Diz::unusable:
-        break;
-    }
-    // A member stored with a method that the library lacks.
-    if (library.format == LibraryReading::Format::zip) {
-      if (std::optional<ArchiveContents> unzipped = unpack_with_unzip(tools_, path, library.diz_name)) {
-        unzipped->newest_date = library.newest_date;
-        return *unzipped;
-      }
-    }
-    if (!helpers) {
-      contents.outcome = Outcome::needs_unar;
-      contents.reason = library.reason;
-      went_without_unar(path);
-      return contents;
-    }
-    ArchiveContents helped = read_with_helpers(tools_, path, false);
-    helped.newest_date = library.newest_date;
-    if (helped.outcome != Outcome::found) {
-      helped.outcome = Outcome::member_unusable;
-      helped.reason = library.reason + "; " + helped.reason;
-    }
-    return helped;
-  }
+}  // namespace
 
-  // The library cannot read the file. Damage is final, except in a RAR, of which the
-  // library lacks parts (old versions, some methods), and in a program, which the
-  // library may take for an archive it is not.
-  const bool damaged = library.archive == LibraryReading::Archive::damaged;
-  if (damaged && library.format != LibraryReading::Format::rar && signature != ArchiveSignature::program) {
-    contents.outcome = Outcome::broken_archive;
-    contents.reason = library.reason;
-    return contents;
-  }
-  if (signature == ArchiveSignature::may_hold_archive) return contents;
-  if (!helpers) {
-    if (signature == ArchiveSignature::program) return contents;
-    contents.outcome = Outcome::needs_unar;
-    contents.reason = library.reason;
-    went_without_unar(path);
-    return contents;
-  }
-  ArchiveContents helped = read_with_helpers(tools_, path, want_date);
-  if (signature == ArchiveSignature::program) {
-    // A program that no reader reads, or that makes lsar fail, is simply a program.
-    if (helped.outcome == Outcome::broken_archive && library.archive == LibraryReading::Archive::unrecognised) {
-      return ArchiveContents{};
-    }
-  } else if (helped.outcome == Outcome::not_an_archive) {
-    helped.outcome = Outcome::broken_archive;
-    helped.reason = library.reason;
-  }
-  return helped;
+std::optional<ArchiveContents> ArchiveReader::examine(int directory, const std::string& name) const {
+  return examined(directory, name).known;
+}
+
+ArchiveContents ArchiveReader::read(int directory, const std::string& name, const std::string& path, bool want_date) {
+  ExaminedFile file = examined(directory, name);
+  if (file.known) return *file.known;
+  ArchiveContents contents = readers_.read(file.file.fd.get(), file.signature, want_date);
+  if (contents.outcome == Outcome::needs_unar) went_without_unar(path);
+  return contents;
 }
 
 void ArchiveReader::went_without_unar(const std::string& path) {

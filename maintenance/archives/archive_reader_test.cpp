@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <sstream>
@@ -17,6 +19,8 @@
 #include <vector>
 
 #include "maintenance/archives/helper_reading.h"
+#include "maintenance/archives/reader_process.h"
+#include "maintenance/common/descriptor.h"
 #include "maintenance/descriptions/description_text.h"
 #include "maintenance/testing/archive_writer.h"
 #include "maintenance/testing/test_support.h"
@@ -107,16 +111,26 @@ std::string expected_diz(const Archiver& archiver) {
 std::string dos_stub() { return "MZ" + std::string(1022, '\0'); }
 
 /// Tools without any helper program, as on a machine without unar and unzip.
-ArchiveTools no_helpers() { return ArchiveTools{}; }
-
-/// The helper programs installed here, with time enough for a loaded machine (the
-/// bounds of time are tested apart, with no time at all).
-ArchiveTools installed_tools() {
-  ArchiveTools tools = ArchiveTools::from_path();
-  tools.library_time = std::chrono::minutes(5);
-  tools.limits.time = std::chrono::minutes(5);
+ArchiveTools no_helpers() {
+  ArchiveTools tools;
+  tools.reader_program = filebase_binary();
   return tools;
 }
+
+/// The helper programs installed here, with time enough for a loaded machine (the
+/// bounds of time are tested apart, with small ones).
+ArchiveTools installed_tools() {
+  ArchiveTools tools = ArchiveTools::from_path();
+  tools.reader_program = filebase_binary();
+  tools.time = std::chrono::minutes(5);
+  return tools;
+}
+
+/// `path` opened for reading, as the import opens what it reads.
+Descriptor opened(const std::string& path) { return Descriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC)); }
+
+/// The deadline of a reading with `tools` that begins now.
+Deadline deadline_of(const ArchiveTools& tools) { return std::chrono::steady_clock::now() + tools.time; }
 
 TEST(ArchiveReader, ArchivesOfRealArchivers) {
   TempDir dir;
@@ -246,48 +260,228 @@ TEST(ArchiveReader, DamagedArchivesAndFilesThatAreNone) {
   EXPECT_EQ(reader.read(dir / "MISSING.ZIP").outcome, Outcome::broken_archive);
 }
 
+TEST(ArchiveReader, AnIsoImageIsToldByItsMark) {
+  // Its mark lies 32 KiB into it: a file named like an image without it goes to no reader.
+  TempDir dir;
+  write_archive(dir / "CD.ISO", ArchiveKind::iso9660, {{"FILE_ID.DIZ", "On a disc"}});
+  write_bytes(dir / "TEXT.ISO", std::string(40000, 'x'));
+  write_bytes(dir / "SHORT.ISO", "x");
+  ArchiveReader reader(no_helpers());
+  EXPECT_FALSE(reader.examine(AT_FDCWD, dir / "CD.ISO")) << "a reader's work";
+  EXPECT_EQ(reader.read(dir / "CD.ISO").description, "On a disc");
+  for (const char* name : {"TEXT.ISO", "SHORT.ISO"}) {
+    const std::optional<ArchiveContents> examined = reader.examine(AT_FDCWD, dir / name);
+    ASSERT_TRUE(examined) << name;
+    EXPECT_EQ(examined->outcome, Outcome::not_an_archive) << name;
+    EXPECT_EQ(reader.read(dir / name).outcome, Outcome::not_an_archive) << name;
+  }
+}
+
 TEST(ArchiveReader, HostileArchivesCostBoundedTimeAndMemory) {
   TempDir dir;
   ArchiveTools tools = installed_tools();
-  // 100,000 members, the FILE_ID.DIZ last: the library reads every header; lsar lists
+  // A small output cap for the helpers, so that small archives show what it does.
+  tools.limits.output_bytes = 4096;
+  // 2,000 members, the FILE_ID.DIZ last: the library reads every header; lsar lists
   // the FILE_ID.DIZ alone, and its listing of every member is cut at the output cap,
   // which tells no date.
   std::vector<std::pair<std::string, std::string>> many;
-  many.reserve(100001);
-  for (int i = 0; i < 100000; ++i) many.emplace_back("F" + std::to_string(i), "");
+  many.reserve(2001);
+  for (int i = 0; i < 2000; ++i) many.emplace_back("F" + std::to_string(i), "");
   many.emplace_back("FILE_ID.DIZ", "Last of many");
   write_archive(dir / "MANY.ZIP", ArchiveKind::zip, many);
   ArchiveReader reader(tools);
   const ArchiveContents by_library = reader.read(dir / "MANY.ZIP", true);
   EXPECT_EQ(by_library.outcome, Outcome::found);
   EXPECT_EQ(by_library.description, "Last of many");
-  const ArchiveContents by_helpers = read_with_helpers(tools, dir / "MANY.ZIP", true);
+  const ArchiveContents by_helpers = read_with_helpers(tools, opened(dir / "MANY.ZIP").get(), true, deadline_of(tools));
   EXPECT_EQ(by_helpers.outcome, Outcome::found) << by_helpers.reason;
   EXPECT_EQ(by_helpers.description, "Last of many");
   EXPECT_FALSE(by_helpers.newest_date);
 
-  // A bomb: a FILE_ID.DIZ of 64 MiB that packs into a few KiB. Every reader stops at 64 KiB.
+  // A bomb: a FILE_ID.DIZ of 4 MiB that packs into a few KiB. The library stops at
+  // 64 KiB, a helper at its output cap.
   write_archive(dir / "BOMB.ZIP", ArchiveKind::zip,
-                {{"FILE_ID.DIZ", std::string(64 << 20, 'A')}, {"README.TXT", "x"}});
-  EXPECT_LT(std::filesystem::file_size(dir / "BOMB.ZIP"), 1u << 20);
-  const ArchiveContents bombs[] = {reader.read(dir / "BOMB.ZIP"), read_with_helpers(tools, dir / "BOMB.ZIP", false)};
-  for (const ArchiveContents& bomb : bombs) {
+                {{"FILE_ID.DIZ", std::string(4 << 20, 'A')}, {"README.TXT", "x"}});
+  EXPECT_LT(std::filesystem::file_size(dir / "BOMB.ZIP"), 1u << 16);
+  const std::pair<ArchiveContents, std::size_t> bombs[] = {
+      {reader.read(dir / "BOMB.ZIP"), 65536},
+      {read_with_helpers(tools, opened(dir / "BOMB.ZIP").get(), false, deadline_of(tools)), 4096}};
+  for (const auto& [bomb, kept] : bombs) {
     EXPECT_EQ(bomb.outcome, Outcome::found) << bomb.reason;
     EXPECT_TRUE(bomb.description_cut);
-    EXPECT_EQ(bomb.description.size(), 65536u);
+    EXPECT_EQ(bomb.description.size(), kept);
   }
 
   // A reader whose time has run out stops, the library and the helpers alike.
   ArchiveTools no_time = no_helpers();
-  no_time.library_time = std::chrono::milliseconds(0);
+  no_time.time = std::chrono::milliseconds(0);
   const ArchiveContents slow = ArchiveReader(no_time).read(dir / "BOMB.ZIP");
   EXPECT_EQ(slow.outcome, Outcome::broken_archive);
-  EXPECT_NE(slow.reason.find("took too long"), std::string::npos) << slow.reason;
+  EXPECT_NE(slow.reason.find("took longer than 0 s"), std::string::npos) << slow.reason;
   no_time = tools;
-  no_time.limits.time = std::chrono::milliseconds(0);
-  const ArchiveContents slow_helper = read_with_helpers(no_time, dir / "BOMB.ZIP", false);
+  no_time.time = std::chrono::milliseconds(0);
+  const ArchiveContents slow_helper =
+      read_with_helpers(no_time, opened(dir / "BOMB.ZIP").get(), false, deadline_of(no_time));
   EXPECT_EQ(slow_helper.outcome, Outcome::broken_archive);
-  EXPECT_NE(slow_helper.reason.find("took too long"), std::string::npos) << slow_helper.reason;
+  EXPECT_NE(slow_helper.reason.find("took longer than 0 s"), std::string::npos) << slow_helper.reason;
+}
+
+/// A tar header (ustar) of a regular member.
+std::string tar_header(const std::string& name, std::uint64_t size) {
+  std::string header(512, '\0');
+  const auto put = [&header](std::size_t at, const std::string& text) { header.replace(at, text.size(), text); };
+  const auto octal = [](std::uint64_t value, int digits) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%0*llo", digits, static_cast<unsigned long long>(value));
+    return std::string(text);
+  };
+  put(0, name);
+  put(100, "0000644");
+  put(108, "0000000");
+  put(116, "0000000");
+  put(124, octal(size, 11));
+  put(136, octal(1000000000, 11));
+  put(148, "        ");
+  header[156] = '0';
+  put(257, std::string("ustar\0" "00", 8));
+  unsigned sum = 0;
+  for (const char c : header) sum += static_cast<unsigned char>(c);
+  put(148, octal(sum, 6));
+  header[154] = '\0';
+  return header;
+}
+
+TEST(ArchiveReader, AReadingThatTakesTooLongEndsWithItsReader) {
+  // A tar.bz2 of a member of 7 GiB of zeros, then the FILE_ID.DIZ: a few KiB of
+  // concatenated bzip2 streams, all of which the library takes in at its first read
+  // and then decodes for many seconds without asking for more. Its reader is ended
+  // when the time (made small here) runs out, and the reason says so.
+  constexpr std::size_t kChunk = std::size_t{40} << 20;
+  constexpr std::uint64_t kChunks = 180;
+  const std::string zeros = bzip2_stream(std::string(kChunk, '\0'));
+  const std::string diz = "the real diz\r\n";
+  std::string tail(diz);
+  tail.resize(512, '\0');
+  std::string bytes = bzip2_stream(tar_header("ZEROS.BIN", kChunks * kChunk));
+  for (std::uint64_t i = 0; i < kChunks; ++i) bytes += zeros;
+  bytes += bzip2_stream(tar_header("FILE_ID.DIZ", diz.size()) + tail + std::string(1024, '\0'));
+  TempDir dir;
+  write_bytes(dir / "SLOW.TBZ", bytes);
+  EXPECT_LT(bytes.size(), std::size_t{64} << 10);
+
+  ArchiveTools tools = no_helpers();
+  tools.time = std::chrono::milliseconds(300);
+  const ArchiveContents slow = ArchiveReader(tools).read(dir / "SLOW.TBZ");
+  EXPECT_EQ(slow.outcome, Outcome::broken_archive);
+  EXPECT_EQ(slow.reason, "took longer than 0.3 s");
+  // The same archive cut after its first member's header is read at once.
+  tools.time = std::chrono::minutes(5);
+  write_bytes(dir / "HEAD.TBZ", bzip2_stream(tar_header("FILE_ID.DIZ", diz.size()) + tail + std::string(1024, '\0')));
+  EXPECT_EQ(ArchiveReader(tools).read(dir / "HEAD.TBZ").description, "the real diz");
+}
+
+TEST(ArchiveReader, AReadingThatNeedsMoreMemoryThanAllowedFails) {
+  if (!readers_limit_memory()) GTEST_SKIP() << "this build does not limit the readers' address space";
+  TempDir dir;
+  write_archive(dir / "SMALL.7Z", ArchiveKind::seven_zip_lzma2, {{"FILE_ID.DIZ", "the real diz\r\n"}});
+  std::filesystem::copy_file(dir / "SMALL.7Z", dir / "HUGE.7Z");
+  declare_lzma2_dictionary(dir / "HUGE.7Z", kLzma2Dictionary768MiB);
+
+  ArchiveTools tools = installed_tools();
+  tools.memory_bytes = std::size_t{160} << 20;
+  ArchiveReader reader(tools);
+  const ArchiveContents huge = reader.read(dir / "HUGE.7Z", true);
+  EXPECT_EQ(huge.outcome, Outcome::broken_archive);
+  EXPECT_EQ(huge.reason, "needs more memory than allowed: 160 MiB");
+  // The next archive is read as ever, by a reader that has the memory it had.
+  const ArchiveContents small = reader.read(dir / "SMALL.7Z", true);
+  EXPECT_EQ(small.outcome, Outcome::found) << small.reason;
+  EXPECT_EQ(small.description, "the real diz");
+}
+
+/// `line` numbered `count` times, one line each: a text that Deflate64 compresses.
+std::string lines_of(const std::string& line, int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += line + " " + std::to_string(i) + "\n";
+  return text;
+}
+
+TEST(ArchiveReader, NoMemberNameReachesAHelperAsAnOptionOrAPattern) {
+  // ZIP archives of Deflate64, which the library cannot unpack: unzip or unar unpacks
+  // the FILE_ID.DIZ. Their members are renamed in the archive's bytes (same length).
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> members;  ///< name on disk, content
+    std::vector<std::pair<std::string, std::string>> renamed;  ///< in the archive: from, to
+    std::string diz;
+  };
+  const std::string diz = lines_of("the real diz", 40);
+  const std::string other = lines_of("another member", 40);
+  const std::vector<Case> cases = {
+      {"a name that unzip takes for its option -d",
+       {{"xd/FILE_ID.DIZ", diz}, {"OTHER.TXT", other}},
+       {{"xd/FILE_ID.DIZ", "-d/FILE_ID.DIZ"}},
+       diz},
+      {"two members of one name, which unzip unpacks both",
+       {{"FILE_ID.DIY", diz}, {"FILE_ID.DIZ", other}},
+       {{"FILE_ID.DIY", "FILE_ID.DIZ"}},
+       diz},
+      {"a name that unzip takes for a pattern",
+       {{"[x]/FILE_ID.DIZ", diz}, {"x/FILE_ID.DIZ", other}},
+       {},
+       diz},
+  };
+  TempDir dir;
+  ArchiveReader reader(installed_tools());
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string members = dir / ("members" + std::to_string(++made));
+    std::vector<std::string> command = {"7z", "a", "-bd", "-bso0", "-bsp0", "-tzip", "-mm=Deflate64", "../D64.ZIP"};
+    for (const auto& [name, content] : c.members) {
+      std::filesystem::create_directories(std::filesystem::path(members + "/" + name).parent_path());
+      write_bytes(members + "/" + name, content);
+      command.push_back(name);
+    }
+    std::filesystem::remove(dir / "D64.ZIP");
+    ASSERT_EQ(run_in(members, command), 0);
+    std::string bytes = read_bytes(dir / "D64.ZIP");
+    for (const auto& [from, to] : c.renamed) {
+      for (std::size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1)) {
+        bytes.replace(at, from.size(), to);
+      }
+    }
+    write_bytes(dir / "D64.ZIP", bytes);
+    // The library lists it, and cannot unpack it: the helpers must.
+    EXPECT_EQ(ArchiveReader(no_helpers()).read(dir / "D64.ZIP").outcome, Outcome::needs_unar);
+    const ArchiveContents contents = reader.read(dir / "D64.ZIP");
+    EXPECT_EQ(contents.outcome, Outcome::found) << contents.reason;
+    EXPECT_EQ(contents.description, normalise_description(c.diz));
+  }
+}
+
+TEST(ArchiveReader, ReadsTheFileItOpenedNeverItsPathAgain) {
+  // Opened in their directory, whose path then goes: every reader still reads them,
+  // the helpers (ARJ through lsar and unar, a "shrunk" ZIP through unzip) too.
+  TempDir dir;
+  const std::string uploads = dir / "uploads";
+  std::filesystem::create_directories(uploads);
+  for (const Archiver& archiver : archivers()) {
+    std::filesystem::rename(make_with(archiver, dir), uploads + "/" + archiver.archive);
+  }
+  std::filesystem::copy_file(realdata_path("area-bfds/tnport03.zip"), uploads + "/TNPORT03.ZIP");
+  const Descriptor directory(open(uploads.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(directory.valid());
+  std::filesystem::rename(uploads, dir / "gone");
+  ArchiveReader reader(installed_tools());
+  for (const Archiver& archiver : archivers()) {
+    const ArchiveContents contents = reader.read(directory.get(), archiver.archive, uploads + "/" + archiver.archive);
+    EXPECT_EQ(contents.outcome, Outcome::found) << archiver.format << ": " << contents.reason;
+    EXPECT_EQ(contents.description, expected_diz(archiver)) << archiver.format;
+  }
+  const ArchiveContents tnport = reader.read(directory.get(), "TNPORT03.ZIP", uploads + "/TNPORT03.ZIP");
+  EXPECT_EQ(tnport.description.substr(0, 43), "TNPORT - TelNet Interface for DOS - jul2005");
 }
 
 }  // namespace

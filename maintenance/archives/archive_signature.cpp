@@ -1,5 +1,8 @@
 #include "maintenance/archives/archive_signature.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "maintenance/common/byte_text.h"
 
 namespace {
@@ -111,6 +114,13 @@ bool is_archive_name(std::string_view name) {
 }
 
 }  // namespace
+
+bool named_like_iso_image_only(std::string_view head, std::string_view name) {
+  return archive_signature(head, name) == ArchiveSignature::may_hold_archive &&
+         equal_ignoring_ascii_case(extension_of(name), "ISO") &&
+         std::none_of(std::begin(kCompressedMagics), std::end(kCompressedMagics),
+                      [head](const Magic& magic) { return starts_with(head, magic); });
+}
 
 ArchiveSignature archive_signature(std::string_view head, std::string_view name) {
   for (const Magic& magic : kArchiveMagics) {

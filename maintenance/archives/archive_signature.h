@@ -11,6 +11,7 @@
 //   - named like one: the name ends like an archive's (.zip, .arj, .tar.gz, ...) but the
 //     bytes begin as none (a text file named .ZIP): not read;
 //   - none.
+#include <cstddef>
 #include <string_view>
 
 enum class ArchiveSignature { archive, program, may_hold_archive, named_like_archive, none };
@@ -20,3 +21,11 @@ ArchiveSignature archive_signature(std::string_view head, std::string_view name)
 
 /// How much of a file's beginning archive_signature wants.
 inline constexpr std::size_t kSignatureBytes = 512;
+
+/// Where an ISO image has its mark (the first volume descriptor's), and the mark.
+inline constexpr std::size_t kIsoMarkOffset = 32769;
+inline constexpr std::string_view kIsoMark = "CD001";
+
+/// Whether archive_signature gives may_hold_archive for `head` and `name` only because
+/// the name is an ISO image's: the file is one only if it has the mark.
+bool named_like_iso_image_only(std::string_view head, std::string_view name);

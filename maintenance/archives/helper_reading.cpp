@@ -1,6 +1,6 @@
 #include "maintenance/archives/helper_reading.h"
 
-#include <filesystem>
+#include <algorithm>
 
 #include "maintenance/archives/lsar_listing.h"
 #include "maintenance/archives/member_survey.h"
@@ -20,19 +20,25 @@ std::string first_line(const std::string& text) {
   return line;
 }
 
-std::string helper_failure(const char* helper, const HelperRun& run) {
-  std::string reason = std::string(helper) + ": " + run.failure();
+std::string helper_failure(const char* helper, const HelperRun& run, const ArchiveTools& tools) {
+  std::string reason =
+      std::string(helper) + ": " + (run.end == HelperRun::End::timed_out ? took_longer_than(tools.time) : run.failure());
   const std::string said = first_line(run.err);
   if (!said.empty()) reason += ", \"" + said + "\"";
   return reason;
 }
 
-/// A helper reads the path from its own directory: it gets the path in full, which
-/// also keeps a name beginning with '-' from looking like an option.
-std::string absolute_path(const std::string& path) {
-  std::error_code failed;
-  const std::filesystem::path full = std::filesystem::absolute(path, failed);
-  return failed ? path : full.string();
+/// The limits of a helper run that must end by `deadline`.
+HelperLimits limits_until(const ArchiveTools& tools, Deadline deadline) {
+  HelperLimits limits = tools.limits;
+  limits.time = std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                           deadline - std::chrono::steady_clock::now()));
+  return limits;
+}
+
+HelperRun run_on(const std::string& program, std::vector<std::string> arguments, const ArchiveTools& tools, int fd,
+                 Deadline deadline) {
+  return run_helper(program, arguments, limits_until(tools, deadline), fd);
 }
 
 }  // namespace
@@ -45,18 +51,24 @@ ArchiveTools ArchiveTools::from_path() {
   return tools;
 }
 
-ArchiveContents read_with_helpers(const ArchiveTools& tools, const std::string& path, bool want_date) {
+ArchiveTools ArchiveTools::for_this_program() {
+  ArchiveTools tools = from_path();
+  tools.reader_program = "/proc/self/exe";
+  return tools;
+}
+
+namespace {
+
+/// What a listing says of the archive when it says it is none or damaged; nullopt
+/// when it is a listing of an archive.
+std::optional<ArchiveContents> listing_failure(const HelperRun& listed, const LsarListing& listing,
+                                               const ArchiveTools& tools) {
   ArchiveContents contents;
-  const std::string full_path = absolute_path(path);
-  // First only the members named like a FILE_ID.DIZ, so that an archive of many members
-  // still has its FILE_ID.DIZ listed within the output cap.
-  const HelperRun listed = run_helper(tools.lsar, {"-j", "-nr", full_path, kFileIdDizPattern}, tools.limits);
-  const LsarListing listing = parse_lsar_listing(listed.out);
   if (!listing.recognised) {
     // lsar knows no format of it; a listing that failed otherwise says why.
     if (listed.end != HelperRun::End::exited) {
       contents.outcome = Outcome::broken_archive;
-      contents.reason = helper_failure("lsar", listed);
+      contents.reason = helper_failure("lsar", listed, tools);
     }
     return contents;
   }
@@ -65,46 +77,78 @@ ArchiveContents read_with_helpers(const ArchiveTools& tools, const std::string& 
     contents.reason = "damaged, lsar error " + std::to_string(listing.error);
     return contents;
   }
-  MemberSurvey survey;
-  std::optional<std::size_t> diz_index;
-  for (const ListedMember& member : listing.members) {
-    if (survey.prefers(member.name, member.regular)) diz_index = member.index;
-  }
+  return std::nullopt;
+}
 
+/// The index of the FILE_ID.DIZ among the members listed, if one is there.
+std::optional<std::size_t> diz_index_of(const LsarListing& listing) {
+  MemberSurvey survey;
+  std::optional<std::size_t> index;
+  for (const ListedMember& member : listing.members) {
+    if (survey.prefers(member.name, member.regular)) index = member.index;
+  }
+  return index;
+}
+
+}  // namespace
+
+ArchiveContents read_with_helpers(const ArchiveTools& tools, int fd, bool want_date, Deadline deadline) {
+  ArchiveContents contents;
+  std::optional<std::size_t> diz_index;
+  bool diz_listed = false;
   if (want_date) {
-    // Then every member, for the newest date; a listing cut at the cap does not tell it.
-    const HelperRun all = run_helper(tools.lsar, {"-j", "-nr", full_path}, tools.limits);
+    // Every member, for the newest date and, when the listing is whole, the FILE_ID.DIZ.
+    const HelperRun all = run_on(tools.lsar, {"-j", "-nr", kHandedFile}, tools, fd, deadline);
     const LsarListing every = parse_lsar_listing(all.out);
-    if (every.complete && every.error == 0) {
+    if (std::optional<ArchiveContents> failed = listing_failure(all, every, tools)) return *failed;
+    if (every.complete) {
       MemberSurvey dates;
       for (const ListedMember& member : every.members) {
         if (member.regular && member.date) dates.add_date(*member.date);
       }
       contents.newest_date = dates.newest_date();
+      diz_index = diz_index_of(every);
+      diz_listed = true;
     }
+  }
+  if (!diz_listed) {
+    // Only the members named like a FILE_ID.DIZ, so that an archive of many members
+    // still has its FILE_ID.DIZ listed within the output cap; a listing of every member
+    // cut at the cap tells no date.
+    const HelperRun listed =
+        run_on(tools.lsar, {"-j", "-nr", kHandedFile, kFileIdDizPattern}, tools, fd, deadline);
+    const LsarListing listing = parse_lsar_listing(listed.out);
+    if (std::optional<ArchiveContents> failed = listing_failure(listed, listing, tools)) return *failed;
+    diz_index = diz_index_of(listing);
   }
   if (!diz_index) {
     contents.outcome = Outcome::none;
     return contents;
   }
   const HelperRun unpacked =
-      run_helper(tools.unar, {"-o", "-", "-q", "-nr", "-i", full_path, std::to_string(*diz_index)}, tools.limits);
+      run_on(tools.unar, {"-o", "-", "-q", "-nr", "-i", kHandedFile, std::to_string(*diz_index)}, tools, fd, deadline);
   if (unpacked.succeeded() || unpacked.end == HelperRun::End::output_cut) {
     set_description(contents, unpacked.out, unpacked.end == HelperRun::End::output_cut);
   } else {
     contents.outcome = Outcome::member_unusable;
-    contents.reason = helper_failure("unar", unpacked);
+    contents.reason = helper_failure("unar", unpacked, tools);
   }
   return contents;
 }
 
-std::optional<ArchiveContents> unpack_with_unzip(const ArchiveTools& tools, const std::string& path,
-                                                 const std::string& member) {
-  // unzip takes a member's name for a pattern: a name with pattern characters is left to unar.
-  if (tools.unzip.empty() || member.find_first_of("*?[\\") != std::string::npos) return std::nullopt;
-  const HelperRun unpacked = run_helper(tools.unzip, {"-p", "-qq", absolute_path(path), member}, tools.limits);
-  if (!unpacked.succeeded() && unpacked.end != HelperRun::End::output_cut) return std::nullopt;
+std::optional<ArchiveContents> unpack_with_unzip(const ArchiveTools& tools, int fd, const std::string& member,
+                                                 std::int64_t size, Deadline deadline) {
+  if (tools.unzip.empty() || member.empty() || member.front() == '-' ||
+      member.find_first_of("*?[]\\") != std::string::npos) {
+    return std::nullopt;
+  }
+  const HelperRun unpacked = run_on(tools.unzip, {"-p", "-qq", kHandedFile, member}, tools, fd, deadline);
+  const bool cut = unpacked.end == HelperRun::End::output_cut;
+  if (!unpacked.succeeded() && !cut) return std::nullopt;
+  // What came must be that member alone: a second one of the name would come too.
+  const auto cap = static_cast<std::int64_t>(tools.limits.output_bytes);
+  if (cut ? size <= cap : static_cast<std::int64_t>(unpacked.out.size()) != size) return std::nullopt;
   ArchiveContents contents;
-  set_description(contents, unpacked.out, unpacked.end == HelperRun::End::output_cut);
+  set_description(contents, unpacked.out, cut);
   return contents;
 }

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <linux/close_range.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,32 +15,18 @@
 #include <cstring>
 #include <filesystem>
 
+#include "maintenance/common/descriptor.h"
+#include "maintenance/common/stop_signals.h"
+
 extern char** environ;
 
 namespace {
 
 constexpr std::size_t kKeptErrorBytes = 1024;
-// Enough for the helpers' own runtime; an archive that makes one want more is hostile.
-constexpr rlim_t kAddressSpaceBytes = rlim_t{2} << 30;
 // The helpers write to standard output only; a file they make in their directory is cut here.
 constexpr rlim_t kWrittenFileBytes = rlim_t{64} << 20;
-
-/// A file descriptor, closed at the end of its scope.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() { reset(); }
-  int get() const { return fd_; }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
+// Where a helper finds the file handed to it (kHandedFile).
+constexpr int kHandedDescriptor = 3;
 
 struct Pipe {
   Descriptor read_end;
@@ -102,28 +90,64 @@ std::vector<std::string> helper_environment(const std::string& directory) {
   return entries;
 }
 
+/// What the child needs between fork and exec, made before the fork.
+struct ChildSetup {
+  const char* directory;
+  int out;
+  int err;
+  int report;
+  int handed;  ///< -1 for none
+  rlim_t address_space;
+  pid_t parent;
+  char* const* argv;
+  char* const* envp;
+};
+
+/// In the child: tells the parent why it cannot become the helper, and ends.
+[[noreturn]] void give_up(int report) {
+  const int error = errno;
+  (void)!write(report, &error, sizeof error);
+  _exit(127);
+}
+
 /// In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void become_helper(const char* directory, int out, int err, int report, char* const* argv,
-                                char* const* envp) {
+[[noreturn]] void become_helper(const ChildSetup& setup) {
   setpgid(0, 0);
+  // Killed when the process that started it ends, whatever ends it.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  int report = setup.report;
+  if (getppid() != setup.parent) _exit(127);
   const int null_input = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (null_input < 0 || dup2(null_input, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 ||
-      dup2(err, STDERR_FILENO) < 0 || chdir(directory) != 0) {
-    const int error = errno;
-    (void)!write(report, &error, sizeof error);
-    _exit(127);
+  if (null_input < 0 || dup2(null_input, STDIN_FILENO) < 0 || dup2(setup.out, STDOUT_FILENO) < 0 ||
+      dup2(setup.err, STDERR_FILENO) < 0 || chdir(setup.directory) != 0) {
+    give_up(report);
+  }
+  if (setup.handed >= 0) {
+    // Descriptor 3 may be the report pipe: that one moves out of the way first.
+    if (report == kHandedDescriptor && (report = fcntl(report, F_DUPFD_CLOEXEC, kHandedDescriptor + 1)) < 0) {
+      _exit(127);
+    }
+    if (setup.handed == kHandedDescriptor) {
+      if (fcntl(kHandedDescriptor, F_SETFD, 0) != 0) give_up(report);
+    } else if (dup2(setup.handed, kHandedDescriptor) < 0) {
+      give_up(report);
+    }
+  }
+  // Nothing else that this process has open reaches the helper.
+  if (close_range(setup.handed >= 0 ? kHandedDescriptor + 1 : kHandedDescriptor, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+    give_up(report);
   }
   const rlimit no_core{0, 0};
-  const rlimit address_space{kAddressSpaceBytes, kAddressSpaceBytes};
+  const rlimit address_space{setup.address_space, setup.address_space};
   const rlimit written{kWrittenFileBytes, kWrittenFileBytes};
   setrlimit(RLIMIT_CORE, &no_core);
   setrlimit(RLIMIT_AS, &address_space);
   setrlimit(RLIMIT_FSIZE, &written);
-  signal(SIGPIPE, SIG_DFL);
-  execve(argv[0], argv, envp);
-  const int error = errno;
-  (void)!write(report, &error, sizeof error);
-  _exit(127);
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &default_action, nullptr);
+  execve(setup.argv[0], setup.argv, setup.envp);
+  give_up(report);
 }
 
 /// Reads what is there from `fd` into `into`, keeping at most `keep` bytes in all;
@@ -151,6 +175,8 @@ std::string HelperRun::failure() const {
       return "more output than it may give";
     case End::timed_out:
       return "took too long";
+    case End::stopped:
+      return stop_message();
     case End::not_started:
       return problem;
   }
@@ -158,8 +184,14 @@ std::string HelperRun::failure() const {
 }
 
 HelperRun run_helper(const std::string& program, const std::vector<std::string>& arguments,
-                     const HelperLimits& limits) {
+                     const HelperLimits& limits, int handed_file) {
   HelperRun run;
+  // Until the helper is reaped and its directory gone, a stop only makes it end sooner.
+  const StopDeferral deferral;
+  if (stop_signal() != 0) {
+    run.end = HelperRun::End::stopped;
+    return run;
+  }
   const PrivateDirectory directory;
   if (directory.path().empty()) {
     run.problem = std::string("cannot make a temporary directory: ") + std::strerror(errno);
@@ -178,16 +210,16 @@ HelperRun run_helper(const std::string& program, const std::vector<std::string>&
     run.problem = std::string("cannot make a pipe: ") + std::strerror(errno);
     return run;
   }
+  const ChildSetup setup{directory.path().c_str(), out.write_end.get(), err.write_end.get(), report.write_end.get(),
+                         handed_file, static_cast<rlim_t>(limits.address_space_bytes), getpid(), argv.data(),
+                         envp.data()};
   const auto deadline = std::chrono::steady_clock::now() + limits.time;
   const pid_t pid = fork();
   if (pid < 0) {
     run.problem = std::string("cannot start ") + program + ": " + std::strerror(errno);
     return run;
   }
-  if (pid == 0) {
-    become_helper(directory.path().c_str(), out.write_end.get(), err.write_end.get(), report.write_end.get(),
-                  argv.data(), envp.data());
-  }
+  if (pid == 0) become_helper(setup);
   setpgid(pid, pid);  // also here, so that the group exists before it is signalled
   out.write_end.reset();
   err.write_end.reset();
@@ -196,6 +228,7 @@ HelperRun run_helper(const std::string& program, const std::vector<std::string>&
   bool killed = false;
   bool cut = false;
   bool timed_out = false;
+  bool stopped = false;
   const auto kill_helper = [&] {
     kill(-pid, SIGKILL);
     killed = true;
@@ -205,14 +238,20 @@ HelperRun run_helper(const std::string& program, const std::vector<std::string>&
   while (out_open || err_open) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (stop_signal() != 0) {
+      stopped = true;
+      kill_helper();
+      break;
+    }
     if (left.count() <= 0) {
       timed_out = true;
       kill_helper();
       break;
     }
-    pollfd watched[2] = {{out_open ? out.read_end.get() : -1, POLLIN, 0},
-                         {err_open ? err.read_end.get() : -1, POLLIN, 0}};
-    const int ready = poll(watched, 2, static_cast<int>(std::min<long long>(left.count(), 1000)));
+    pollfd watched[3] = {{out_open ? out.read_end.get() : -1, POLLIN, 0},
+                         {err_open ? err.read_end.get() : -1, POLLIN, 0},
+                         {stop_descriptor(), POLLIN, 0}};
+    const int ready = poll(watched, 3, static_cast<int>(std::min<long long>(left.count(), 1000)));
     if (ready < 0 && errno != EINTR) break;
     if (ready <= 0) continue;
     bool err_over = false;
@@ -230,7 +269,10 @@ HelperRun run_helper(const std::string& program, const std::vector<std::string>&
     info.si_pid = 0;
     if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) < 0 && errno != EINTR) break;
     if (info.si_pid == pid) break;
-    if (std::chrono::steady_clock::now() >= deadline && !killed) {
+    if (!killed && stop_signal() != 0) {
+      stopped = true;
+      kill_helper();
+    } else if (!killed && std::chrono::steady_clock::now() >= deadline) {
       timed_out = true;
       kill_helper();
     }
@@ -246,6 +288,8 @@ HelperRun run_helper(const std::string& program, const std::vector<std::string>&
   if (read(report.read_end.get(), &start_error, sizeof start_error) == static_cast<ssize_t>(sizeof start_error)) {
     run.end = HelperRun::End::not_started;
     run.problem = "cannot start " + program + ": " + std::strerror(start_error);
+  } else if (stopped) {
+    run.end = HelperRun::End::stopped;
   } else if (cut) {
     run.end = HelperRun::End::output_cut;
   } else if (timed_out) {

@@ -7,7 +7,10 @@
 //     TMPDIR, removed with whatever the program left there once it has ended;
 //   - standard input is /dev/null; standard output is kept up to a cap, and a program
 //     that writes more is killed; of standard error the first KiB is kept;
-//   - it is killed, with every process it started, when its time runs out;
+//   - the file it reads may be handed to it open, as descriptor 3 (/dev/fd/3), so
+//     that it reads what the caller opened and never looks up a name again;
+//   - it is killed, with every process it started, when its time runs out, when a stop
+//     signal comes (stop_signals.h) and when the process that started it ends;
 //   - its address space, the files it may write and its core file are limited.
 #include <chrono>
 #include <cstddef>
@@ -17,7 +20,11 @@
 struct HelperLimits {
   std::size_t output_bytes = 65536;
   std::chrono::milliseconds time{15000};
+  std::size_t address_space_bytes = std::size_t{256} << 20;
 };
+
+/// The path under which a helper finds the file handed to it.
+inline constexpr const char* kHandedFile = "/dev/fd/3";
 
 struct HelperRun {
   enum class End {
@@ -25,6 +32,7 @@ struct HelperRun {
     crashed,         ///< ended by a signal it did not get from us
     output_cut,      ///< wrote more than the cap: killed, `out` holds the cap
     timed_out,       ///< killed when its time ran out
+    stopped,         ///< killed when a stop signal came
     not_started,     ///< could not be started: `problem`
   };
   End end = End::not_started;
@@ -38,8 +46,10 @@ struct HelperRun {
   std::string failure() const;
 };
 
+/// Runs `program` with `arguments`; `handed_file`, when not -1, is the open file it gets
+/// as descriptor 3.
 HelperRun run_helper(const std::string& program, const std::vector<std::string>& arguments,
-                     const HelperLimits& limits);
+                     const HelperLimits& limits, int handed_file = -1);
 
 /// The full path of `name` in the directories of PATH, or "" when no executable of that
 /// name is there.

@@ -2,10 +2,12 @@
 // time runs out (with what they started), in a private directory that goes afterwards.
 #include "maintenance/archives/helper_run.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -26,6 +28,24 @@ TEST(HelperRun, ArgumentsReachTheProgramAsTheyAre) {
   EXPECT_EQ(run.end, HelperRun::End::exited);
   EXPECT_TRUE(run.succeeded());
   EXPECT_EQ(run.out, "a b|$(touch x)|; rm -rf /|*|-n|");
+}
+
+TEST(HelperRun, TheHandedFileIsDescriptorThreeWhateverItsPathBecomes) {
+  const std::string path = std::filesystem::temp_directory_path() / ("helper-handed-" + std::to_string(getpid()));
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs("the handed file", file);
+  std::fclose(file);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  std::filesystem::remove(path);  // only the descriptor leads to it now
+  const HelperRun run = run_helper("/bin/cat", {kHandedFile}, limits(4096, 20000), fd);
+  close(fd);
+  EXPECT_TRUE(run.succeeded()) << run.failure() << run.err;
+  EXPECT_EQ(run.out, "the handed file");
+  // Without one, descriptor 3 is closed.
+  const HelperRun none = run_helper(kShell, {"-c", "cat /dev/fd/3 2>/dev/null || echo closed"}, limits(4096, 20000));
+  EXPECT_EQ(none.out, "closed\n");
 }
 
 TEST(HelperRun, ThePrivateDirectoryIsItsHomeAndGoesAfterwards) {

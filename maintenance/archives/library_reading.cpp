@@ -33,7 +33,7 @@ la_ssize_t read_block(archive* a, void* data, const void** buffer) {
   auto* source = static_cast<Source*>(data);
   if (std::chrono::steady_clock::now() >= source->deadline) {
     source->too_long = true;
-    archive_set_error(a, ETIMEDOUT, "took too long to read");
+    archive_set_error(a, ETIMEDOUT, "took too long");
     return -1;
   }
   ssize_t got = 0;
@@ -68,6 +68,14 @@ std::string library_reason(archive* a, const char* fallback) {
   return text != nullptr && *text != '\0' ? std::string(text) : std::string(fallback);
 }
 
+/// The reading failed: why, and whether time or memory made it fail.
+void failed(LibraryReading& result, archive* a, const Source& source, const char* fallback) {
+  result.archive = LibraryReading::Archive::damaged;
+  result.reason = library_reason(a, fallback);
+  result.too_long = source.too_long;
+  result.out_of_memory = archive_errno(a) == ENOMEM;
+}
+
 LibraryReading::Format format_of(archive* a) {
   switch (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) {
     case ARCHIVE_FORMAT_ZIP:
@@ -97,7 +105,7 @@ void support_formats(archive* a) {
 
 }  // namespace
 
-LibraryReading read_with_library(int fd, bool want_date, std::chrono::milliseconds time) {
+LibraryReading read_with_library(int fd, bool want_date, std::chrono::steady_clock::time_point deadline) {
   LibraryReading result;
   if (lseek(fd, 0, SEEK_SET) != 0) {
     result.archive = LibraryReading::Archive::damaged;
@@ -107,10 +115,11 @@ LibraryReading read_with_library(int fd, bool want_date, std::chrono::millisecon
   ArchivePtr reader(archive_read_new());
   auto source = std::make_unique<Source>();
   source->fd = fd;
-  source->deadline = std::chrono::steady_clock::now() + time;
+  source->deadline = deadline;
   if (!reader) {
     result.archive = LibraryReading::Archive::damaged;
     result.reason = "out of memory";
+    result.out_of_memory = true;
     return result;
   }
   archive* a = reader.get();
@@ -120,10 +129,11 @@ LibraryReading read_with_library(int fd, bool want_date, std::chrono::millisecon
   archive_read_set_seek_callback(a, seek_to);
   archive_read_set_skip_callback(a, skip_over);
   if (archive_read_open1(a) != ARCHIVE_OK) {
-    result.archive = archive_format(a) == 0 && !source->too_long ? LibraryReading::Archive::unrecognised
-                                                                  : LibraryReading::Archive::damaged;
+    failed(result, a, *source, "cannot be opened");
+    if (archive_format(a) == 0 && !result.too_long && !result.out_of_memory) {
+      result.archive = LibraryReading::Archive::unrecognised;
+    }
     result.format = format_of(a);
-    result.reason = library_reason(a, "cannot be opened");
     return result;
   }
 
@@ -134,8 +144,7 @@ LibraryReading read_with_library(int fd, bool want_date, std::chrono::millisecon
     if (status == ARCHIVE_EOF) break;
     result.format = format_of(a);
     if (status < ARCHIVE_WARN) {
-      result.archive = LibraryReading::Archive::damaged;
-      result.reason = library_reason(a, "damaged");
+      failed(result, a, *source, "damaged");
       return result;
     }
     const bool regular = archive_entry_filetype(entry) == AE_IFREG;
@@ -146,6 +155,7 @@ LibraryReading read_with_library(int fd, bool want_date, std::chrono::millisecon
     if (name == nullptr || !survey.prefers(name, regular)) continue;
 
     result.diz_name = name;
+    result.diz_size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
     result.text.clear();
     result.text_cut = false;
     if (archive_entry_is_data_encrypted(entry) > 0) {
@@ -158,9 +168,8 @@ LibraryReading read_with_library(int fd, bool want_date, std::chrono::millisecon
     while (result.text.size() <= kLongestDizBytes && (got = archive_read_data(a, block, sizeof block)) > 0) {
       result.text.append(block, static_cast<std::size_t>(got));
     }
-    if (got == ARCHIVE_FATAL) {
-      result.archive = LibraryReading::Archive::damaged;
-      result.reason = library_reason(a, "damaged");
+    if (got == ARCHIVE_FATAL || (got < 0 && (source->too_long || archive_errno(a) == ENOMEM))) {
+      failed(result, a, *source, "damaged");
       return result;
     }
     if (got < 0) {

@@ -4,9 +4,14 @@
 // text file for a listing).
 //   - The members are taken in the archive's order (member_survey.h); the FILE_ID.DIZ
 //     is read up to kLongestDizBytes.
-//   - Reading stops when its time runs out: a bomb or a huge archive costs no more.
+//   - Reading stops when its time runs out, checked whenever the library asks for more
+//     of the file; a reading that decodes much from little (concatenated streams) is
+//     stopped by the process it runs in being ended (reader_process.h).
+//   - A reading that the memory of its process cannot hold (the address space of a
+//     reader is limited) fails as `out_of_memory`.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -19,7 +24,8 @@ struct LibraryReading {
     read,          ///< listed to its end (or to its root FILE_ID.DIZ when no date is wanted)
     unrecognised,  ///< no format of the library's
     damaged,       ///< a format of the library's, but its structure is broken, or
-                   ///< reading it took too long: `reason`
+                   ///< reading it took too long (`too_long`) or more memory than
+                   ///< there is (`out_of_memory`): `reason`
   };
   enum class Diz {
     none,      ///< no FILE_ID.DIZ was listed
@@ -32,12 +38,15 @@ struct LibraryReading {
   enum class Format { other, zip, rar };
   Format format = Format::other;  ///< of an archive that the library recognised
   std::string diz_name;
+  std::int64_t diz_size = -1;  ///< as listed; -1 when the archive does not say
   std::string text;
   bool text_cut = false;
   std::string reason;
+  bool too_long = false;
+  bool out_of_memory = false;
   std::optional<std::string> newest_date;  ///< 'YYYY-MM-DD' local time, when want_date
 };
 
-/// Reads the archive open at `fd` (from its start); `want_date` asks for every member's
-/// header, else reading may stop at a FILE_ID.DIZ at the root.
-LibraryReading read_with_library(int fd, bool want_date, std::chrono::milliseconds time);
+/// Reads the archive open at `fd` (from its start) until `deadline`; `want_date` asks
+/// for every member's header, else reading may stop at a FILE_ID.DIZ at the root.
+LibraryReading read_with_library(int fd, bool want_date, std::chrono::steady_clock::time_point deadline);

@@ -3,7 +3,7 @@
 // a hot journal, no index) and, per area, what the lists will make of its files.
 #include <cstdint>
 
-#include "filebase/base_survey.h"
+#include "maintenance/check/base_survey.h"
 #include "maintenance/check/board_reading.h"
 #include "maintenance/check/finding.h"
 

@@ -1,13 +1,15 @@
 #include "maintenance/check/check_board.h"
 
 #include <algorithm>
+#include <climits>
+#include <optional>
 
-#include "driver/driver.h"
-#include "filebase/base_survey.h"
 #include "filebase/file_base_access.h"
 #include "filebase/fsys.h"
+#include "lists/new_files_cutoff.h"
 #include "maintenance/check/area_findings.h"
 #include "maintenance/check/base_findings.h"
+#include "maintenance/check/base_survey.h"
 #include "maintenance/check/board_reading.h"
 #include "maintenance/check/list_summary.h"
 #include "maintenance/check/path_findings.h"
@@ -54,14 +56,17 @@ std::vector<std::string> web_page_names(const RunSettings& settings, const ListS
 }
 
 /// The lines that say what each list holds, when the base can be read; and the names
-/// of the pages that the web site writes into `web_pages`.
-void summarize(const BoardReading& reading, std::int64_t now, BoardCheck& check, std::vector<std::string>& web_pages) {
+/// of the pages that the web site writes into `web_pages`. `wait`: what is left of the
+/// wait for writers that hold the base.
+void summarize(const BoardReading& reading, std::int64_t now, std::chrono::milliseconds wait, BoardCheck& check,
+               std::vector<std::string>& web_pages) {
   const RunSettings& settings = reading.run_settings();
   if (FSYSINIT() != 0) {
     check.findings.push_back({reading.settings_file, 0, Severity::error, "the file-base library cannot start"});
     check.summary.push_back(kNoList);
     return;
   }
+  FSYSSETWAIT(static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, INT_MAX)));
   FsysFileBase base;
   if (const int result = base.open(settings.files_base); result != 0) {
     check.findings.push_back({reading.settings_file, reading.line_of("FILESBASE"), Severity::error,
@@ -71,30 +76,29 @@ void summarize(const BoardReading& reading, std::int64_t now, BoardCheck& check,
     FSYSDEINIT();
     return;
   }
-  const AreaList& areas = reading.areas.areas;
-  bool read_ok = true;
+  // One walk for what the run reads: every file where the all-files list or the web
+  // site takes them, the new ones told apart where there is a new-files list or a site.
+  const bool every_file = !settings.all_files.empty() || !settings.web_files.empty();
+  std::optional<std::uint32_t> cutoff;
+  if (!settings.new_files.empty() || !settings.web_files.empty()) {
+    cutoff = new_files_cutoff(static_cast<std::uint32_t>(now), settings.new_days);
+  }
+  std::optional<ListSummaries> lists;
+  if (every_file || cutoff) lists = summarize_lists(reading.areas.areas, base, every_file, cutoff);
+  const bool read_ok = !lists || lists->read_ok;
   if (!settings.all_files.empty()) {
-    const ListSummary all = summarize_list(areas, base, 0);
-    read_ok = read_ok && all.read_ok;
-    check.summary.push_back(summary_line("all-files list", settings.all_files, all) + without_files(all));
+    check.summary.push_back(summary_line("all-files list", settings.all_files, lists->every_file) +
+                            without_files(lists->every_file));
   } else {
     check.summary.push_back("no all-files list (no ALLFILES)");
   }
-  const std::uint32_t cutoff = new_files_cutoff(static_cast<std::uint32_t>(now), settings.new_days);
   if (!settings.new_files.empty()) {
-    const ListSummary fresh = summarize_list(areas, base, cutoff);
-    read_ok = read_ok && fresh.read_ok;
-    check.summary.push_back(summary_line("new-files list", settings.new_files, fresh) + ", NEWDAYS " +
+    check.summary.push_back(summary_line("new-files list", settings.new_files, lists->new_files) + ", NEWDAYS " +
                             std::to_string(settings.new_days));
   } else {
     check.summary.push_back("no new-files list (no NEWFILES)");
   }
-  if (!settings.web_files.empty()) {
-    const ListSummary all = summarize_list(areas, base, 0);
-    const ListSummary fresh = summarize_list(areas, base, cutoff);
-    read_ok = read_ok && all.read_ok && fresh.read_ok;
-    web_pages = web_page_names(settings, all, fresh.files);
-  }
+  if (!settings.web_files.empty()) web_pages = web_page_names(settings, lists->every_file, lists->new_files.files);
   if (!read_ok) {
     check.findings.push_back({reading.settings_file, reading.line_of("FILESBASE"), Severity::error,
                               "the file base failed while it was read: the list generator stops with "
@@ -130,11 +134,13 @@ BoardCheck check_board(const std::string& settings_file, std::int64_t now, std::
   check_area_lines(reading, check.findings);
   bool base_ok = false;
   if (!reading.run_settings().files_base.empty()) {
-    base_ok = check_file_base(reading, survey_file_base(reading.run_settings().files_base, now, wait), check.findings);
+    const BaseSurvey survey = survey_file_base(reading.run_settings().files_base, now, wait);
+    wait -= survey.waited;  // one wait for the survey and the summary together
+    base_ok = check_file_base(reading, survey, check.findings);
   }
   std::vector<std::string> web_pages = {"index.html", "new.html", "search.html"};
   if (reading.settings_ok && reading.area_file_ok && base_ok) {
-    summarize(reading, now, check, web_pages);
+    summarize(reading, now, wait, check, web_pages);
   } else {
     check.summary.push_back(kNoList);
   }

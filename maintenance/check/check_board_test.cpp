@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -16,11 +17,12 @@
 
 #include "filebase/schema.h"
 #include "filebase/sqlite_handles.h"
-#include "platform/test_directory.h"
+#include "filebase/testing/counted_sleeps.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
-using platform::testing::TestDirectory;
+using test_files::TempDir;
 
 constexpr std::int64_t kNow = 1'700'000'000;  // 2023-11-14 22:13:20 UTC
 const std::string kRecently = std::to_string(kNow - 100);
@@ -70,7 +72,7 @@ struct Row {
   std::string settings = kSettings;
   std::string areas = kAreas;
   std::optional<std::string> rows = kRows;  // none: no database at all
-  std::function<void(const TestDirectory&)> setup = nullptr;
+  std::function<void(const TempDir&)> setup = nullptr;
   std::vector<std::string> findings = {};
   std::vector<std::string> summary = {};  // empty: not compared
   bool needs_permissions = false;         // root reads and writes whatever it likes
@@ -80,8 +82,8 @@ void run_rows(const std::vector<Row>& rows) {
   const std::filesystem::path previous = std::filesystem::current_path();
   for (const Row& row : rows) {
     if (row.needs_permissions && geteuid() == 0) continue;
-    TestDirectory dir;
-    ASSERT_EQ(chdir(dir.str().c_str()), 0);
+    TempDir dir;
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
     dir.make_file("board.prm", row.settings);
     dir.make_file("areas", row.areas);
     dir.make_dir("base");
@@ -91,7 +93,7 @@ void run_rows(const std::vector<Row>& rows) {
         sql += "INSERT INTO files (area, name, size, file_date, uploaded, listable, description) VALUES " + *row.rows +
                ";";
       }
-      execute(dir.str("base/filebase.db"), sql);
+      execute(dir / "base/filebase.db", sql);
     }
     if (row.setup) row.setup(dir);
 
@@ -140,6 +142,19 @@ TEST(CheckBoard, SettingsFile) {
                         "\"",
                     "board.prm:6: warning: line longer than the 79 characters a read takes: the NODESC text is cut "
                     "there; the rest is read as a line of its own" + kUnknown}},
+      {.what = "DESCLAYOUT misspelt",
+       .settings = appended(kSettings, "DESCLAYOUT kepp"),
+       .findings = {"board.prm:6: warning: DESCLAYOUT kepp is neither FLOW nor KEEP (did you mean KEEP?): the line is "
+                    "ignored" + kUnknown + " and the lists re-flow the descriptions"}},
+      {.what = "DESCLAYOUT unknown after a KEEP",
+       .settings = appended(appended(kSettings, "DESCLAYOUT KEEP"), "DescLayout wide"),
+       .findings = {"board.prm:7: warning: DESCLAYOUT wide is neither FLOW nor KEEP: the line is ignored" + kUnknown +
+                    " and the lists keep the descriptions' lines"}},
+      {.what = "DESCLAYOUT with a word after its value",
+       .settings = appended(kSettings, "DESCLAYOUT KEEP lines"),
+       .findings = {"board.prm:6: warning: DESCLAYOUT value cut at the blank: the lists keep the descriptions' lines "
+                    "(\"lines\" is ignored)"}},
+      {.what = "DESCLAYOUT as meant", .settings = appended(kSettings, "desclayout keep"), .summary = kSoundSummary},
       {.what = "keyword without value",
        .settings = appended(kSettings, "HEADER"),
        .findings = {"board.prm:6: error: HEADER without a value: the line is ignored" + kUnknown}},
@@ -194,7 +209,7 @@ TEST(CheckBoard, SettingsFile) {
 
 TEST(CheckBoard, PathsOfTheSettings) {
   const auto mkfifo_at = [](const char* name) {
-    return [name](const TestDirectory& dir) { ASSERT_EQ(mkfifo(dir.str(name).c_str(), 0600), 0); };
+    return [name](const TempDir& dir) { ASSERT_EQ(mkfifo((dir / name).c_str(), 0600), 0); };
   };
   run_rows({
       {.what = "FILESBASE does not resolve",
@@ -208,9 +223,9 @@ TEST(CheckBoard, PathsOfTheSettings) {
                     "is named CONF in any case: the list generator stops with \"can't open area-file\""},
        .summary = kNoList},
       {.what = "FILESCONFIG is a FIFO",
-       .setup = [](const TestDirectory& dir) {
-         ASSERT_EQ(unlink(dir.str("areas").c_str()), 0);
-         ASSERT_EQ(mkfifo(dir.str("areas").c_str(), 0600), 0);
+       .setup = [](const TempDir& dir) {
+         ASSERT_EQ(unlink((dir / "areas").c_str()), 0);
+         ASSERT_EQ(mkfifo((dir / "areas").c_str(), 0600), 0);
        },
        .findings = {"board.prm:2: error: FILESCONFIG AREAS cannot be read: it is a FIFO, not a regular file: the list "
                     "generator stops with \"can't open area-file\""},
@@ -222,7 +237,7 @@ TEST(CheckBoard, PathsOfTheSettings) {
                     "header"}},
       {.what = "template is a directory",
        .settings = appended(kSettings, "AREAFOOTER templates"),
-       .setup = [](const TestDirectory& dir) { dir.make_dir("Templates"); },
+       .setup = [](const TempDir& dir) { dir.make_dir("Templates"); },
        .findings = {"board.prm:6: error: AREAFOOTER TEMPLATES cannot be read: it is a directory: the list generator "
                     "prints \"can`t open file TEMPLATES\" and leaves out every area footer"}},
       {.what = "template is a FIFO",
@@ -234,7 +249,7 @@ TEST(CheckBoard, PathsOfTheSettings) {
        .settings = appended(appended(appended(appended(kSettings, "FOOTER base/filebase.db"), "HEADER Board.prm"),
                                      "AREAHEADER areas"),
                             "WEBFOOTER all.txt"),
-       .setup = [](const TestDirectory& dir) { dir.make_file("ALL.TXT", "the previous list"); },
+       .setup = [](const TempDir& dir) { dir.make_file("ALL.TXT", "the previous list"); },
        .findings = {"board.prm:6: error: FOOTER BASE/FILEBASE.DB is the file base: the list generator copies it into "
                     "the lists as a template",
                     "board.prm:7: error: HEADER BOARD.PRM is the settings file: the list generator copies it into the "
@@ -245,7 +260,7 @@ TEST(CheckBoard, PathsOfTheSettings) {
                     "every web page as a template"}},
       {.what = "template with closing braces",
        .settings = appended(kSettings, "AREAHEADER head.tpl"),
-       .setup = [](const TestDirectory& dir) {
+       .setup = [](const TempDir& dir) {
          dir.make_file("head.tpl", "Area {A}\r\n{{B} is a brace, {x} a letter\r\nName {b} {C}}\r\n{D");
        },
        .findings = {"HEAD.TPL:1: warning: \"{A}\": the closing brace shows in the list (a placeholder is \"{\" and "
@@ -259,16 +274,16 @@ TEST(CheckBoard, PathsOfTheSettings) {
                     "LISTS\\ALL.TXT\")"}},
       {.what = "list directory not writable",
        .settings = with_line(kSettings, 3, "ALLFILES lists/all.txt"),
-       .setup = [](const TestDirectory& dir) {
+       .setup = [](const TempDir& dir) {
          dir.make_dir("lists");
-         ASSERT_EQ(chmod(dir.str("lists").c_str(), 0555), 0);
+         ASSERT_EQ(chmod((dir / "lists").c_str(), 0555), 0);
        },
        .findings = {"board.prm:3: error: ALLFILES LISTS/ALL.TXT cannot be written: lists is not writable: the list "
                     "generator stops (\"can`t open file LISTS/ALL.TXT\")"},
        .needs_permissions = true},
       {.what = "list names a directory",
        .settings = with_line(kSettings, 3, "ALLFILES lists"),
-       .setup = [](const TestDirectory& dir) { dir.make_dir("lists"); },
+       .setup = [](const TempDir& dir) { dir.make_dir("lists"); },
        .findings = {"board.prm:3: error: ALLFILES LISTS is a directory: the list generator stops (\"can`t open file "
                     "LISTS\")"}},
       {.what = "list names a FIFO",
@@ -290,7 +305,7 @@ TEST(CheckBoard, PathsOfTheSettings) {
                     "list generator stops (\"can`t open file BASE/FILEBASE.DB\")"}},
       {.what = "a name that several entries match ignoring case",
        .settings = with_line(kSettings, 3, "ALLFILES lists/all.txt"),
-       .setup = [](const TestDirectory& dir) {
+       .setup = [](const TempDir& dir) {
          dir.make_dir("lists");
          dir.make_dir("Lists");
        },
@@ -305,8 +320,8 @@ TEST(CheckBoard, PathsOfTheSettings) {
 
 TEST(CheckBoard, WebSite) {
   const std::string web = appended(kSettings, "WEBFILES www");
-  const auto with_www = [](const std::function<void(const TestDirectory&)>& more) {
-    return [more](const TestDirectory& dir) {
+  const auto with_www = [](const std::function<void(const TempDir&)>& more) {
+    return [more](const TempDir& dir) {
       dir.make_dir("www");
       if (more) more(dir);
     };
@@ -321,21 +336,21 @@ TEST(CheckBoard, WebSite) {
                     "in any case: the list generator stops with \"can't open web directory : WWW\""}},
       {.what = "WEBFILES is a file",
        .settings = web,
-       .setup = [](const TestDirectory& dir) { dir.make_file("www", "a file"); },
+       .setup = [](const TempDir& dir) { dir.make_file("www", "a file"); },
        .findings = {"board.prm:6: error: WEBFILES WWW is a regular file, not a directory: the list generator stops "
                     "with \"can't open web directory : WWW\""}},
       {.what = "WEBFILES not writable",
        .settings = web,
-       .setup = with_www([](const TestDirectory& dir) { ASSERT_EQ(chmod(dir.str("www").c_str(), 0555), 0); }),
+       .setup = with_www([](const TempDir& dir) { ASSERT_EQ(chmod((dir / "www").c_str(), 0555), 0); }),
        .findings = {"board.prm:6: error: WEBFILES WWW cannot be written: www is not writable: the list generator "
                     "stops with \"can't write web directory : WWW\""},
        .needs_permissions = true},
       {.what = "pages that are not regular files",
        .settings = web,
-       .setup = with_www([](const TestDirectory& dir) {
+       .setup = with_www([](const TempDir& dir) {
          dir.make_dir("www/index.html");
          dir.make_file("www/elsewhere.html", "");
-         ASSERT_EQ(symlink("elsewhere.html", dir.str("www/new.html").c_str()), 0);
+         ASSERT_EQ(symlink("elsewhere.html", (dir / "www/new.html").c_str()), 0);
          dir.make_dir("www/area-1.html");
          dir.make_dir("www/area-5.html");  // no area 5 has files: the site leaves it alone
        }),
@@ -346,7 +361,7 @@ TEST(CheckBoard, WebSite) {
                         stops}},
       {.what = "an area page also without an all-files list",
        .settings = with_line(web, 3, ""),
-       .setup = with_www([](const TestDirectory& dir) { dir.make_dir("www/area-1.html"); }),
+       .setup = with_www([](const TempDir& dir) { dir.make_dir("www/area-1.html"); }),
        .findings = {"board.prm:5: error: WEBFILES WWW: area-1.html is a directory, which a page does not replace" +
                     stops}},
   };
@@ -355,7 +370,7 @@ TEST(CheckBoard, WebSite) {
   rows.push_back({.what = "further pages, the search page and an index that are not regular files",
                   .settings = appended(web, "WEBPAGEFILES 1"),
                   .rows = two_files,
-                  .setup = with_www([](const TestDirectory& dir) {
+                  .setup = with_www([](const TempDir& dir) {
                     dir.make_dir("www/area-1-2.html");
                     dir.make_dir("www/new-2.html");
                     dir.make_dir("www/search.html");
@@ -527,21 +542,21 @@ TEST(CheckBoard, FileBase) {
        .summary = kNoList},
       {.what = "not a base",
        .rows = std::nullopt,
-       .setup = [](const TestDirectory& dir) { dir.make_file("base/filebase.db", "plain text"); },
+       .setup = [](const TempDir& dir) { dir.make_file("base/filebase.db", "plain text"); },
        .findings = {"board.prm:1: error: base/filebase.db is not a file base (file is not a database): the list "
                     "generator stops with \"can't open file base\""},
        .summary = kNoList},
       {.what = "foreign schema",
        .rows = std::nullopt,
-       .setup = [](const TestDirectory& dir) {
-         execute(dir.str("base/filebase.db"), "CREATE TABLE files (id INTEGER PRIMARY KEY, area, name, size, "
+       .setup = [](const TempDir& dir) {
+         execute(dir / "base/filebase.db", "CREATE TABLE files (id INTEGER PRIMARY KEY, area, name, size, "
                                                "file_date, uploaded, uploader, downloads, description);");
        },
        .findings = {"board.prm:1: error: base/filebase.db is not a file base of this board: its table files has no "
                     "listable: the list generator stops with \"can't open file base\""},
        .summary = kNoList},
       {.what = "hot journal",
-       .setup = [](const TestDirectory& dir) {
+       .setup = [](const TempDir& dir) {
          dir.make_file("base/filebase.db-journal",
                        std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) + std::string(504, '\0'));
        },
@@ -550,7 +565,7 @@ TEST(CheckBoard, FileBase) {
                     "writes does: the list generator stops with \"can't open file base\""},
        .summary = kNoList},
       {.what = "no index",
-       .setup = [](const TestDirectory& dir) { execute(dir.str("base/filebase.db"), "DROP INDEX files_area_id;"); },
+       .setup = [](const TempDir& dir) { execute(dir / "base/filebase.db", "DROP INDEX files_area_id;"); },
        .findings = {"board.prm:1: warning: the file base has no index on (area, id): each area's listing reads the "
                     "whole table; any filebase command that writes puts it back"},
        .summary = kSoundSummary},
@@ -579,11 +594,70 @@ TEST(CheckBoard, FileBase) {
   });
 }
 
+// A writer that holds the base: the check waits for it once, for its wait in all, the
+// survey of the base and the summary's reading together. What the busy waits asked to
+// sleep shows how long it waited (and costs no time here).
+TEST(CheckBoard, WaitsOnceForAWriterThatHoldsTheBase) {
+  using std::chrono::milliseconds;
+  const std::string locked = "board.prm:1: error: base/filebase.db cannot be read (database is locked): the list "
+                             "generator stops with \"can't open file base\"";
+  const std::string unopened = "board.prm:1: error: the file base cannot be opened (SQLite result 5): the list "
+                               "generator stops with \"can't open file base\"";
+  struct Case {
+    const char* what;
+    bool held_at_first;
+    std::optional<milliseconds> let_go_after;  // of waiting
+    bool held_for_the_summary;
+    std::string finding;
+  };
+  const Case cases[] = {
+      {"held throughout", true, std::nullopt, false, locked},
+      {"taken after the survey", false, std::nullopt, true, unopened},
+      {"let go during the survey, taken again after it", true, milliseconds(500), true, unopened},
+  };
+  const std::filesystem::path previous = std::filesystem::current_path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    dir.make_file("board.prm", kSettings);
+    dir.make_file("areas", kAreas);
+    dir.make_dir("base");
+    execute(dir / "base/filebase.db",
+            std::string(kFileBaseSchema) + "INSERT INTO files (area, name, size, file_date, uploaded, listable, "
+                                           "description) VALUES " + kRows + ";");
+    sqlite3* raw = nullptr;  // the writer, opened before the sleeps are counted: it sleeps for real
+    ASSERT_EQ(sqlite3_open((dir / "base/filebase.db").c_str(), &raw), SQLITE_OK);
+    const SqliteDatabase writer(raw);
+    const auto hold = [&] { EXPECT_EQ(sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK); };
+    if (c.held_at_first) hold();
+    {
+      CountedSleeps sleeps;
+      bool let_go = false;
+      sleeps.after_sleep = [&](std::chrono::microseconds slept) {
+        if (!c.let_go_after || let_go || slept < *c.let_go_after) return;
+        EXPECT_EQ(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        let_go = true;
+      };
+      sleeps.before_open = [&](int opened_before) {
+        if (opened_before == 1 && c.held_for_the_summary) hold();
+      };
+      const BoardCheck check = check_board("board.prm", kNow, milliseconds(2000));
+      std::vector<std::string> findings;
+      for (const Finding& f : check.findings) findings.push_back(format_finding(f));
+      EXPECT_EQ(findings, std::vector<std::string>{c.finding});
+      EXPECT_EQ(check.summary, kNoList);
+      EXPECT_EQ(std::chrono::duration_cast<milliseconds>(sleeps.slept()), milliseconds(2000));
+    }
+    ASSERT_EQ(chdir(previous.c_str()), 0);
+  }
+}
+
 TEST(CheckBoard, AMissingSettingsFile) {
-  TestDirectory dir;
-  const BoardCheck check = check_board(dir.str("none.prm"), kNow);
+  TempDir dir;
+  const BoardCheck check = check_board(dir / "none.prm", kNow);
   ASSERT_EQ(check.findings.size(), 1u);
-  EXPECT_EQ(format_finding(check.findings[0]), dir.str("none.prm") + ": error: cannot be read: there is no such file: "
+  EXPECT_EQ(format_finding(check.findings[0]), (dir / "none.prm") + ": error: cannot be read: there is no such file: "
                                                                       "the list generator stops with \"can't open config-file\"");
   EXPECT_EQ(check.summary, kNoList);
 }

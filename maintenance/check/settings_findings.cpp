@@ -6,6 +6,8 @@
 // - a keyword takes one word, so a value stops at the first blank;
 // - a read takes 79 characters: the rest of a longer line is read as a line of its own;
 // - the last line of a keyword wins;
+// - a DESCLAYOUT value other than FLOW or KEEP leaves the line out like an unknown
+//   keyword;
 // - the new-files list holds the files uploaded after the start of the run minus
 //   NEWDAYS days, reckoned in 32 bits that wrap.
 #include "maintenance/check/settings_findings.h"
@@ -17,7 +19,7 @@
 #include "codepage/code_page.h"
 #include "config/area_file.h"
 #include "config/keyword_line.h"
-#include "driver/driver.h"
+#include "lists/new_files_cutoff.h"
 #include "platform/path_resolver.h"
 #include "web/link_template.h"
 #include "web/paging.h"
@@ -157,6 +159,22 @@ void check_web_paging_and_links(const BoardReading& reading, Findings& findings)
   }
 }
 
+/// What the lists make of the descriptions under `layout`.
+std::string layout_effect(DescLayout layout) {
+  return layout == DescLayout::keep ? "the lists keep the descriptions' lines" : "the lists re-flow the descriptions";
+}
+
+/// A DESCLAYOUT line whose value is no layout: the line is ignored.
+std::string unknown_layout(const KeywordLine& line, DescLayout layout) {
+  const std::string words = words_from(line.verbatim_text, 2);
+  const std::string written = words.substr(0, words.find(' '));
+  std::string text = "DESCLAYOUT " + written + " is neither FLOW nor KEEP";
+  if (const std::string near = closest_keyword(*line.value_word, kDescLayoutValues); !near.empty()) {
+    text += " (did you mean " + near + "?)";
+  }
+  return text + ": " + kIgnored + " and " + layout_effect(layout);
+}
+
 /// The finding for a line longer than one read, whose rests follow it in `rests`.
 void check_long_line(const BoardReading& reading, const SettingsLineNote& first,
                      const std::vector<const SettingsLineNote*>& rests, Findings& findings) {
@@ -216,6 +234,10 @@ std::string effect_of_value(std::string_view keyword, const std::string& value) 
   if (keyword == "WEBFILES") return "the web pages will be written to " + host;
   if (takes_a_path(keyword)) return "the template is read from " + host;
   if (keyword == "NEWDAYS") return "NEWDAYS is " + std::to_string(read_number(value));
+  if (keyword == "DESCLAYOUT") {
+    const int layout = lookup_keyword(value, kDescLayoutValues);
+    if (layout >= 0) return layout_effect(static_cast<DescLayout>(layout));
+  }
   return std::string(keyword) + " is " + value;
 }
 
@@ -235,6 +257,8 @@ void check_settings_lines(const BoardReading& reading, std::int64_t now, Finding
     };
     if (note.keyword_index < 0) {
       add(Severity::error, why_unknown(line) + ": " + kIgnored);
+    } else if (!note.applied && line.keyword == "DESCLAYOUT" && line.value_word) {
+      add(Severity::warning, unknown_layout(line, reading.run_settings().desc_layout));
     } else if (!note.applied) {
       add(Severity::error, line.keyword + " without a value: " + kIgnored);
     } else {

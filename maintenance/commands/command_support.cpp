@@ -5,6 +5,7 @@
 
 #include "maintenance/common/byte_text.h"
 #include "maintenance/common/calendar.h"
+#include "maintenance/common/stop_signals.h"
 #include "maintenance/common/upload_moment.h"
 #include "maintenance/descriptions/description_text.h"
 
@@ -23,6 +24,10 @@ int usage_error(Console& console, std::string_view command, std::string_view mes
 int fail(Console& console, std::string_view message) {
   console.error(message);
   return kExitFailure;
+}
+
+int fail_undone(Console& console, const std::string& error, std::string_view undone) {
+  return fail(console, (stop_signal() != 0 ? stop_message() : error) + "; " + std::string(undone));
 }
 
 Result<std::chrono::milliseconds> wait_option(const CommandLine& line) {

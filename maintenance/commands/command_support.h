@@ -23,6 +23,10 @@ inline constexpr auto kDefaultWait = std::chrono::seconds(10);
 int usage_error(Console& console, std::string_view command, std::string_view message);
 /// "filebase: MESSAGE"; gives kExitFailure.
 int fail(Console& console, std::string_view message);
+/// "filebase: ERROR; UNDONE" ("; nothing imported"), the stop in place of ERROR when a
+/// stop signal has come (stop_signals.h), whose consequence the error then is; gives
+/// kExitFailure.
+int fail_undone(Console& console, const std::string& error, std::string_view undone);
 
 /// --wait SECONDS, else the default wait for a base that another program holds.
 Result<std::chrono::milliseconds> wait_option(const CommandLine& line);

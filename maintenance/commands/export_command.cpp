@@ -1,7 +1,7 @@
 #include "maintenance/commands/command_support.h"
 #include "maintenance/commands/commands.h"
 #include "maintenance/descriptions/files_bbs_writer.h"
-#include "maintenance/storage/file_base.h"
+#include "maintenance/storage/writable_base.h"
 
 int run_export(const CommandLine& line, Console& console) {
   const Result<std::chrono::milliseconds> wait = wait_option(line);
@@ -9,7 +9,7 @@ int run_export(const CommandLine& line, Console& console) {
   const Result<std::int64_t> area = parse_area(line.operands[1]);
   if (!area.ok()) return usage_error(console, "export", area.error());
 
-  Result<FileBase> base = FileBase::open(line.operands[0], FileBase::Access::read_only, wait.value());
+  Result<WritableBase> base = WritableBase::open(line.operands[0], WritableBase::Access::read_only, wait.value());
   if (!base.ok()) return fail(console, base.error());
   const Result<std::vector<FileRow>> rows = base.value().rows(area.value());
   if (!rows.ok()) return fail(console, rows.error());

@@ -16,6 +16,7 @@
 
 #include "filebase/schema.h"
 #include "maintenance/archives/archive_reader.h"
+#include "maintenance/archives/reader_process.h"
 #include "maintenance/common/local_date.h"
 #include "maintenance/descriptions/descript_ion_parser.h"
 #include "maintenance/descriptions/files_bbs_parser.h"
@@ -244,7 +245,9 @@ TEST_F(FilebaseTest, ImportsTheRealAreaFromTheArchivesFileIdDiz) {
   // Every archive gives its FILE_ID.DIZ, tnport03.zip's stored "shrunk" too.
   const std::vector<FileRow> rows = read_rows(database());
   ASSERT_EQ(rows.size(), 40u);
-  ArchiveReader archives;
+  ArchiveTools tools = ArchiveTools::from_path();
+  tools.reader_program = filebase_binary();
+  ArchiveReader archives(tools);
   for (const FileRow& row : rows) {
     const ArchiveContents diz = archives.read(area + "/" + row.name);
     ASSERT_EQ(diz.outcome, ArchiveContents::Outcome::found) << row.name << ": " << diz.reason;
@@ -856,11 +859,12 @@ TEST_F(FilebaseTest, EveryWritingCommandPutsBackAMissingIndex) {
 }
 
 // AddressSanitizer keeps freed memory in quarantine, so a program built with it grows
-// whatever it does; there the memory of a listing says nothing.
-#if defined(__SANITIZE_ADDRESS__)
+// whatever it does, and ThreadSanitizer's shadow of its memory is several times the
+// memory itself; there the memory of a listing says nothing.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kMemoryIsMeasurable = false;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 constexpr bool kMemoryIsMeasurable = false;
 #else
 constexpr bool kMemoryIsMeasurable = true;
@@ -870,7 +874,7 @@ constexpr bool kMemoryIsMeasurable = true;
 #endif
 
 TEST_F(FilebaseTest, ListingABigBaseTakesLittleMemory) {
-  if (!kMemoryIsMeasurable) GTEST_SKIP() << "built with AddressSanitizer";
+  if (!kMemoryIsMeasurable) GTEST_SKIP() << "built with a sanitizer";
   init();
   // 20,000 files with descriptions of 4,000 bytes: 80 MB of rows, which a listing that
   // held them would hold twice over (rows and table).
@@ -1137,6 +1141,93 @@ TEST_F(FilebaseTest, UnreadableFilesAreErrors) {
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find("FILES.BBS: cannot be read"), std::string::npos) << result.err;
   EXPECT_TRUE(read_rows(database()).empty());
+}
+
+TEST_F(FilebaseTest, AnImportFollowsOnlyTheLinksOfItsOwnUserAndOfRoot) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  init();
+  // What only root may read: a description file and an archive.
+  const std::string secret = make_area("root-only", {{"FILES.BBS", "GOOD.ZIP The secret text\r\n"}});
+  write_archive(secret + "/SECRET.ZIP", ArchiveKind::zip, {{"FILE_ID.DIZ", "The secret archive"}});
+  chmod(secret.c_str(), 0700);
+  const std::string uploads = make_area("uploads", {{"A.TXT", "a"}});
+  write_archive(uploads + "/GOOD.ZIP", ArchiveKind::zip, {{"FILE_ID.DIZ", "Good"}});
+  const auto link = [](const std::string& target, const std::string& at, uid_t owner) {
+    std::filesystem::create_symlink(target, at);
+    ASSERT_EQ(lchown(at.c_str(), owner, static_cast<gid_t>(-1)), 0) << at;
+  };
+  // Planted by the board's user, who owns the upload directory; and one of root's.
+  link(secret + "/FILES.BBS", uploads + "/FILES.BBS", 65534);
+  link(secret + "/SECRET.ZIP", uploads + "/LINKED.ZIP", 65534);
+  link("GOOD.ZIP", uploads + "/ROOTS.ZIP", 0);
+
+  const ProgramRun run = run_filebase({"import", base(), "1", uploads});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "filebase: warning: " + uploads + "/FILES.BBS: symbolic link of another user (uid 65534), not "
+                     "followed; skipped\nfilebase: warning: " + uploads + "/LINKED.ZIP: symbolic link of another user "
+                     "(uid 65534), not followed; skipped\n");
+  EXPECT_EQ(run.out, "area 1: 3 added, 0 updated, 0 replaced, 2 skipped\n");
+  std::map<std::string, std::string> descriptions;
+  for (const FileRow& row : read_rows(database())) descriptions[row.name] = row.description;
+  const std::map<std::string, std::string> expected = {{"A.TXT", ""}, {"GOOD.ZIP", "Good"}, {"ROOTS.ZIP", "Good"}};
+  EXPECT_EQ(descriptions, expected);
+  const ProgramRun added = run_filebase({"add", base(), "2", uploads + "/LINKED.ZIP"});
+  EXPECT_EQ(added.status, 1);
+  EXPECT_EQ(added.err, "filebase: " + uploads + "/LINKED.ZIP: symbolic link of another user (uid 65534), not "
+                       "followed; nothing added\n");
+
+  // The upload directory itself replaced by the user's link to root's directory.
+  const std::vector<FileRow> before = read_rows(database());
+  link(secret, path("planted"), 65534);
+  const ProgramRun planted = run_filebase({"import", base(), "1", path("planted")});
+  EXPECT_EQ(planted.status, 1);
+  EXPECT_EQ(planted.err, "filebase: " + path("planted") + ": symbolic link of another user (uid 65534), not followed; "
+                         "nothing imported\n");
+  EXPECT_EQ(read_rows(database()), before);
+
+  // Run as that user, its own links are followed.
+  using std::filesystem::perms;
+  for (const std::string& open_to_all : {dir_.path(), base(), uploads}) {
+    std::filesystem::permissions(open_to_all, perms::all, std::filesystem::perm_options::add);
+  }
+  std::filesystem::permissions(database(), perms::all & ~perms::owner_exec & ~perms::group_exec & ~perms::others_exec);
+  std::filesystem::remove(uploads + "/FILES.BBS");
+  std::filesystem::remove(uploads + "/LINKED.ZIP");
+  link("GOOD.ZIP", uploads + "/USERS.ZIP", 65534);
+  const ProgramRun as_user = run_filebase_as(65534, 65534, {"import", base(), "3", uploads});
+  EXPECT_EQ(as_user.status, 0) << as_user.err;
+  EXPECT_EQ(as_user.err, "");
+  descriptions.clear();
+  for (const FileRow& row : read_rows(database())) {
+    if (row.area == 3) descriptions[row.name] = row.description;
+  }
+  const std::map<std::string, std::string> followed = {
+      {"A.TXT", ""}, {"GOOD.ZIP", "Good"}, {"ROOTS.ZIP", "Good"}, {"USERS.ZIP", "Good"}};
+  EXPECT_EQ(descriptions, followed);
+}
+
+TEST_F(FilebaseTest, ArchivesThatNeedMoreMemoryThanAllowedGoWithoutTheirFileIdDiz) {
+  if (!readers_limit_memory()) GTEST_SKIP() << "this build does not limit the readers' address space";
+  init();
+  const std::string area = make_area("area", {});
+  write_archive(area + "/GOOD.7Z", ArchiveKind::seven_zip_lzma2, {{"FILE_ID.DIZ", "Good"}});
+  std::string expected_err;
+  for (int i = 1; i <= 8; ++i) {
+    const std::string name = "/HUGE" + std::to_string(i) + ".7Z";
+    std::filesystem::copy_file(area + "/GOOD.7Z", area + name);
+    declare_lzma2_dictionary(area + name, kLzma2Dictionary768MiB);
+    expected_err += "filebase: warning: " + area + name +
+                    ": not a readable archive (needs more memory than allowed: 256 MiB); imported without a "
+                    "FILE_ID.DIZ\n";
+  }
+  const ProgramRun run = run_filebase({"import", base(), "1", area});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, expected_err);
+  EXPECT_EQ(run.out, "area 1: 9 added, 0 updated, 0 replaced, 0 skipped\n");
+  const std::vector<FileRow> rows = read_rows(database());
+  ASSERT_EQ(rows.size(), 9u);
+  EXPECT_EQ(row_named(rows, "GOOD.7Z")->description, "Good");
+  EXPECT_EQ(row_named(rows, "HUGE1.7Z")->description, "");
 }
 
 TEST_F(FilebaseTest, ABaseHeldByAnotherWriter) {

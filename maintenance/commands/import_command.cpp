@@ -3,8 +3,9 @@
 
 #include "maintenance/commands/command_support.h"
 #include "maintenance/commands/commands.h"
+#include "maintenance/common/stop_signals.h"
 #include "maintenance/import/import_files.h"
-#include "maintenance/storage/file_base.h"
+#include "maintenance/storage/writable_base.h"
 
 int run_import(const CommandLine& line, Console& console) {
   const Result<std::chrono::milliseconds> wait = wait_option(line);
@@ -14,16 +15,18 @@ int run_import(const CommandLine& line, Console& console) {
   Result<GatherOptions> gathering = gather_options(line);
   if (!gathering.ok()) return usage_error(console, "import", gathering.error());
 
-  Result<FileBase> base = FileBase::open(line.operands[0], FileBase::Access::read_write, wait.value());
-  if (!base.ok()) return fail(console, base.error());
+  // From here on a stop signal ends the import as a whole: nothing of it is stored.
+  catch_stop_signals();
+  ArchiveReader archives(ArchiveTools::for_this_program());
+  Result<WritableBase> base = WritableBase::open(line.operands[0], WritableBase::Access::read_write, wait.value());
+  if (!base.ok()) return fail_undone(console, base.error(), "nothing imported");
 
-  ArchiveReader archives;
   gathering.value().archives = &archives;
   ImportCounts counts;
   std::vector<ImportFile> files;
   for (std::size_t i = 2; i < line.operands.size(); ++i) {
     Result<std::vector<ImportFile>> gathered = gather_directory(line.operands[i], gathering.value(), console, counts);
-    if (!gathered.ok()) return fail(console, gathered.error() + "; nothing imported");
+    if (!gathered.ok()) return fail_undone(console, gathered.error(), "nothing imported");
     if (files.empty()) {
       files = std::move(gathered.value());
     } else {
@@ -32,16 +35,18 @@ int run_import(const CommandLine& line, Console& console) {
     }
   }
   archives.report(console);
+  archives.finish();
 
   StoreSettings& settings = store.value();
   settings.now = static_cast<std::int64_t>(std::time(nullptr));
   Result<std::unique_ptr<WriteTransaction>> transaction = WriteTransaction::begin(base.value());
-  if (!transaction.ok()) return fail(console, transaction.error() + "; nothing imported");
+  if (!transaction.ok()) return fail_undone(console, transaction.error(), "nothing imported");
   if (Status stored = store_files(base.value(), settings, std::move(files), console, counts); !stored.ok()) {
-    return fail(console, stored.error() + "; nothing imported");
+    return fail_undone(console, stored.error(), "nothing imported");
   }
+  if (stop_signal() != 0) return fail_undone(console, stop_message(), "nothing imported");
   if (Status committed = transaction.value()->commit(); !committed.ok()) {
-    return fail(console, committed.error() + "; nothing imported");
+    return fail_undone(console, committed.error(), "nothing imported");
   }
   console.end_progress();
   console.result("area " + std::to_string(settings.area) + ": " + std::to_string(counts.added) + " added, " +

@@ -1,13 +1,13 @@
 #include "maintenance/commands/command_support.h"
 #include "maintenance/commands/commands.h"
 #include "maintenance/commands/file_table.h"
-#include "maintenance/storage/file_base.h"
+#include "maintenance/storage/writable_base.h"
 
 namespace {
 
 /// Writes the table of one area, its rows measured first, then written, unless it
 /// holds no files; `listed` counts the areas written.
-Status list_area(FileBase& base, std::int64_t area, std::size_t& listed, Console& console) {
+Status list_area(WritableBase& base, std::int64_t area, std::size_t& listed, Console& console) {
   AreaTable table;
   bool any = false;
   Status measured = base.each_row(area, false, [&](const FileRow& row) {
@@ -34,7 +34,7 @@ int run_list(const CommandLine& line, Console& console) {
     if (!number.ok()) return usage_error(console, "list", number.error());
     area = number.value();
   }
-  Result<FileBase> base = FileBase::open(line.operands[0], FileBase::Access::read_only, wait.value());
+  Result<WritableBase> base = WritableBase::open(line.operands[0], WritableBase::Access::read_only, wait.value());
   if (!base.ok()) return fail(console, base.error());
   // Both passes over every area see the base at one moment.
   Result<std::unique_ptr<ReadTransaction>> reading = ReadTransaction::begin(base.value());

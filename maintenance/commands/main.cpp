@@ -1,4 +1,5 @@
-// filebase: the maintenance program of the file base (see filebase_program.h).
+// filebase: the maintenance program of the file base (see filebase_program.h), and the
+// reader of archives that an import starts it again as (reader_process.h).
 #include <langinfo.h>
 #include <locale.h>
 #include <unistd.h>
@@ -8,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "maintenance/archives/reader_process.h"
 #include "maintenance/commands/filebase_program.h"
+#include "maintenance/common/stop_signals.h"
 
 namespace {
 
@@ -26,10 +29,18 @@ bool locale_is_utf8() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (is_archive_reader(argc, argv)) return run_archive_reader(argc, argv);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   Terminals terminals;
   terminals.out_is_terminal = isatty(STDOUT_FILENO) == 1;
   terminals.err_is_terminal = isatty(STDERR_FILENO) == 1;
   terminals.utf8 = (terminals.out_is_terminal || terminals.err_is_terminal) && locale_is_utf8();
-  return run_filebase(arguments, std::cout, std::cerr, terminals);
+  const int status = run_filebase(arguments, std::cout, std::cerr, terminals);
+  if (status != 0 && stop_signal() != 0) {
+    // Stopped: everything is undone; the process ends as the signal asked.
+    std::cout.flush();
+    std::cerr.flush();
+    end_by_stop_signal();
+  }
+  return status;
 }

@@ -5,7 +5,7 @@
 #include "maintenance/commands/command_support.h"
 #include "maintenance/commands/commands.h"
 #include "maintenance/common/byte_text.h"
-#include "maintenance/storage/file_base.h"
+#include "maintenance/storage/writable_base.h"
 #include "maintenance/storage/file_lookup.h"
 
 int run_move(const CommandLine& line, Console& console) {
@@ -18,7 +18,7 @@ int run_move(const CommandLine& line, Console& console) {
   if (!new_area.ok()) return usage_error(console, "move", "NEW" + new_area.error());
   if (new_area.value() == area.value()) return usage_error(console, "move", "NEWAREA must differ from AREA");
 
-  Result<FileBase> base = FileBase::open(line.operands[0], FileBase::Access::read_write, wait.value());
+  Result<WritableBase> base = WritableBase::open(line.operands[0], WritableBase::Access::read_write, wait.value());
   if (!base.ok()) return fail(console, base.error());
   Result<std::unique_ptr<WriteTransaction>> transaction = WriteTransaction::begin(base.value());
   if (!transaction.ok()) return fail(console, transaction.error() + "; nothing moved");

@@ -8,7 +8,7 @@
 #include "maintenance/common/byte_text.h"
 #include "maintenance/common/case_folded_names.h"
 #include "maintenance/import/directory_listing.h"
-#include "maintenance/storage/file_base.h"
+#include "maintenance/storage/writable_base.h"
 
 int run_prune(const CommandLine& line, Console& console) {
   const Result<std::chrono::milliseconds> wait = wait_option(line);
@@ -25,8 +25,8 @@ int run_prune(const CommandLine& line, Console& console) {
     for (const DirectoryEntry& entry : listing.value().entries) on_disk.add(entry.name);
   }
 
-  Result<FileBase> base = FileBase::open(
-      line.operands[0], dry_run ? FileBase::Access::read_only : FileBase::Access::read_write, wait.value());
+  Result<WritableBase> base = WritableBase::open(
+      line.operands[0], dry_run ? WritableBase::Access::read_only : WritableBase::Access::read_write, wait.value());
   if (!base.ok()) return fail(console, base.error());
   std::unique_ptr<WriteTransaction> transaction;
   if (!dry_run) {

@@ -1,6 +1,6 @@
 #include "maintenance/commands/command_support.h"
 #include "maintenance/commands/commands.h"
-#include "maintenance/storage/file_base.h"
+#include "maintenance/storage/writable_base.h"
 #include "maintenance/storage/file_lookup.h"
 
 int run_remove(const CommandLine& line, Console& console) {
@@ -10,7 +10,7 @@ int run_remove(const CommandLine& line, Console& console) {
   if (!area.ok()) return usage_error(console, "remove", area.error());
   const std::string& name = line.operands[2];
 
-  Result<FileBase> base = FileBase::open(line.operands[0], FileBase::Access::read_write, wait.value());
+  Result<WritableBase> base = WritableBase::open(line.operands[0], WritableBase::Access::read_write, wait.value());
   if (!base.ok()) return fail(console, base.error());
   Result<std::unique_ptr<WriteTransaction>> transaction = WriteTransaction::begin(base.value());
   if (!transaction.ok()) return fail(console, transaction.error() + "; nothing removed");

@@ -3,7 +3,7 @@
 #include <span>
 #include <system_error>
 
-BatchInserter::BatchInserter(FileBase& base, std::size_t rows_per_batch) : base_(base) {
+BatchInserter::BatchInserter(WritableBase& base, std::size_t rows_per_batch) : base_(base) {
   for (std::vector<FileRow>& batch : batches_) batch.resize(rows_per_batch);
   try {
     thread_ = std::jthread([this] { store_handed_over(); });

@@ -18,11 +18,11 @@
 
 #include "maintenance/common/file_row.h"
 #include "maintenance/common/result.h"
-#include "maintenance/storage/file_base.h"
+#include "maintenance/storage/writable_base.h"
 
 class BatchInserter {
  public:
-  BatchInserter(FileBase& base, std::size_t rows_per_batch);
+  BatchInserter(WritableBase& base, std::size_t rows_per_batch);
   BatchInserter(const BatchInserter&) = delete;
   BatchInserter& operator=(const BatchInserter&) = delete;
   ~BatchInserter();
@@ -46,7 +46,7 @@ class BatchInserter {
   Status wait_until_idle(std::unique_lock<std::mutex>& lock);
   void store_handed_over();  // the thread's work
 
-  FileBase& base_;
+  WritableBase& base_;
   std::array<std::vector<FileRow>, 2> batches_;
   std::size_t filling_ = 0;  // the batch being filled
   std::size_t filled_ = 0;   // its rows filled

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "maintenance/import/batch_inserter.h"
-#include "maintenance/storage/file_base.h"
+#include "maintenance/storage/writable_base.h"
 #include "maintenance/testing/test_support.h"
 
 namespace {
@@ -28,8 +28,8 @@ void fill(FileRow& row, int i) {
 
 TEST(BatchInserter, StoresEveryRowInOrderAlsoWithTheBaseUsedBetween) {
   const TempDir dir;
-  ASSERT_TRUE(FileBase::create(dir.path(), kWait).ok());
-  Result<FileBase> base = FileBase::open(dir.path(), FileBase::Access::read_write, kWait);
+  ASSERT_TRUE(WritableBase::create(dir.path(), kWait).ok());
+  Result<WritableBase> base = WritableBase::open(dir.path(), WritableBase::Access::read_write, kWait);
   ASSERT_TRUE(base.ok()) << base.error();
   Result<std::unique_ptr<WriteTransaction>> transaction = WriteTransaction::begin(base.value());
   ASSERT_TRUE(transaction.ok());
@@ -59,9 +59,9 @@ TEST(BatchInserter, StoresEveryRowInOrderAlsoWithTheBaseUsedBetween) {
 
 TEST(BatchInserter, AFailingBatchStopsTheStoring) {
   const TempDir dir;
-  ASSERT_TRUE(FileBase::create(dir.path(), kWait).ok());
+  ASSERT_TRUE(WritableBase::create(dir.path(), kWait).ok());
   // A base opened for reading cannot store a row.
-  Result<FileBase> base = FileBase::open(dir.path(), FileBase::Access::read_only, kWait);
+  Result<WritableBase> base = WritableBase::open(dir.path(), WritableBase::Access::read_only, kWait);
   ASSERT_TRUE(base.ok()) << base.error();
   BatchInserter inserter(base.value(), 2);
   Status status = success();

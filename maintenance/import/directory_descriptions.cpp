@@ -95,8 +95,10 @@ const DirectoryEntry* find_ignoring_case(const DirectoryListing& listing, std::s
 }
 
 /// Numbers the names of the regular files; the names of the other entries (directories,
-/// say) are kept apart for the messages about entries that name them.
-void number_names(const DirectoryListing& listing, DirectoryDescriptions& result, CaseFoldedNames& other_names) {
+/// say) are kept apart for the messages about entries that name them, and those of
+/// links that are not followed apart again: the import names them itself.
+void number_names(const DirectoryListing& listing, DirectoryDescriptions& result, CaseFoldedNames& other_names,
+                  CaseFoldedNames& refused_names) {
   result.names.reserve(listing.entries.size());
   result.name_of_entry.reserve(listing.entries.size());
   const std::vector<DirectoryEntry>& entries = listing.entries;
@@ -106,7 +108,7 @@ void number_names(const DirectoryListing& listing, DirectoryDescriptions& result
     if (entry.regular) {
       result.name_of_entry.push_back(result.names.insert(entry.name).first);
     } else {
-      other_names.add(entry.name);
+      (entry.refused_link ? refused_names : other_names).add(entry.name);
       result.name_of_entry.push_back(CaseFoldedNames::npos);
     }
   }
@@ -131,11 +133,12 @@ std::optional<std::string> cut_description_warning(const DirectoryDescriptions& 
 Result<DirectoryDescriptions> read_directory_descriptions(const DirectoryListing& listing) {
   DirectoryDescriptions result;
   CaseFoldedNames other_names;
-  number_names(listing, result, other_names);
+  CaseFoldedNames refused_names;
+  number_names(listing, result, other_names, refused_names);
 
   if (const DirectoryEntry* file = find_ignoring_case(listing, kFilesBbs)) {
     const std::string path = path_in(listing.path, file->name);
-    Result<std::string> bytes = read_whole_file(path);
+    Result<std::string> bytes = read_whole_file(listing, file->name);
     if (!bytes.ok()) return bytes.failure();
     result.files_bbs_path = path;
     if (const int line = line_of_unread_text(bytes.value()); line > 0) {
@@ -148,6 +151,7 @@ Result<DirectoryDescriptions> read_directory_descriptions(const DirectoryListing
       for (ReadEntry& entry : part.entries) {
         const std::size_t number = entry.name_number;
         if (number == CaseFoldedNames::npos) {
+          if (refused_names.contains(entry.unmatched_name)) continue;
           const char* what = other_names.contains(entry.unmatched_name) ? "not a regular file" : "no such file";
           result.unmatched.push_back(path + ":" + std::to_string(lines_before + entry.line) + ": " +
                                      entry.unmatched_name + ": " + what + ", skipped");
@@ -170,7 +174,7 @@ Result<DirectoryDescriptions> read_directory_descriptions(const DirectoryListing
 
   if (const DirectoryEntry* file = find_ignoring_case(listing, kDescriptIon)) {
     result.descript_ion_path = path_in(listing.path, file->name);
-    Result<std::string> bytes = read_whole_file(result.descript_ion_path);
+    Result<std::string> bytes = read_whole_file(listing, file->name);
     if (!bytes.ok()) return bytes.failure();
     std::vector<bool> seen(result.names.size(), false);
     read_descript_ion(bytes.value(), &result.names, [&](const DescriptionEntryView& entry) {

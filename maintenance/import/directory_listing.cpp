@@ -26,21 +26,13 @@
 #include <system_error>
 #include <thread>
 
+#include "maintenance/common/link_rule.h"
+#include "maintenance/common/path_in.h"
+
 namespace {
 
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
-};
-
-/// An open file descriptor, closed when it goes.
-struct FileDescriptor {
-  explicit FileDescriptor(int descriptor) : fd(descriptor) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd >= 0) close(fd);
-  }
-  int fd;
 };
 
 std::string reason(int error) { return std::strerror(error); }
@@ -50,17 +42,24 @@ constexpr std::size_t kMostHelpers = 3;
 
 using Block = std::vector<DirectoryEntry>;
 
-/// The status of each entry, looked up by name in the directory `dir_fd`. An entry whose
-/// status cannot be had (removed meanwhile, say) stays no regular file.
+/// The status of each entry, looked up by name in the directory `dir_fd`; a link is
+/// followed as the link rule says. An entry whose status cannot be had (removed
+/// meanwhile, say) stays no regular file.
 void read_status(int dir_fd, Block& entries) {
   for (DirectoryEntry& entry : entries) {
     struct stat file {};
-    if (fstatat(dir_fd, entry.name.c_str(), &file, 0) != 0) continue;
+    if (fstatat(dir_fd, entry.name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISLNK(file.st_mode)) {
+      const OpenedPath target = open_following_allowed_links(dir_fd, entry.name, O_PATH);
+      entry.refused_link = !target.refused_link.empty();
+      if (!target.ok() || fstat(target.fd.get(), &file) != 0) continue;
+    }
     entry.regular = S_ISREG(file.st_mode);
     entry.size = static_cast<std::int64_t>(file.st_size);
     entry.modified = static_cast<std::int64_t>(file.st_mtim.tv_sec);
   }
 }
+
 
 /// The blocks of entries read so far, and the threads that look up their statuses.
 class StatusLookups {
@@ -138,16 +137,15 @@ class StatusLookups {
 }  // namespace
 
 Result<DirectoryListing> list_directory(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT) return Failure{path + ": no such directory"};
-    return Failure{path + ": " + reason(errno)};
+  OpenedPath opened = open_following_allowed_links(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_NONBLOCK);
+  if (!opened.ok()) {
+    if (opened.refused_link.empty() && opened.error == ENOENT) return Failure{path + ": no such directory"};
+    if (opened.refused_link.empty() && opened.error == ENOTDIR) return Failure{path + ": not a directory"};
+    return Failure{path + ": " + opened.reason(path)};
   }
-  if (!S_ISDIR(info.st_mode)) return Failure{path + ": not a directory"};
-
-  std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
+  const int dir_fd = opened.fd.get();
+  std::unique_ptr<DIR, DirCloser> dir(fdopendir(fcntl(dir_fd, F_DUPFD_CLOEXEC, 0)));
   if (!dir) return Failure{path + ": cannot be read: " + reason(errno)};
-  const int dir_fd = dirfd(dir.get());
 
   StatusLookups statuses(dir_fd);
   Block block;
@@ -169,18 +167,32 @@ Result<DirectoryListing> list_directory(const std::string& path) {
   DirectoryListing listing;
   listing.path = path;
   listing.entries = statuses.finish(std::move(block));
+  for (std::size_t i = 0; i < listing.entries.size(); ++i) {
+    if (!listing.entries[i].refused_link) continue;
+    const std::string& name = listing.entries[i].name;
+    const OpenedPath again = open_following_allowed_links(dir_fd, name, O_PATH);
+    listing.refused.push_back(RefusedLink{
+        i, again.refused_link.empty() ? "symbolic link that changed while it was looked at, not followed"
+                                      : again.reason(name)});
+  }
+  std::sort(listing.refused.begin(), listing.refused.end(), [&listing](const RefusedLink& a, const RefusedLink& b) {
+    return listing.entries[a.entry].name < listing.entries[b.entry].name;
+  });
+  listing.directory = std::move(opened.fd);
   return listing;
 }
 
-Result<std::string> read_whole_file(const std::string& path) {
-  const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.fd < 0) return Failure{path + ": cannot be read: " + reason(errno)};
-  const int fd = file.fd;
+Result<std::string> read_whole_file(const DirectoryListing& listing, const std::string& name) {
+  const std::string path = path_in(listing.path, name);
+  const OpenedPath opened =
+      open_following_allowed_links(listing.directory.get(), name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (!opened.ok()) return Failure{path + ": cannot be read: " + opened.reason(name)};
+  const int fd = opened.fd.get();
   // Read into a string of the file's size, growing it should the file have grown.
   struct stat info {};
-  const std::size_t expected =
-      fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0;
-  std::string content(expected + 1, '\0');
+  if (fstat(fd, &info) != 0) return Failure{path + ": cannot be read: " + reason(errno)};
+  if (!S_ISREG(info.st_mode)) return Failure{path + ": not a regular file"};
+  std::string content(static_cast<std::size_t>(info.st_size) + 1, '\0');
   std::size_t filled = 0;
   for (;;) {
     if (filled == content.size()) content.resize(2 * content.size());

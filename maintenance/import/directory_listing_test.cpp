@@ -1,8 +1,13 @@
 // The listing of a directory: every entry with its size, time and kind, also in a
-// directory large enough for its entries to be looked up by several threads.
+// directory large enough for its entries to be looked up by several threads; links by
+// the link rule; and its files read through it, never waited on.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <thread>
 #include <map>
 #include <string>
 
@@ -48,6 +53,66 @@ TEST(DirectoryListing, GivesEveryEntryOfALargeDirectory) {
   EXPECT_TRUE(link.regular);
   EXPECT_EQ(link.size, 60);
   EXPECT_EQ(link.modified, kSomeTime + 60);
+}
+
+TEST(DirectoryListing, LinksOfAnotherUserCountAsNothingAndAreNamed) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  const TempDir dir;
+  const std::string area = dir / "area";
+  std::filesystem::create_directories(area);
+  write_bytes(dir / "secret", "not for the area");
+  write_bytes(area + "/A.TXT", "a");
+  std::filesystem::create_symlink(dir / "secret", area + "/THEIRS.TXT");
+  std::filesystem::create_symlink("A.TXT", area + "/MINE.TXT");
+  ASSERT_EQ(lchown((area + "/THEIRS.TXT").c_str(), 65534, static_cast<gid_t>(-1)), 0);
+
+  const Result<DirectoryListing> listing = list_directory(area);
+  ASSERT_TRUE(listing.ok()) << listing.error();
+  std::map<std::string, DirectoryEntry> by_name;
+  for (const DirectoryEntry& entry : listing.value().entries) by_name.emplace(entry.name, entry);
+  EXPECT_TRUE(by_name.at("MINE.TXT").regular);
+  EXPECT_FALSE(by_name.at("THEIRS.TXT").regular);
+  EXPECT_EQ(by_name.at("THEIRS.TXT").size, 0);
+  ASSERT_EQ(listing.value().refused.size(), 1u);
+  const RefusedLink& refused = listing.value().refused[0];
+  EXPECT_EQ(listing.value().entries[refused.entry].name, "THEIRS.TXT");
+  EXPECT_EQ(refused.reason, "symbolic link of another user (uid 65534), not followed");
+  const Result<std::string> read = read_whole_file(listing.value(), "THEIRS.TXT");
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(read.error(), area + "/THEIRS.TXT: cannot be read: symbolic link of another user (uid 65534), not followed");
+
+  // The directory itself reached through another user's link.
+  std::filesystem::create_symlink(area, dir / "upload");
+  ASSERT_EQ(lchown((dir / "upload").c_str(), 65534, static_cast<gid_t>(-1)), 0);
+  const Result<DirectoryListing> through = list_directory(dir / "upload");
+  ASSERT_FALSE(through.ok());
+  EXPECT_EQ(through.error(), dir / "upload" + ": symbolic link of another user (uid 65534), not followed");
+}
+
+TEST(DirectoryListing, AFileThatTurnsIntoAFifoIsNotReadNorWaitedOn) {
+  const TempDir dir;
+  write_bytes(dir / "FILES.BBS", "A.TXT from the file\r\n");
+  write_bytes(dir / "A.TXT", "a");
+  const Result<DirectoryListing> listing = list_directory(dir.path());
+  ASSERT_TRUE(listing.ok()) << listing.error();
+  // Listed as a file, a FIFO by the time it is read; another process writes to it
+  // once someone opens it.
+  std::filesystem::remove(dir / "FILES.BBS");
+  ASSERT_EQ(mkfifo((dir / "FILES.BBS").c_str(), 0600), 0);
+  std::thread writer([&dir] {
+    const int fd = open((dir / "FILES.BBS").c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    const std::string text = "A.TXT from the fifo\r\n";
+    (void)!write(fd, text.data(), text.size());
+    close(fd);
+  });
+  const Result<std::string> read = read_whole_file(listing.value(), "FILES.BBS");
+  // The writer waits for a reader; this one lets it go, whatever happened before.
+  const int release = open((dir / "FILES.BBS").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  writer.join();
+  close(release);
+  ASSERT_FALSE(read.ok()) << read.value();
+  EXPECT_EQ(read.error(), dir / "FILES.BBS" + ": not a regular file");
 }
 
 }  // namespace

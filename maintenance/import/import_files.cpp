@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 
 #include "maintenance/archives/archive_reader.h"
 #include "maintenance/common/byte_text.h"
@@ -11,6 +12,7 @@
 #include "maintenance/common/case_folded_names.h"
 #include "maintenance/common/local_date.h"
 #include "maintenance/common/path_in.h"
+#include "maintenance/common/stop_signals.h"
 #include "maintenance/descriptions/description_text.h"
 #include "maintenance/descriptions/written_date.h"
 #include "maintenance/import/batch_inserter.h"
@@ -25,8 +27,8 @@ namespace {
 constexpr std::size_t kLongestListedName = 35;
 // The list generator reads downloads as a signed 32-bit number.
 constexpr std::int64_t kMostDownloads = 2147483647;
-// New rows stored by one call of FileBase::insert.
-constexpr std::size_t kRowsPerBatch = 16 * FileBase::kRowsPerInsert;
+// New rows stored by one call of WritableBase::insert.
+constexpr std::size_t kRowsPerBatch = 16 * WritableBase::kRowsPerInsert;
 // How many files ahead the storing asks for their names' slots (CaseFoldedNames::prefetch).
 constexpr std::size_t kLookAhead = 8;
 
@@ -91,19 +93,19 @@ ArchiveQuestion archive_question(const ImportFile& file, bool describe, const Li
 }
 
 /// Describes `file` from its archive when `describe` holds (no description file did),
-/// and dates it as `source` says (see the rules at the top of import_files.h). The
-/// archive is read here unless `read_before` holds what archive_question asked for.
+/// and dates it as `source` says (see the rules at the top of import_files.h); `read`
+/// is the reading of its archive that archive_question asked for (null when it asked
+/// for none).
 Status describe_and_date(ImportFile& file, bool describe, bool strict, const ListedDate& listed, DateSource source,
-                         ArchiveReader& archives, const ArchiveContents* read_before, LocalDates& dates,
-                         Console& console) {
+                         const ArchiveContents* read, LocalDates& dates, Console& console) {
   std::optional<std::string> date = list_date(listed, source);
   const bool unreadable_list_date = !date && (source == DateSource::list || source == DateSource::automatic) &&
                                     !listed.written.empty();
   const ArchiveQuestion question = archive_question(file, describe, listed, source);
   const bool want_archive_date = question.want_date;
   bool from_archive = false;
-  if (question.read) {
-    const ArchiveContents contents = read_before != nullptr ? *read_before : archives.read(file.path, want_archive_date);
+  if (question.read && read != nullptr) {
+    const ArchiveContents& contents = *read;
     if (describe) {
       if (Status described = describe_from_archive(file, contents, strict, console); !described.ok()) return described;
     } else if (contents.outcome == ArchiveContents::Outcome::broken_archive && source == DateSource::archive) {
@@ -141,19 +143,38 @@ ListedDate listed_date(const DirectoryDescriptions& descriptions, const NameDesc
 constexpr std::size_t kNoReading = static_cast<std::size_t>(-1);
 // The files gathered at a time: their archives are read together.
 constexpr std::size_t kFilesAtATime = 1024;
-// Archives read at once: the helper programs they may need wait on their own processes.
+// Files opened at once to tell whether they are archives; the archives among them wait
+// for a reader process (reader_process.h), of which there are fewer.
 constexpr std::size_t kArchiveReaders = 8;
 
-/// The archives at the paths of `questions` (each with whether its date is wanted),
-/// read by several threads; the readings in the order of the questions.
-std::vector<ArchiveContents> read_archives(ArchiveReader& archives,
-                                           const std::vector<std::pair<std::string, bool>>& questions) {
-  std::vector<ArchiveContents> read(questions.size());
-  std::atomic<std::size_t> next{0};
-  run_in_parallel(std::min(questions.size(), kArchiveReaders), [&](std::size_t) {
-    for (std::size_t i = next++; i < questions.size(); i = next++) {
-      read[i] = archives.read(questions[i].first, questions[i].second);
-    }
+/// What an import asks of one file that may be an archive.
+struct ArchiveRequest {
+  const std::string* name;  ///< in the listed directory
+  const std::string* path;  ///< for messages
+  bool want_date;
+};
+
+/// The files of `requests` in the directory of `listing`, the readings in the order of
+/// the requests: first each is looked at, by several threads; then, back on this one
+/// thread, readers are made for the archives among them; then those are read, by
+/// several threads again.
+std::vector<ArchiveContents> read_archives(ArchiveReader& archives, const DirectoryListing& listing,
+                                           const std::vector<ArchiveRequest>& requests) {
+  std::vector<std::optional<ArchiveContents>> known(requests.size());
+  const auto in_parallel = [&requests](const std::function<void(std::size_t)>& each) {
+    std::atomic<std::size_t> next{0};
+    run_in_parallel(std::min(requests.size(), kArchiveReaders), [&](std::size_t) {
+      for (std::size_t i = next++; i < requests.size(); i = next++) each(i);
+    });
+  };
+  in_parallel([&](std::size_t i) { known[i] = archives.examine(listing.directory.get(), *requests[i].name); });
+  archives.prepare(static_cast<std::size_t>(
+      std::count_if(known.begin(), known.end(), [](const std::optional<ArchiveContents>& k) { return !k; })));
+  std::vector<ArchiveContents> read(requests.size());
+  in_parallel([&](std::size_t i) {
+    const ArchiveRequest& request = requests[i];
+    read[i] = known[i] ? std::move(*known[i])
+                       : archives.read(listing.directory.get(), *request.name, *request.path, request.want_date);
   });
   return read;
 }
@@ -186,6 +207,12 @@ Result<std::vector<ImportFile>> gather_directory(const std::string& directory, c
     console.warning(line);
     ++counts.skipped;
   }
+  for (const RefusedLink& refused : listing.value().refused) {
+    const DirectoryEntry& entry = listing.value().entries[refused.entry];
+    if (is_left_out(entry.name, options)) continue;
+    console.warning(printable(path_in(directory, entry.name)) + ": " + refused.reason + "; skipped");
+    ++counts.skipped;
+  }
 
   // A part of the files at a time: first what each file is, without a word on the
   // console; then the archives among them are read, on several threads at once; then
@@ -203,7 +230,7 @@ Result<std::vector<ImportFile>> gather_directory(const std::string& directory, c
   files.reserve(order.size());
   LocalDates dates;
   std::vector<Pending> pending;
-  std::vector<std::pair<std::string, bool>> questions;  // path, want_date
+  std::vector<ArchiveRequest> questions;
   for (std::size_t start = 0; start < order.size(); start += kFilesAtATime) {
     const std::size_t end = std::min(order.size(), start + kFilesAtATime);
     pending.clear();
@@ -232,10 +259,15 @@ Result<std::vector<ImportFile>> gather_directory(const std::string& directory, c
       const ArchiveQuestion question = archive_question(file, next.describe, next.listed, options.date);
       if (!next.control_bytes && question.read) {
         next.reading = questions.size();
-        questions.emplace_back(file.path, question.want_date);
+        questions.push_back(ArchiveRequest{&entry.name, nullptr, question.want_date});
       }
     }
-    const std::vector<ArchiveContents> readings = read_archives(*options.archives, questions);
+    // The paths are taken once `pending` has stopped growing.
+    for (const Pending& next : pending) {
+      if (next.reading != kNoReading) questions[next.reading].path = &next.file.path;
+    }
+    const std::vector<ArchiveContents> readings = read_archives(*options.archives, listing.value(), questions);
+    if (stop_signal() != 0) return Failure{stop_message()};
 
     for (Pending& next : pending) {
       ImportFile& file = next.file;
@@ -246,9 +278,9 @@ Result<std::vector<ImportFile>> gather_directory(const std::string& directory, c
         continue;
       }
       warn_about_long_name(file, console);
-      const ArchiveContents* read_before = next.reading != kNoReading ? &readings[next.reading] : nullptr;
-      if (Status done = describe_and_date(file, next.describe, options.strict, next.listed, options.date,
-                                          *options.archives, read_before, dates, console);
+      const ArchiveContents* reading = next.reading != kNoReading ? &readings[next.reading] : nullptr;
+      if (Status done = describe_and_date(file, next.describe, options.strict, next.listed, options.date, reading,
+                                          dates, console);
           !done.ok()) {
         return done.failure();
       }
@@ -271,6 +303,9 @@ Result<ImportFile> gather_file(const std::string& path, const GatherOptions& opt
   const auto entry = std::find_if(listing.value().entries.begin(), listing.value().entries.end(),
                                   [&](const DirectoryEntry& e) { return e.name == name; });
   if (entry == listing.value().entries.end()) return Failure{path + ": no such file"};
+  for (const RefusedLink& refused : listing.value().refused) {
+    if (&listing.value().entries[refused.entry] == &*entry) return Failure{printable(path) + ": " + refused.reason};
+  }
   if (!entry->regular) return Failure{path + ": not a regular file"};
 
   if (has_control_byte(name)) return Failure{printable(path) + ": name holds control characters"};
@@ -300,17 +335,26 @@ Result<ImportFile> gather_file(const std::string& path, const GatherOptions& opt
   warn_about_long_name(file, console);
   LocalDates dates;
   const bool describe = find_description && file.description.empty();
-  ArchiveReader own_reader;
-  ArchiveReader& archives = options.archives != nullptr ? *options.archives : own_reader;
-  if (Status done = describe_and_date(file, describe, true, listed, options.date, archives, nullptr, dates, console);
+  const ArchiveQuestion question = archive_question(file, describe, listed, options.date);
+  std::optional<ArchiveContents> read;
+  if (question.read) {
+    const int directory_fd = listing.value().directory.get();
+    read = options.archives->examine(directory_fd, name);
+    if (!read) {
+      options.archives->prepare(1);
+      read = options.archives->read(directory_fd, name, path, question.want_date);
+    }
+  }
+  if (stop_signal() != 0) return Failure{stop_message()};
+  if (Status done = describe_and_date(file, describe, true, listed, options.date, read ? &*read : nullptr, dates,
+                                      console);
       !done.ok()) {
     return done.failure();
   }
-  if (options.archives == nullptr) archives.report(console);
   return file;
 }
 
-Status store_files(FileBase& base, const StoreSettings& settings, std::vector<ImportFile> files, Console& console,
+Status store_files(WritableBase& base, const StoreSettings& settings, std::vector<ImportFile> files, Console& console,
                    ImportCounts& counts) {
   Result<std::vector<NamedFile>> present = base.names_in_area(settings.area);
   if (!present.ok()) return present.failure();
@@ -341,6 +385,7 @@ Status store_files(FileBase& base, const StoreSettings& settings, std::vector<Im
     return file.modified;
   };
   for (std::size_t i = 0; i < files.size(); ++i) {
+    if (stop_signal() != 0) return Failure{stop_message()};
     ImportFile& file = files[i];
     console.progress("storing files:", i + 1);
     if (i + kLookAhead < files.size()) names.prefetch(files[i + kLookAhead].name());

@@ -30,7 +30,7 @@
 #include "maintenance/archives/archive_reader.h"
 #include "maintenance/common/console.h"
 #include "maintenance/common/result.h"
-#include "maintenance/storage/file_base.h"
+#include "maintenance/storage/writable_base.h"
 
 /// One file as the file system and its description files give it.
 struct ImportFile {
@@ -57,8 +57,7 @@ enum class DateSource { file, list, archive, automatic };
 /// What an import takes from the directories, and how it dates the files.
 struct GatherOptions {
   /// Reads the archives; one for a whole import, which warns once at its end about the
-  /// archives that went without unar (ArchiveReader::report). Never null for
-  /// gather_directory; gather_file uses one of its own when it is null.
+  /// archives that went without unar (ArchiveReader::report). Never null.
   ArchiveReader* archives = nullptr;
   /// An archive that cannot be read stops the gathering; else it is a warning and the
   /// file goes on without its FILE_ID.DIZ.
@@ -73,8 +72,10 @@ bool is_left_out(std::string_view name, const GatherOptions& options);
 
 /// The regular files of `directory` (description files left out), those that FILES.BBS
 /// lists first in its order, the others in name order. A FILES.BBS entry without its
-/// file is a warning and counts as skipped. A directory or description file that
-/// cannot be read is a failure, and so is a broken archive when `options.strict`.
+/// file is a warning and counts as skipped, and so is a symbolic link that the link
+/// rule does not follow (link_rule.h). A directory or description file that cannot be
+/// read is a failure, and so is a broken archive when `options.strict`, and a stop
+/// signal (stop_signals.h).
 Result<std::vector<ImportFile>> gather_directory(const std::string& directory, const GatherOptions& options,
                                                  Console& console, ImportCounts& counts);
 
@@ -104,5 +105,5 @@ struct StoreSettings {
 /// Stores `files` in their order, inside the caller's transaction. A second file of the
 /// same name (ignoring case) is a warning and skipped. The descriptions are moved into
 /// the rows as they are stored, so that their memory serves the base's pages.
-Status store_files(FileBase& base, const StoreSettings& settings, std::vector<ImportFile> files, Console& console,
+Status store_files(WritableBase& base, const StoreSettings& settings, std::vector<ImportFile> files, Console& console,
                    ImportCounts& counts);

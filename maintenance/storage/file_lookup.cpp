@@ -2,7 +2,7 @@
 
 #include "maintenance/common/byte_text.h"
 
-Result<NamedFile> find_file(FileBase& base, std::int64_t area, const std::string& name) {
+Result<NamedFile> find_file(WritableBase& base, std::int64_t area, const std::string& name) {
   Result<std::vector<NamedFile>> names = base.names_in_area(area);
   if (!names.ok()) return names.failure();
   std::optional<NamedFile> found;

@@ -1,6 +1,7 @@
 #pragma once
-// Helpers of the maintenance tests: temporary directories, files with set times, the
-// built `filebase` run as a process, and the database read back through SQLite.
+// Helpers of the maintenance tests: files with set times, the built `filebase` run as
+// a process, and the database read back through SQLite. Temporary directories are
+// those of all tests (testing/temp_dir.h).
 #include <sys/types.h>
 
 #include <cstdint>
@@ -11,22 +12,11 @@
 #include <vector>
 
 #include "maintenance/common/file_row.h"
+#include "testing/temp_dir.h"
 
 struct sqlite3;
 
-/// A fresh directory under the system's temporary directory, removed with its content.
-class TempDir {
- public:
-  TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir();
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using test_files::TempDir;
 
 /// The real data files shared by the project's tests (read only).
 std::string realdata_path(const std::string& relative);
@@ -45,6 +35,9 @@ struct ProgramRun {
 
 /// Runs the program `binary` with `arguments`.
 ProgramRun run_program(const std::string& binary, const std::vector<std::string>& arguments);
+
+/// The built filebase (also the reader program of archives in the tests).
+std::string filebase_binary();
 
 /// Runs the built filebase with `arguments`; `environment` entries are set or replaced.
 ProgramRun run_filebase(const std::vector<std::string>& arguments,

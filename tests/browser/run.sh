@@ -4,9 +4,9 @@
 # browser_test.mjs opens its pages in Debian's chromium, headless, through
 # puppeteer-core (installed from this directory's package-lock.json by
 # scripts/install-deps.sh), and the sites of the cases web-odd-values and
-# web-links-and-pages beside it. The clock stands where the cases have it (libfaketime),
-# so that the same files are new. The screenshots stay in OUTPUT_DIR for a person to
-# look at.
+# web-links-and-pages beside it. The clock stands where the cases have it (libfaketime,
+# TZ=EST5EDT), so that the same files are new. The screenshots stay in OUTPUT_DIR for
+# a person to look at.
 #   run.sh ZENTROVA_BINARY OUTPUT_DIR
 set -euo pipefail
 zentrova=$(realpath "$1")
@@ -28,7 +28,7 @@ rm -rf "$output"
 mkdir -p "$output/screenshots"
 # write_site DIRECTORY: the list generator run in the board DIRECTORY, its clock frozen.
 write_site() {
-  (cd "$output/$1" && env -u TZ LD_PRELOAD="$faketime_lib" FAKETIME_FMT=%s FAKETIME=1798000000 \
+  (cd "$output/$1" && env TZ=EST5EDT LD_PRELOAD="$faketime_lib" FAKETIME_FMT=%s FAKETIME=1798000000 \
      ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}verify_asan_link_order=0" \
      "$zentrova" -czentrova.prm > "$output/$1.console.txt")
 }

@@ -10,10 +10,12 @@
 # LISTS/ALL.TXT), one listed area (number 1, "Utilities") with one file, and a previous
 # list LISTS/ALL.TXT whose bytes no run would write. Settings values are upper-cased
 # by the program, so every name it writes or reads is upper case here.
-# The clock is frozen at $FAKETIME by libfaketime and TZ is unset, as in run_case.sh;
+# The clock is frozen at $FAKETIME by libfaketime and TZ is EST5EDT, as in run_case.sh
+# ($run_tz: a script may give its runs another TZ, or none);
 # the banner's build date is replaced by @BUILD@ after its format has been checked.
 # Exit status 77 means skipped (CTest SKIP_RETURN_CODE).
 set -u
+shopt -s lastpipe  # so that a check at the end of a pipeline (... | expect_file) counts
 zentrova=$(realpath "$1")
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 schema=$source_dir/tests/schema/filebase.sql
@@ -141,6 +143,7 @@ need_tmpfs() {
 # $out/stderr, $status. $run_prefix (an array) goes before the binary.
 out=$scratch/out
 run_prefix=()
+run_tz=(TZ=EST5EDT)
 run_zentrova() {
   start_zentrova "$@"
   wait_zentrova
@@ -150,7 +153,7 @@ run_zentrova() {
 start_zentrova() {
   mkdir -p "$out"
   snapshot > "$out/before"
-  (cd "$work" && exec "${run_prefix[@]}" env -u TZ LD_PRELOAD="$faketime_lib" FAKETIME_FMT=%s \
+  (cd "$work" && exec "${run_prefix[@]}" env -u TZ "${run_tz[@]}" LD_PRELOAD="$faketime_lib" FAKETIME_FMT=%s \
      ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}verify_asan_link_order=0" \
      "$zentrova" "$@" > "$out/stdout" 2> "$out/stderr") &
   pid=$!

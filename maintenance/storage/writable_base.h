@@ -1,15 +1,16 @@
 #pragma once
 // The file base as this program writes it: the SQLite database filebase.db in the base
 // directory, in exactly the format of filebase/schema.h.
-//   - Another program (the list generator, a board) may hold the database: every call
-//     waits for its locks up to the wait given at opening before it gives up.
+//   - Another program (the list generator, a board) may hold the database: the calls
+//     on one WritableBase, its opening included, wait for locks up to the wait given at
+//     opening in all (not each of them anew), and then give up.
 //   - Every change is made inside a WriteTransaction (BEGIN IMMEDIATE ... COMMIT); one
 //     that is not committed is rolled back, so a base is never left half-changed. Each
 //     creates the index on (area, id) when the base lacks it, without which the list
 //     generator reads an area many times slower.
 //   - What is read in several steps is read inside a ReadTransaction, so that all of it
 //     shows the base at one moment.
-//   - All SQL is prepared once per FileBase, with bound parameters, and reused.
+//   - All SQL is prepared once per WritableBase, with bound parameters, and reused.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -55,12 +56,12 @@ struct NamedFile {
   std::string file_date;
 };
 
-class FileBase {
+class WritableBase {
  public:
   enum class Access { read_only, read_write };
 
   /// Opens the base in `directory`; fails, creating nothing, when there is none.
-  static Result<FileBase> open(const std::string& directory, Access access, std::chrono::milliseconds wait);
+  static Result<WritableBase> open(const std::string& directory, Access access, std::chrono::milliseconds wait);
 
   /// What `filebase init` found or did.
   enum class Creation { created, existed };
@@ -68,9 +69,9 @@ class FileBase {
   /// as it is. A file filebase.db that is no file base is a failure, and left alone.
   static Result<Creation> create(const std::string& directory, std::chrono::milliseconds wait);
 
-  FileBase(FileBase&&) noexcept;
-  FileBase& operator=(FileBase&&) noexcept;
-  ~FileBase();
+  WritableBase(WritableBase&&) noexcept;
+  WritableBase& operator=(WritableBase&&) noexcept;
+  ~WritableBase();
 
   const std::string& database_path() const { return path_; }
 
@@ -100,7 +101,7 @@ class FileBase {
   struct Database;
   struct Statements;
 
-  FileBase(std::unique_ptr<Database> db, std::string path, std::chrono::milliseconds wait);
+  WritableBase(std::unique_ptr<Database> db, std::string path, std::chrono::milliseconds wait);
   Status execute(const char* sql);
   Failure failure(int code) const;
 
@@ -116,15 +117,15 @@ class WriteTransaction {
  public:
   /// Also creates the index on (area, id) if it is missing; `filebase init`, whose
   /// schema makes it, begins without.
-  static Result<std::unique_ptr<WriteTransaction>> begin(FileBase& base, bool ensure_index = true);
+  static Result<std::unique_ptr<WriteTransaction>> begin(WritableBase& base, bool ensure_index = true);
   WriteTransaction(const WriteTransaction&) = delete;
   WriteTransaction& operator=(const WriteTransaction&) = delete;
   ~WriteTransaction();
   Status commit();
 
  private:
-  explicit WriteTransaction(FileBase& base) : base_(base) {}
-  FileBase& base_;
+  explicit WriteTransaction(WritableBase& base) : base_(base) {}
+  WritableBase& base_;
   bool open_ = true;
 };
 
@@ -132,12 +133,12 @@ class WriteTransaction {
 /// the first read and held (writers wait) until the end.
 class ReadTransaction {
  public:
-  static Result<std::unique_ptr<ReadTransaction>> begin(FileBase& base);
+  static Result<std::unique_ptr<ReadTransaction>> begin(WritableBase& base);
   ReadTransaction(const ReadTransaction&) = delete;
   ReadTransaction& operator=(const ReadTransaction&) = delete;
   ~ReadTransaction();
 
  private:
-  explicit ReadTransaction(FileBase& base) : base_(base) {}
-  FileBase& base_;
+  explicit ReadTransaction(WritableBase& base) : base_(base) {}
+  WritableBase& base_;
 };

@@ -1,18 +1,31 @@
-#include "maintenance/storage/file_base.h"
+#include "maintenance/storage/writable_base.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
 
 #include "filebase/schema.h"
 #include "filebase/sqlite_handles.h"
+#include "filebase/wait_allowance.h"
 #include "maintenance/common/path_in.h"
+#include "maintenance/common/stop_signals.h"
 
-struct FileBase::Database {
+namespace {
+
+/// A stop signal ends a wait for another program's lock (stop_signals.h), so that a
+/// stopped command does not wait out that lock.
+bool stop_requested() { return stop_signal() != 0; }
+
+}  // namespace
+
+struct WritableBase::Database {
+  explicit Database(std::chrono::milliseconds wait) : allowance(wait) {}
+  WaitAllowance allowance;  // before `handle`, which uses it until it is closed
   SqliteDatabase handle;
 };
 
@@ -36,7 +49,7 @@ constexpr std::string_view kInsert =
 constexpr std::string_view kInsertValues = "(?, ?, ?, ?, ?, ?, ?, ?, ?)";
 constexpr int kInsertColumns = 9;
 // Rows added by one statement: a large import is many times faster so than row by row.
-constexpr std::size_t kInsertBatch = FileBase::kRowsPerInsert;
+constexpr std::size_t kInsertBatch = WritableBase::kRowsPerInsert;
 
 std::string insert_sql(std::size_t rows) {
   std::string sql(kInsert);
@@ -135,7 +148,7 @@ bool is_directory(const std::string& path) {
 
 }  // namespace
 
-struct FileBase::Statements {
+struct WritableBase::Statements {
   StatementPtr names, areas, all_rows, area_rows, area_rows_without_descriptions, insert_one, insert_batch, renew,
       change, remove;
 };
@@ -162,13 +175,13 @@ sqlite3_stmt* prepare(sqlite3* db, StatementPtr& slot, const char* sql, int& cod
 
 }  // namespace
 
-FileBase::FileBase(std::unique_ptr<Database> db, std::string path, std::chrono::milliseconds wait)
+WritableBase::WritableBase(std::unique_ptr<Database> db, std::string path, std::chrono::milliseconds wait)
     : db_(std::move(db)), statements_(std::make_unique<Statements>()), path_(std::move(path)), wait_(wait) {}
-FileBase::FileBase(FileBase&&) noexcept = default;
-FileBase& FileBase::operator=(FileBase&&) noexcept = default;
-FileBase::~FileBase() = default;
+WritableBase::WritableBase(WritableBase&&) noexcept = default;
+WritableBase& WritableBase::operator=(WritableBase&&) noexcept = default;
+WritableBase::~WritableBase() = default;
 
-Failure FileBase::failure(int code) const {
+Failure WritableBase::failure(int code) const {
   if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
     const auto seconds = std::chrono::duration_cast<std::chrono::duration<double>>(wait_).count();
     char waited[64];
@@ -180,13 +193,13 @@ Failure FileBase::failure(int code) const {
   return Failure{path_ + ": " + message};
 }
 
-Status FileBase::execute(const char* sql) {
+Status WritableBase::execute(const char* sql) {
   const int code = sqlite3_exec(db_->handle.get(), sql, nullptr, nullptr, nullptr);
   if (code != SQLITE_OK) return failure(code);
   return success();
 }
 
-Result<FileBase> FileBase::open(const std::string& directory, Access access, std::chrono::milliseconds wait) {
+Result<WritableBase> WritableBase::open(const std::string& directory, Access access, std::chrono::milliseconds wait) {
   struct stat info {};
   if (stat(directory.c_str(), &info) != 0) return Failure{directory + ": no file base here (no such directory)"};
   if (!S_ISDIR(info.st_mode)) return Failure{directory + ": not a directory"};
@@ -202,11 +215,12 @@ Result<FileBase> FileBase::open(const std::string& directory, Access access, std
       (access == Access::read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
   sqlite3* raw = nullptr;
   const int opened = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
-  auto db = std::make_unique<Database>();
+  auto db = std::make_unique<Database>(wait);
   db->handle.reset(raw);
-  FileBase base(std::move(db), path, wait);
+  WritableBase base(std::move(db), path, wait);
   if (opened != SQLITE_OK) return base.failure(opened);
-  sqlite3_busy_timeout(raw, static_cast<int>(wait.count()));
+  base.db_->allowance.serve(raw);
+  base.db_->allowance.give_up_when(stop_requested);
 
   int code = SQLITE_OK;
   StatementPtr check;
@@ -222,7 +236,7 @@ Result<FileBase> FileBase::open(const std::string& directory, Access access, std
   return base;
 }
 
-Result<FileBase::Creation> FileBase::create(const std::string& directory, std::chrono::milliseconds wait) {
+Result<WritableBase::Creation> WritableBase::create(const std::string& directory, std::chrono::milliseconds wait) {
   std::error_code error;
   std::filesystem::create_directories(directory, error);
   if (error && !is_directory(directory)) return Failure{directory + ": cannot be created: " + error.message()};
@@ -230,7 +244,7 @@ Result<FileBase::Creation> FileBase::create(const std::string& directory, std::c
 
   const std::string path = path_in(directory, kFileBaseDatabaseName);
   if (exists(path)) {
-    Result<FileBase> existing = open(directory, Access::read_only, wait);
+    Result<WritableBase> existing = open(directory, Access::read_only, wait);
     if (!existing.ok()) return Failure{existing.error() + "; left as it is"};
     return Creation::existed;
   }
@@ -239,11 +253,12 @@ Result<FileBase::Creation> FileBase::create(const std::string& directory, std::c
     sqlite3* raw = nullptr;
     const int opened =
         sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    auto db = std::make_unique<Database>();
+    auto db = std::make_unique<Database>(wait);
     db->handle.reset(raw);
-    FileBase base(std::move(db), path, wait);
+    WritableBase base(std::move(db), path, wait);
     if (opened != SQLITE_OK) return base.failure(opened);
-    sqlite3_busy_timeout(raw, static_cast<int>(wait.count()));
+    base.db_->allowance.serve(raw);
+    base.db_->allowance.give_up_when(stop_requested);
     Result<std::unique_ptr<WriteTransaction>> transaction = WriteTransaction::begin(base, false);
     if (!transaction.ok()) return transaction.failure();
     if (Status schema = base.execute(kFileBaseSchema); !schema.ok()) return schema;
@@ -256,7 +271,7 @@ Result<FileBase::Creation> FileBase::create(const std::string& directory, std::c
   return Creation::created;
 }
 
-Result<std::vector<NamedFile>> FileBase::names_in_area(std::int64_t area) {
+Result<std::vector<NamedFile>> WritableBase::names_in_area(std::int64_t area) {
   int code = SQLITE_OK;
   sqlite3_stmt* s = prepare(db_->handle.get(), statements_->names, kSelectNames, code);
   if (s == nullptr) return failure(code);
@@ -271,7 +286,7 @@ Result<std::vector<NamedFile>> FileBase::names_in_area(std::int64_t area) {
   return names;
 }
 
-Result<std::vector<FileRow>> FileBase::rows(std::optional<std::int64_t> area) {
+Result<std::vector<FileRow>> WritableBase::rows(std::optional<std::int64_t> area) {
   int code = SQLITE_OK;
   sqlite3_stmt* s = area ? prepare(db_->handle.get(), statements_->area_rows, kSelectAreaRows, code)
                          : prepare(db_->handle.get(), statements_->all_rows, kSelectAllRows, code);
@@ -284,7 +299,7 @@ Result<std::vector<FileRow>> FileBase::rows(std::optional<std::int64_t> area) {
   return rows;
 }
 
-Status FileBase::each_area(const std::function<Status(std::int64_t area)>& visit) {
+Status WritableBase::each_area(const std::function<Status(std::int64_t area)>& visit) {
   // A statement of its own, not the kept one: `visit` may read the base meanwhile, but
   // nothing else lists the areas.
   int code = SQLITE_OK;
@@ -298,7 +313,7 @@ Status FileBase::each_area(const std::function<Status(std::int64_t area)>& visit
   return success();
 }
 
-Status FileBase::each_row(std::int64_t area, bool descriptions, const std::function<Status(const FileRow&)>& visit) {
+Status WritableBase::each_row(std::int64_t area, bool descriptions, const std::function<Status(const FileRow&)>& visit) {
   int code = SQLITE_OK;
   sqlite3_stmt* s = descriptions ? prepare(db_->handle.get(), statements_->area_rows, kSelectAreaRows, code)
                                  : prepare(db_->handle.get(), statements_->area_rows_without_descriptions,
@@ -315,7 +330,7 @@ Status FileBase::each_row(std::int64_t area, bool descriptions, const std::funct
   return success();
 }
 
-Status FileBase::insert(std::span<const FileRow> rows) {
+Status WritableBase::insert(std::span<const FileRow> rows) {
   static const std::string one = insert_sql(1);
   static const std::string batch = insert_sql(kInsertBatch);
   std::size_t done = 0;
@@ -348,7 +363,7 @@ Status FileBase::insert(std::span<const FileRow> rows) {
   return success();
 }
 
-Status FileBase::renew(std::int64_t id, const FileRenewal& renewal) {
+Status WritableBase::renew(std::int64_t id, const FileRenewal& renewal) {
   int code = SQLITE_OK;
   sqlite3_stmt* s = prepare(db_->handle.get(), statements_->renew, kRenew, code);
   if (s == nullptr) return failure(code);
@@ -365,7 +380,7 @@ Status FileBase::renew(std::int64_t id, const FileRenewal& renewal) {
   return success();
 }
 
-Status FileBase::change(std::int64_t id, const FileChanges& changes) {
+Status WritableBase::change(std::int64_t id, const FileChanges& changes) {
   int code = SQLITE_OK;
   sqlite3_stmt* s = prepare(db_->handle.get(), statements_->change, kChange, code);
   if (s == nullptr) return failure(code);
@@ -383,7 +398,7 @@ Status FileBase::change(std::int64_t id, const FileChanges& changes) {
   return success();
 }
 
-Status FileBase::remove(std::int64_t id) {
+Status WritableBase::remove(std::int64_t id) {
   int code = SQLITE_OK;
   sqlite3_stmt* s = prepare(db_->handle.get(), statements_->remove, kRemove, code);
   if (s == nullptr) return failure(code);
@@ -394,7 +409,7 @@ Status FileBase::remove(std::int64_t id) {
   return success();
 }
 
-Result<std::unique_ptr<WriteTransaction>> WriteTransaction::begin(FileBase& base, bool ensure_index) {
+Result<std::unique_ptr<WriteTransaction>> WriteTransaction::begin(WritableBase& base, bool ensure_index) {
   if (Status begun = base.execute("BEGIN IMMEDIATE"); !begun.ok()) return begun.failure();
   std::unique_ptr<WriteTransaction> transaction(new WriteTransaction(base));
   if (!ensure_index) return transaction;
@@ -406,7 +421,7 @@ WriteTransaction::~WriteTransaction() {
   if (open_) sqlite3_exec(base_.db_->handle.get(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-Result<std::unique_ptr<ReadTransaction>> ReadTransaction::begin(FileBase& base) {
+Result<std::unique_ptr<ReadTransaction>> ReadTransaction::begin(WritableBase& base) {
   if (Status begun = base.execute("BEGIN"); !begun.ok()) return begun.failure();
   return std::unique_ptr<ReadTransaction>(new ReadTransaction(base));
 }

@@ -1,4 +1,4 @@
-#include "driver/driver.h"
+#include "lists/new_files_cutoff.h"
 
 #include <gtest/gtest.h>
 

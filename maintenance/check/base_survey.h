@@ -36,10 +36,11 @@ struct BaseSurvey {
   std::vector<std::string> missing_columns;  // for foreign_schema
   bool has_area_index = false;  // an index that leads with `area` (the listing uses it)
   std::vector<AreaSurvey> areas;  // areas that hold files, by number; when usable
+  std::chrono::milliseconds waited{0};  // of the wait, spent on writers that held the base
 };
 
 /// Surveys the base in `directory` (as the settings hold it). `now`: seconds since
-/// 1970-01-01 UTC, against which upload times are judged; `wait`: how long to wait for
-/// a writer that holds the base.
+/// 1970-01-01 UTC, against which upload times are judged; `wait`: how long to wait, in
+/// all, for writers that hold the base.
 BaseSurvey survey_file_base(const std::string& directory, std::int64_t now,
                             std::chrono::milliseconds wait = std::chrono::seconds(5));

@@ -1,4 +1,4 @@
-#include "filebase/base_survey.h"
+#include "maintenance/check/base_survey.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -13,6 +13,7 @@
 #include "filebase/date_packing.h"
 #include "filebase/fsys.h"
 #include "filebase/sqlite_handles.h"
+#include "filebase/wait_allowance.h"
 
 namespace {
 
@@ -80,27 +81,15 @@ std::string_view column_bytes(sqlite3_stmt* row, int column) {
   return {static_cast<const char*>(data), static_cast<std::size_t>(size)};
 }
 
-}  // namespace
-
-BaseSurvey survey_file_base(const std::string& directory, std::int64_t now, std::chrono::milliseconds wait) {
-  BaseSurvey survey;
-  survey.database_path = database_host_path(directory);
-  struct stat info {};
-  if (directory.find('\0') != std::string::npos || stat(survey.database_path.c_str(), &info) != 0) {
-    survey.condition = BaseCondition::no_database;
-    return survey;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    survey.condition = BaseCondition::not_a_base;
-    return survey;
-  }
-
+/// The survey of an existing regular file `survey.database_path`, waiting for writers
+/// out of `allowance`.
+BaseSurvey survey_database(BaseSurvey survey, std::int64_t now, WaitAllowance& allowance) {
   sqlite3* raw_database = nullptr;
   const int opened =
       sqlite3_open_v2(survey.database_path.c_str(), &raw_database, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   SqliteDatabase database(raw_database);
   if (opened != SQLITE_OK) return failed(std::move(survey), condition_of(raw_database), raw_database);
-  sqlite3_busy_timeout(raw_database, static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait.count(), INT32_MAX)));
+  allowance.serve(raw_database);
 
   bool ok = false;
   const std::vector<std::string> columns = column_names(raw_database, ok);
@@ -148,5 +137,25 @@ BaseSurvey survey_file_base(const std::string& directory, std::int64_t now, std:
   }
   if (result != SQLITE_DONE) return failed(std::move(survey), condition_of(raw_database), raw_database);
   for (auto& [number, counts] : areas) survey.areas.push_back(counts);
+  return survey;
+}
+
+}  // namespace
+
+BaseSurvey survey_file_base(const std::string& directory, std::int64_t now, std::chrono::milliseconds wait) {
+  BaseSurvey survey;
+  survey.database_path = database_host_path(directory);
+  struct stat info {};
+  if (directory.find('\0') != std::string::npos || stat(survey.database_path.c_str(), &info) != 0) {
+    survey.condition = BaseCondition::no_database;
+    return survey;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    survey.condition = BaseCondition::not_a_base;
+    return survey;
+  }
+  WaitAllowance allowance(wait);  // one wait for all statements of the survey
+  survey = survey_database(std::move(survey), now, allowance);
+  survey.waited = allowance.spent();
   return survey;
 }
