@@ -72,8 +72,10 @@ int run_zentrova(int argc, const char* const* argv, std::ostream& console) {
     web::SiteTimes times;
     times.listed = platform::current_unix_time();
     times.new_cutoff = cutoff;
+    // The zone's rules read once, for the run's time; the site's many upload times go by them.
+    platform::system_local_time(times.listed);
     times.local_time = [tz = platform::tz_environment()](std::int64_t instant) {
-      return platform::board_local_time(instant, tz, platform::system_local_time);
+      return platform::board_local_time(instant, tz, platform::system_local_time_as_read);
     };
     StepOutcome outcome = StepOutcome::ok;
     site = web::WebSite::begin(settings, std::move(times), areas, console, outcome);
