@@ -89,6 +89,15 @@ std::function<void(const TestDirectory&)> others_link(const std::string& target,
   };
 }
 
+/// A setup that moves the file `name` to NAME.real and puts another user's link to it
+/// in its place.
+std::function<void(const TestDirectory&)> behind_others_link(const std::string& name) {
+  return [name](const TestDirectory& dir) {
+    ASSERT_EQ(rename(dir.str(name).c_str(), dir.str(name + ".real").c_str()), 0) << name;
+    others_link(name + ".real", name)(dir);
+  };
+}
+
 void run_rows(const std::vector<Row>& rows) {
   const std::filesystem::path previous = std::filesystem::current_path();
   for (const Row& row : rows) {
@@ -278,19 +287,13 @@ TEST(CheckBoard, PathsOfTheSettings) {
                     "the header"},
        .needs_root = true},
       {.what = "area file is another user's link",
-       .setup = [](const TestDirectory& dir) {
-         ASSERT_EQ(rename(dir.str("areas").c_str(), dir.str("areas.real").c_str()), 0);
-         others_link("areas.real", "areas")(dir);
-       },
+       .setup = behind_others_link("areas"),
        .findings = {"board.prm:2: error: FILESCONFIG AREAS cannot be read: areas is a symbolic link of another user "
                     "(uid 65534), not followed: the list generator stops with \"can't open area-file\""},
        .summary = kNoList,
        .needs_root = true},
       {.what = "settings file is another user's link",
-       .setup = [](const TestDirectory& dir) {
-         ASSERT_EQ(rename(dir.str("board.prm").c_str(), dir.str("board.real").c_str()), 0);
-         others_link("board.real", "board.prm")(dir);
-       },
+       .setup = behind_others_link("board.prm"),
        .findings = {"board.prm: error: cannot be read: board.prm is a symbolic link of another user (uid 65534), not "
                     "followed: the list generator stops with \"can't open config-file\""},
        .summary = kNoList,
