@@ -20,10 +20,10 @@
 
 #include "maintenance/archives/helper_reading.h"
 #include "maintenance/archives/reader_process.h"
-#include "maintenance/common/descriptor.h"
 #include "maintenance/descriptions/description_text.h"
 #include "maintenance/testing/archive_writer.h"
 #include "maintenance/testing/test_support.h"
+#include "platform/file_descriptor.h"
 
 extern char** environ;
 
@@ -127,7 +127,9 @@ ArchiveTools installed_tools() {
 }
 
 /// `path` opened for reading, as the import opens what it reads.
-Descriptor opened(const std::string& path) { return Descriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC)); }
+platform::FileDescriptor opened(const std::string& path) {
+  return platform::FileDescriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+}
 
 /// The deadline of a reading with `tools` that begins now.
 Deadline deadline_of(const ArchiveTools& tools) { return std::chrono::steady_clock::now() + tools.time; }
@@ -471,7 +473,7 @@ TEST(ArchiveReader, ReadsTheFileItOpenedNeverItsPathAgain) {
     std::filesystem::rename(make_with(archiver, dir), uploads + "/" + archiver.archive);
   }
   std::filesystem::copy_file(realdata_path("area-bfds/tnport03.zip"), uploads + "/TNPORT03.ZIP");
-  const Descriptor directory(open(uploads.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const platform::FileDescriptor directory(open(uploads.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   ASSERT_TRUE(directory.valid());
   std::filesystem::rename(uploads, dir / "gone");
   ArchiveReader reader(installed_tools());

@@ -15,8 +15,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "maintenance/common/descriptor.h"
 #include "maintenance/common/stop_signals.h"
+#include "platform/file_descriptor.h"
 
 extern char** environ;
 
@@ -29,8 +29,8 @@ constexpr rlim_t kWrittenFileBytes = rlim_t{64} << 20;
 constexpr int kHandedDescriptor = 3;
 
 struct Pipe {
-  Descriptor read_end;
-  Descriptor write_end;
+  platform::FileDescriptor read_end;
+  platform::FileDescriptor write_end;
   bool open() {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return false;
