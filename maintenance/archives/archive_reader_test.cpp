@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,35 +74,66 @@ struct Archiver {
   std::string archive;    ///< the name of the archive it makes
   std::vector<std::string> command;  ///< the archive's name and the members' follow
   const char* diz;        ///< the FILE_ID.DIZ it holds, from realdata/file-id-diz
+  bool paths;             ///< its archives hold directories and names longer than 8.3
 };
 
 const std::vector<Archiver>& archivers() {
   static const std::vector<Archiver> list = {
-      {"ZIP", "zip", "T.ZIP", {"zip", "-q", "-X"}, "m410-bats-longline.diz"},
-      {"ARJ", "arj", "T.ARJ", {"arj", "a", "-y"}, "krash-n64-cp437.diz"},
-      {"ARC", "arc", "T.ARC", {"arc", "a"}, "inter54-lf.diz"},
-      {"LZH", "jlha-utils", "T.LZH", {"jlha", "a"}, "upnews-pipes.diz"},
-      {"7z", "p7zip-full", "T.7Z", {"7z", "a", "-bd", "-bso0", "-bsp0"}, "mysticmultitool-tabs.diz"},
+      {"ZIP", "zip", "T.ZIP", {"zip", "-q", "-X"}, "m410-bats-longline.diz", true},
+      {"ARJ", "arj", "T.ARJ", {"arj", "a", "-y"}, "krash-n64-cp437.diz", true},
+      {"ARC", "arc", "T.ARC", {"arc", "a"}, "inter54-lf.diz", false},
+      {"LZH", "jlha-utils", "T.LZH", {"jlha", "a"}, "upnews-pipes.diz", true},
+      {"7z", "p7zip-full", "T.7Z", {"7z", "a", "-bd", "-bso0", "-bsp0"}, "mysticmultitool-tabs.diz", true},
   };
   return list;
 }
 
+/// A member of an archive that a test makes: a file, or a directory when its path
+/// ends in '/' (its content unused).
+struct Member {
+  std::string path;
+  std::string content;
+  std::int64_t modified;
+};
+
+/// The archive `archiver` makes in `dir` of `members`, named `name`, given to the
+/// archiver in this order (a directory as a name of its own; its files follow it, and
+/// its time is set after theirs); its path.
+std::string make_archive(const Archiver& archiver, const TempDir& dir, const std::string& name,
+                         const std::vector<Member>& members) {
+  const std::string staging = dir / (name + "-members");
+  std::filesystem::remove_all(staging);
+  std::filesystem::create_directories(staging);
+  std::vector<std::string> command = archiver.command;
+  command.push_back(name);
+  for (const Member& member : members) {
+    const std::string path = staging + "/" + member.path;
+    if (member.path.back() == '/') {
+      std::filesystem::create_directories(path);
+      command.push_back(member.path.substr(0, member.path.size() - 1));
+    } else {
+      std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+      write_bytes(path, member.content);
+      set_modified(path, member.modified);
+      command.push_back(member.path);
+    }
+  }
+  for (const Member& member : members) {
+    if (member.path.back() == '/') set_modified(staging + "/" + member.path, member.modified);
+  }
+  const int status = run_in(staging, command);
+  EXPECT_EQ(status, 0) << archiver.command[0] << " (Debian package " << archiver.package
+                       << ", installed by scripts/install-deps.sh) could not make " << name;
+  const std::string made = dir / name;
+  std::filesystem::rename(staging + "/" + name, made);
+  return made;
+}
+
 /// The archive `archiver` makes in `dir` of a FILE_ID.DIZ and a newer README.TXT; its path.
 std::string make_with(const Archiver& archiver, const TempDir& dir) {
-  const std::string members = dir / (std::string(archiver.format) + "-members");
-  std::filesystem::create_directories(members);
-  write_bytes(members + "/FILE_ID.DIZ", read_bytes(realdata_path(std::string("file-id-diz/") + archiver.diz)));
-  write_bytes(members + "/README.TXT", "Read me.\r\n");
-  set_modified(members + "/FILE_ID.DIZ", kDizTime);
-  set_modified(members + "/README.TXT", kReadmeTime);
-  std::vector<std::string> command = archiver.command;
-  command.insert(command.end(), {archiver.archive, "FILE_ID.DIZ", "README.TXT"});
-  const int status = run_in(members, command);
-  EXPECT_EQ(status, 0) << archiver.command[0] << " (Debian package " << archiver.package
-                       << ", installed by scripts/install-deps.sh) could not make " << archiver.archive;
-  const std::string made = dir / archiver.archive;
-  std::filesystem::rename(members + "/" + archiver.archive, made);
-  return made;
+  return make_archive(archiver, dir, archiver.archive,
+                      {{"FILE_ID.DIZ", read_bytes(realdata_path(std::string("file-id-diz/") + archiver.diz)), kDizTime},
+                       {"README.TXT", "Read me.\r\n", kReadmeTime}});
 }
 
 std::string expected_diz(const Archiver& archiver) {
@@ -159,6 +192,45 @@ TEST(ArchiveReader, ArchivesOfRealArchivers) {
   EXPECT_TRUE(reader.without_unar().empty());
 }
 
+TEST(ArchiveReader, AnArchiveIsDatedByItsOwnFilesNotByTheDescriptionsAddedToIt) {
+  // A board or a collector adds a FILE_ID.DIZ or DESC.SDI to an archive long after its
+  // files were made; neither they nor directories date it, at any depth and in any
+  // case. An archive that holds nothing else is dated by them.
+  constexpr std::int64_t kFile = 631195200;      // 1990-01-01, noon UTC
+  constexpr std::int64_t kAdded = 1292414400;    // 2010-12-15, noon UTC
+  constexpr std::int64_t kDirectory = 1420113600;  // 2015-01-01, noon UTC
+  struct Case {
+    const char* what;
+    std::vector<Member> members;
+    std::int64_t newest;
+    bool needs_paths;  ///< directories or names longer than 8.3
+  };
+  const std::vector<Case> cases = {
+      {"descriptions newer than the files",
+       {{"FILE_ID.DIZ", "Described", kAdded}, {"README.TXT", "r", kFile}, {"desc.sdi", "d", kAdded + 86400}},
+       kFile, false},
+      {"descriptions and a directory deeper in",
+       {{"README.TXT", "r", kFile}, {"DOCS/", "", kDirectory}, {"DOCS/File_Id.Diz", "deeper", kAdded},
+        {"DOCS/Desc.Sdi", "d", kAdded}},
+       kFile, true},
+      {"nothing but descriptions", {{"FILE_ID.DIZ", "Described", kFile}, {"DESC.SDI", "d", kAdded}}, kAdded, false},
+      {"a name that only ends like one", {{"MY_FILE_ID.DIZ", "m", kAdded}, {"FILE_ID.DIZ", "D", kFile}}, kAdded, true},
+  };
+  TempDir dir;
+  ArchiveReader reader(installed_tools());
+  int made = 0;
+  for (const Archiver& archiver : archivers()) {
+    for (const Case& c : cases) {
+      if (c.needs_paths && !archiver.paths) continue;
+      SCOPED_TRACE(std::string(archiver.format) + ": " + c.what);
+      const std::string name = "D" + std::to_string(++made) + archiver.archive.substr(1);
+      const ArchiveContents contents = reader.read(make_archive(archiver, dir, name, c.members), true);
+      EXPECT_NE(contents.outcome, Outcome::broken_archive) << contents.reason;
+      EXPECT_EQ(contents.newest_date, local_day(c.newest));
+    }
+  }
+}
+
 TEST(ArchiveReader, FormatsThatOnlyTheHelpersReadWithoutThem) {
   TempDir dir;
   ArchiveReader reader(no_helpers());
@@ -193,19 +265,39 @@ TEST(ArchiveReader, FormatsThatOnlyTheHelpersReadWithoutThem) {
   EXPECT_TRUE(out.str().empty());
 }
 
-TEST(ArchiveReader, EveryArchiveOfARealAreaGivesItsFileIdDiz) {
+TEST(ArchiveReader, EveryArchiveOfARealAreaGivesItsFileIdDizAndTheDateOfItsOwnFiles) {
+  // The newest date of each archive's members but its FILE_ID.DIZ, as unzip lists
+  // them. In 37 of the 40 the FILE_ID.DIZ is newer: most were added in December 2010.
+  const std::map<std::string, std::string> newest = {
+      {"ERROUT.ZIP", "1999-10-26"},   {"browse2.zip", "1991-02-24"},  {"calcu.zip", "1998-04-18"},
+      {"cmdow18.zip", "2014-12-30"},  {"cmpftime.zip", "1988-09-27"}, {"datefi20.zip", "1995-10-04"},
+      {"datetime.zip", "2013-03-16"}, {"datfil12.zip", "1994-06-14"}, {"delage32.zip", "2004-02-19"},
+      {"find23.zip", "2001-07-15"},   {"grade13.zip", "1996-11-15"},  {"grade15.zip", "1999-12-23"},
+      {"inifil11.zip", "2002-11-17"}, {"ion2bbs.zip", "1998-12-19"},  {"julian2.zip", "1994-11-20"},
+      {"kbsetup.zip", "1990-12-13"},  {"key-fa_2.zip", "1994-09-19"}, {"m.zip", "1994-01-23"},
+      {"mfd12.zip", "2002-12-03"},    {"mute100.zip", "1995-11-04"},  {"neardate.zip", "1993-11-27"},
+      {"netcpmv.zip", "2001-09-21"},  {"patchcrt.zip", "2003-02-22"}, {"popsmt04.zip", "2005-01-16"},
+      {"pslc100.zip", "1995-11-07"},  {"renfl100.zip", "1996-09-17"}, {"speed.zip", "1994-09-13"},
+      {"sweep162.zip", "1990-09-18"}, {"timerun3.zip", "1989-09-23"}, {"tnport03.zip", "2005-07-03"},
+      {"tofix15.zip", "1999-12-23"},  {"uniq.zip", "1993-03-04"},     {"varget12.zip", "2003-02-17"},
+      {"wait4_d.zip", "1998-01-04"},  {"wclip20.zip", "1999-05-16"},  {"wi.zip", "2000-04-20"},
+      {"winconfg.zip", "1992-12-12"}, {"ycom10.zip", "1995-03-12"},   {"ynprompt.zip", "1994-09-14"},
+      {"zip221.zip", "2002-12-03"}};
   ArchiveReader reader(installed_tools());
-  std::size_t archives = 0;
+  std::set<std::string> read;
   for (const auto& entry : std::filesystem::directory_iterator(realdata_path("area-bfds"))) {
     if (entry.path().extension() != ".zip" && entry.path().extension() != ".ZIP") continue;
     SCOPED_TRACE(entry.path().string());
-    ++archives;
+    const std::string name = entry.path().filename().string();
+    read.insert(name);
     const ArchiveContents contents = reader.read(entry.path().string(), true);
     EXPECT_EQ(contents.outcome, Outcome::found) << contents.reason;
     EXPECT_FALSE(contents.description.empty());
-    EXPECT_TRUE(contents.newest_date.has_value());
+    const auto expected = newest.find(name);
+    ASSERT_NE(expected, newest.end());
+    EXPECT_EQ(contents.newest_date, expected->second);
   }
-  EXPECT_EQ(archives, 40u);
+  EXPECT_EQ(read.size(), newest.size());
   // The one stored "shrunk" (PKZIP 1.x), which the library cannot unpack.
   const ArchiveContents tnport = reader.read(realdata_path("area-bfds/tnport03.zip"));
   EXPECT_EQ(tnport.description.substr(0, 43), "TNPORT - TelNet Interface for DOS - jul2005");

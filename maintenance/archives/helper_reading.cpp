@@ -104,7 +104,7 @@ ArchiveContents read_with_helpers(const ArchiveTools& tools, int fd, bool want_d
     if (every.complete) {
       MemberSurvey dates;
       for (const ListedMember& member : every.members) {
-        if (member.regular && member.date) dates.add_date(*member.date);
+        if (member.regular && member.date) dates.add_date(member.name, *member.date);
       }
       contents.newest_date = dates.newest_date();
       diz_index = diz_index_of(every);

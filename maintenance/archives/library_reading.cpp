@@ -148,10 +148,10 @@ LibraryReading read_with_library(int fd, bool want_date, std::chrono::steady_clo
       return result;
     }
     const bool regular = archive_entry_filetype(entry) == AE_IFREG;
-    if (regular && want_date && archive_entry_mtime_is_set(entry)) {
-      survey.add_date(local_date(archive_entry_mtime(entry)));
-    }
     const char* name = archive_entry_pathname(entry);
+    if (regular && want_date && archive_entry_mtime_is_set(entry)) {
+      survey.add_date(name != nullptr ? name : "", local_date(archive_entry_mtime(entry)));
+    }
     if (name == nullptr || !survey.prefers(name, regular)) continue;
 
     result.diz_name = name;
