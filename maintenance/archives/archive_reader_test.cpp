@@ -303,20 +303,58 @@ TEST(ArchiveReader, EveryArchiveOfARealAreaGivesItsFileIdDizAndTheDateOfItsOwnFi
   EXPECT_EQ(tnport.description.substr(0, 43), "TNPORT - TelNet Interface for DOS - jul2005");
 }
 
-TEST(ArchiveReader, TheFileIdDizNearestTheRoot) {
-  const std::vector<std::pair<std::string, std::string>> members = {
-      {"BATS/FILE_ID.DIZ", "deeper"}, {"A/B/file_id.diz", "two down"}, {"README", "x"}, {"File_Id.Diz", "root"},
-      {"MY_FILE_ID.DIZ", "no"}};
+/// The beginning of a detached PGP signature (a version 3 signature packet), which
+/// signing tools have stored as SIG/FILE_ID.DIZ.
+std::string pgp_signature() {
+  return std::string("\x89\x01\x15\x03\x05\x00\x35\x2e\x8c\x41\x96\x1d\x4b\x2e\x7a\x4d\x01\x01\x9a\x0c", 20) +
+         std::string(120, '\xA5');
+}
+
+TEST(ArchiveReader, OnlyTheFileIdDizAtTheRootDescribesTheArchive) {
+  // One deeper in belongs to what lies there, whatever it holds: a program's own, or a
+  // signature named so.
+  struct Case {
+    const char* what;
+    std::vector<Member> members;
+    std::optional<std::string> described;  ///< nullopt: the archive has no FILE_ID.DIZ
+  };
+  const std::vector<Case> cases = {
+      {"the first at the root, after deeper ones",
+       {{"BATS/FILE_ID.DIZ", "deeper", kDizTime}, {"A/B/file_id.diz", "two down", kDizTime},
+        {"README", "x", kReadmeTime}, {"File_Id.Diz", "root", kDizTime}, {"MY_FILE_ID.DIZ", "no", kDizTime}},
+       "root"},
+      {"none at the root",
+       {{"SIG/FILE_ID.DIZ", pgp_signature(), kDizTime}, {"PROGRAM/FILE_ID.DIZ", "its own", kDizTime},
+        {"README", "x", kReadmeTime}},
+       std::nullopt},
+  };
   TempDir dir;
-  ArchiveReader reader(installed_tools());
-  for (ArchiveKind kind : {ArchiveKind::zip, ArchiveKind::tar_gz, ArchiveKind::seven_zip}) {
-    const std::string path = dir / "nested.bin";
-    write_archive(path, kind, members);
-    EXPECT_EQ(reader.read(path).description, "root");
-    write_archive(path, kind, {members[0], members[1], members[2], members[4]});
-    EXPECT_EQ(reader.read(path).description, "deeper");
-    write_archive(path, kind, {members[2], members[4]});
-    EXPECT_EQ(reader.read(path).outcome, Outcome::none);
+  ArchiveTools tools = installed_tools();
+  ArchiveReader reader(tools);
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::pair<std::string, std::string>> members;
+    for (const Member& member : c.members) members.emplace_back(member.path, member.content);
+    std::vector<std::string> paths;
+    for (ArchiveKind kind : {ArchiveKind::zip, ArchiveKind::tar_gz, ArchiveKind::seven_zip}) {
+      paths.push_back(dir / ("library" + std::to_string(++made) + ".bin"));
+      write_archive(paths.back(), kind, members);
+    }
+    // ARJ and the ZIP again through the helpers.
+    const Archiver& arj = archivers()[1];
+    paths.push_back(make_archive(arj, dir, "H" + std::to_string(++made) + ".ARJ", c.members));
+    for (const std::string& path : paths) {
+      for (bool want_date : {false, true}) {
+        SCOPED_TRACE(path + (want_date ? " with its date" : ""));
+        const ArchiveContents contents = reader.read(path, want_date);
+        EXPECT_EQ(contents.outcome, c.described ? Outcome::found : Outcome::none) << contents.reason;
+        EXPECT_EQ(contents.description, c.described.value_or(""));
+      }
+    }
+    const ArchiveContents helped = read_with_helpers(tools, opened(paths[0]).get(), true, deadline_of(tools));
+    EXPECT_EQ(helped.outcome, c.described ? Outcome::found : Outcome::none) << helped.reason;
+    EXPECT_EQ(helped.description, c.described.value_or(""));
   }
 }
 
@@ -502,30 +540,38 @@ std::string lines_of(const std::string& line, int count) {
 TEST(ArchiveReader, NoMemberNameReachesAHelperAsAnOptionOrAPattern) {
   // ZIP archives of Deflate64, which the library cannot unpack: unzip or unar unpacks
   // the FILE_ID.DIZ. Their members are renamed in the archive's bytes (same length).
+  // A FILE_ID.DIZ deeper in describes no archive, but unzip is still never given a
+  // member's name that it would take for an option or a pattern.
   struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::string>> members;  ///< name on disk, content
     std::vector<std::pair<std::string, std::string>> renamed;  ///< in the archive: from, to
-    std::string diz;
+    std::string member;  ///< the member named like a FILE_ID.DIZ, as the archive names it
+    bool at_root;
   };
+  // Of one length, so that only its name tells the right member from the wrong one.
   const std::string diz = lines_of("the real diz", 40);
-  const std::string other = lines_of("another member", 40);
+  const std::string other = lines_of("another memb", 40);
   const std::vector<Case> cases = {
       {"a name that unzip takes for its option -d",
        {{"xd/FILE_ID.DIZ", diz}, {"OTHER.TXT", other}},
        {{"xd/FILE_ID.DIZ", "-d/FILE_ID.DIZ"}},
-       diz},
+       "-d/FILE_ID.DIZ",
+       false},
       {"two members of one name, which unzip unpacks both",
        {{"FILE_ID.DIY", diz}, {"FILE_ID.DIZ", other}},
        {{"FILE_ID.DIY", "FILE_ID.DIZ"}},
-       diz},
+       "FILE_ID.DIZ",
+       true},
       {"a name that unzip takes for a pattern",
        {{"[x]/FILE_ID.DIZ", diz}, {"x/FILE_ID.DIZ", other}},
        {},
-       diz},
+       "[x]/FILE_ID.DIZ",
+       false},
   };
   TempDir dir;
-  ArchiveReader reader(installed_tools());
+  const ArchiveTools tools = installed_tools();
+  ArchiveReader reader(tools);
   int made = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -545,11 +591,21 @@ TEST(ArchiveReader, NoMemberNameReachesAHelperAsAnOptionOrAPattern) {
       }
     }
     write_bytes(dir / "D64.ZIP", bytes);
-    // The library lists it, and cannot unpack it: the helpers must.
-    EXPECT_EQ(ArchiveReader(no_helpers()).read(dir / "D64.ZIP").outcome, Outcome::needs_unar);
-    const ArchiveContents contents = reader.read(dir / "D64.ZIP");
-    EXPECT_EQ(contents.outcome, Outcome::found) << contents.reason;
-    EXPECT_EQ(contents.description, normalise_description(c.diz));
+    const std::optional<ArchiveContents> unzipped = unpack_with_unzip(
+        tools, opened(dir / "D64.ZIP").get(), c.member, static_cast<std::int64_t>(diz.size()), deadline_of(tools));
+    if (c.at_root) {
+      // The library lists it, and cannot unpack it: the helpers must.
+      EXPECT_EQ(ArchiveReader(no_helpers()).read(dir / "D64.ZIP").outcome, Outcome::needs_unar);
+      const ArchiveContents contents = reader.read(dir / "D64.ZIP");
+      EXPECT_EQ(contents.outcome, Outcome::found) << contents.reason;
+      EXPECT_EQ(contents.description, normalise_description(diz));
+    } else {
+      EXPECT_FALSE(unzipped) << unzipped->description;
+      EXPECT_EQ(reader.read(dir / "D64.ZIP").outcome, Outcome::none);
+    }
+    if (unzipped) {
+      EXPECT_EQ(unzipped->description, normalise_description(diz));
+    }
   }
 }
 

@@ -83,11 +83,10 @@ std::optional<ArchiveContents> listing_failure(const HelperRun& listed, const Ls
 /// The index of the FILE_ID.DIZ among the members listed, if one is there.
 std::optional<std::size_t> diz_index_of(const LsarListing& listing) {
   MemberSurvey survey;
-  std::optional<std::size_t> index;
   for (const ListedMember& member : listing.members) {
-    if (survey.prefers(member.name, member.regular)) index = member.index;
+    if (survey.takes_as_diz(member.name, member.regular)) return member.index;
   }
-  return index;
+  return std::nullopt;
 }
 
 }  // namespace

@@ -42,11 +42,9 @@ bool is_added_description(std::string_view path) {
   return equal_ignoring_ascii_case(last, "FILE_ID.DIZ") || equal_ignoring_ascii_case(last, "DESC.SDI");
 }
 
-bool MemberSurvey::prefers(std::string_view name, bool regular) {
-  if (!regular) return false;
-  const int depth = file_id_diz_depth(name);
-  if (depth < 0 || (best_depth_ >= 0 && depth >= best_depth_)) return false;
-  best_depth_ = depth;
+bool MemberSurvey::takes_as_diz(std::string_view name, bool regular) {
+  if (!regular || has_diz_ || file_id_diz_depth(name) != 0) return false;
+  has_diz_ = true;
   return true;
 }
 
