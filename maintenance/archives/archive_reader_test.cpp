@@ -358,6 +358,33 @@ TEST(ArchiveReader, OnlyTheFileIdDizAtTheRootDescribesTheArchive) {
   }
 }
 
+TEST(ArchiveReader, AFileIdDizThatIsNotTextIsRefused) {
+  // A signature stored as the FILE_ID.DIZ, through the library and the helpers alike;
+  // the archive is still dated by its files.
+  const std::vector<Member> members = {{"FILE_ID.DIZ", pgp_signature(), kDizTime}, {"README.TXT", "x", kReadmeTime}};
+  TempDir dir;
+  const ArchiveTools tools = installed_tools();
+  ArchiveReader reader(tools);
+  std::vector<std::string> paths;
+  for (const Archiver& archiver : archivers()) {
+    paths.push_back(make_archive(archiver, dir, "S" + archiver.archive, members));
+  }
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    const ArchiveContents contents = reader.read(path, true);
+    EXPECT_EQ(contents.outcome, Outcome::not_text) << contents.reason;
+    EXPECT_EQ(contents.reason, "it holds NUL bytes");
+    EXPECT_EQ(contents.description, "");
+    EXPECT_EQ(contents.newest_date, local_day(kReadmeTime));
+  }
+  const ArchiveContents helped = read_with_helpers(tools, opened(paths[0]).get(), false, deadline_of(tools));
+  EXPECT_EQ(helped.outcome, Outcome::not_text) << helped.reason;
+  const std::optional<ArchiveContents> unzipped = unpack_with_unzip(
+      tools, opened(paths[0]).get(), "FILE_ID.DIZ", static_cast<std::int64_t>(pgp_signature().size()), deadline_of(tools));
+  ASSERT_TRUE(unzipped);
+  EXPECT_EQ(unzipped->outcome, Outcome::not_text);
+}
+
 TEST(ArchiveReader, DamagedArchivesAndFilesThatAreNone) {
   TempDir dir;
   ArchiveReader reader(installed_tools());
