@@ -417,6 +417,66 @@ TEST(ArchiveReader, DamagedArchivesAndFilesThatAreNone) {
   EXPECT_EQ(reader.read(dir / "MISSING.ZIP").outcome, Outcome::broken_archive);
 }
 
+/// The offset of the `n`th (from 0) local header of the ZIP `bytes`.
+std::size_t zip_local_header(const std::string& bytes, int n) {
+  std::size_t at = bytes.find("PK\x03\x04");
+  while (n-- > 0 && at != std::string::npos) at = bytes.find("PK\x03\x04", at + 4);
+  return at;
+}
+
+unsigned little_endian16(const std::string& bytes, std::size_t at) {
+  return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
+}
+
+TEST(ArchiveReader, AnArchiveThatTheLibraryRejectsGoesToTheHelpers) {
+  // A ZIP whose first extra field says it is one byte longer than the member's extra
+  // data: the library rejects it ("Extra data overflow"), lsar and unar read it whole.
+  TempDir dir;
+  Archiver zip_with_extra_fields = archivers()[0];
+  zip_with_extra_fields.command = {"zip", "-q"};
+  std::string bytes = read_bytes(make_archive(zip_with_extra_fields, dir, "X.ZIP",
+                                              {{"FILE_ID.DIZ", "Grand utilities\r\n", kDizTime},
+                                               {"README.TXT", "Read me.\r\n", kReadmeTime}}));
+  const std::size_t header = zip_local_header(bytes, 0);
+  ASSERT_NE(header, std::string::npos);
+  const unsigned name_size = little_endian16(bytes, header + 26);
+  const unsigned extra_size = little_endian16(bytes, header + 28);
+  ASSERT_GE(extra_size, 4u) << "zip wrote no extra field";
+  const std::size_t field = header + 30 + name_size;
+  const unsigned overflowing = extra_size - 4 + 1;
+  bytes[field + 2] = static_cast<char>(overflowing & 0xFF);
+  bytes[field + 3] = static_cast<char>(overflowing >> 8);
+  write_bytes(dir / "OVERFLOW.ZIP", bytes);
+
+  const ArchiveContents library_only = ArchiveReader(no_helpers()).read(dir / "OVERFLOW.ZIP", true);
+  EXPECT_EQ(library_only.outcome, Outcome::broken_archive);
+  EXPECT_NE(library_only.reason.find("Extra data overflow"), std::string::npos) << library_only.reason;
+  ArchiveReader reader(installed_tools());
+  const ArchiveContents helped = reader.read(dir / "OVERFLOW.ZIP", true);
+  EXPECT_EQ(helped.outcome, Outcome::found) << helped.reason;
+  EXPECT_EQ(helped.description, "Grand utilities");
+  EXPECT_EQ(helped.newest_date, local_day(kReadmeTime));
+
+  // What the helpers do not read whole stays damaged, for the library's reason: a ZIP
+  // cut after its first member, which lsar lists from the members' own headers, and
+  // one whose FILE_ID.DIZ's data is damaged, which unar unpacks to nothing and ends well.
+  const std::string whole = read_bytes(make_with(archivers()[0], dir));
+  const std::size_t second = zip_local_header(whole, 1);
+  ASSERT_NE(second, std::string::npos);
+  std::string damaged_data = whole;
+  const std::size_t diz_data = 30 + little_endian16(whole, 26) + little_endian16(whole, 28);
+  damaged_data.replace(diz_data, 40, std::string(40, '\x55'));
+  const std::pair<const char*, std::string> damaged[] = {{"CUT-AFTER-ONE.ZIP", whole.substr(0, second)},
+                                                         {"DAMAGED-DIZ.ZIP", damaged_data}};
+  for (const auto& [name, content] : damaged) {
+    SCOPED_TRACE(name);
+    write_bytes(dir / name, content);
+    const ArchiveContents contents = reader.read(dir / name, true);
+    EXPECT_EQ(contents.outcome, Outcome::broken_archive) << contents.reason;
+    EXPECT_EQ(contents.reason, ArchiveReader(no_helpers()).read(dir / name, true).reason);
+  }
+}
+
 TEST(ArchiveReader, AnIsoImageIsToldByItsMark) {
   // Its mark lies 32 KiB into it: a file named like an image without it goes to no reader.
   TempDir dir;

@@ -80,11 +80,11 @@ std::optional<ArchiveContents> listing_failure(const HelperRun& listed, const Ls
   return std::nullopt;
 }
 
-/// The index of the FILE_ID.DIZ among the members listed, if one is there.
-std::optional<std::size_t> diz_index_of(const LsarListing& listing) {
+/// The FILE_ID.DIZ among the members listed, if one is there.
+std::optional<ListedMember> diz_of(const LsarListing& listing) {
   MemberSurvey survey;
   for (const ListedMember& member : listing.members) {
-    if (survey.takes_as_diz(member.name, member.regular)) return member.index;
+    if (survey.takes_as_diz(member.name, member.regular)) return member;
   }
   return std::nullopt;
 }
@@ -93,7 +93,7 @@ std::optional<std::size_t> diz_index_of(const LsarListing& listing) {
 
 ArchiveContents read_with_helpers(const ArchiveTools& tools, int fd, bool want_date, Deadline deadline) {
   ArchiveContents contents;
-  std::optional<std::size_t> diz_index;
+  std::optional<ListedMember> diz;
   bool diz_listed = false;
   if (want_date) {
     // Every member, for the newest date and, when the listing is whole, the FILE_ID.DIZ.
@@ -106,7 +106,7 @@ ArchiveContents read_with_helpers(const ArchiveTools& tools, int fd, bool want_d
         if (member.regular && member.date) dates.add_date(member.name, *member.date);
       }
       contents.newest_date = dates.newest_date();
-      diz_index = diz_index_of(every);
+      diz = diz_of(every);
       diz_listed = true;
     }
   }
@@ -118,19 +118,25 @@ ArchiveContents read_with_helpers(const ArchiveTools& tools, int fd, bool want_d
         run_on(tools.lsar, {"-j", "-nr", kHandedFile, kFileIdDizPattern}, tools, fd, deadline);
     const LsarListing listing = parse_lsar_listing(listed.out);
     if (std::optional<ArchiveContents> failed = listing_failure(listed, listing, tools)) return *failed;
-    diz_index = diz_index_of(listing);
+    diz = diz_of(listing);
   }
-  if (!diz_index) {
+  if (!diz) {
     contents.outcome = Outcome::none;
     return contents;
   }
   const HelperRun unpacked =
-      run_on(tools.unar, {"-o", "-", "-q", "-nr", "-i", kHandedFile, std::to_string(*diz_index)}, tools, fd, deadline);
-  if (unpacked.succeeded() || unpacked.end == HelperRun::End::output_cut) {
-    set_description(contents, unpacked.out, unpacked.end == HelperRun::End::output_cut);
-  } else {
+      run_on(tools.unar, {"-o", "-", "-q", "-nr", "-i", kHandedFile, std::to_string(diz->index)}, tools, fd, deadline);
+  const bool cut = unpacked.end == HelperRun::End::output_cut;
+  if (!unpacked.succeeded() && !cut) {
     contents.outcome = Outcome::member_unusable;
     contents.reason = helper_failure("unar", unpacked, tools);
+  } else if (!cut && diz->size && static_cast<long long>(unpacked.out.size()) != *diz->size) {
+    // unar ends well when a member that it unpacks to its output fails to unpack.
+    contents.outcome = Outcome::member_unusable;
+    contents.reason = "unar: unpacked " + std::to_string(unpacked.out.size()) + " of its " +
+                      std::to_string(*diz->size) + " bytes";
+  } else {
+    set_description(contents, unpacked.out, cut);
   }
   return contents;
 }

@@ -194,6 +194,9 @@ bool read_member(JsonReader& json, ListedMember& member) {
     } else if (key == "XADIndex") {
       if (!json.integer(number)) return false;
       member.index = number < 0 ? 0 : static_cast<std::size_t>(number);
+    } else if (key == "XADFileSize") {
+      if (!json.integer(number)) return false;
+      if (number >= 0) member.size = number;
     } else if (key == "XADIsDirectory" || key == "XADIsLink" || key == "XADIsResourceFork") {
       if (!json.integer(number)) return false;
       if (number != 0) member.regular = false;

@@ -5,8 +5,9 @@
 //   - "lsarError" other than 0 says that the archive is damaged (what was listed before
 //     the damage is still given);
 //   - each object of "lsarContents" is a member: its "XADIndex" (what `unar -i` takes),
-//     "XADFileName" (UTF-8), whether it is a directory, link or resource fork, and the
-//     date of "XADLastModificationDate", whose form is "YYYY-MM-DD HH:MM:SS +ZZZZ".
+//     "XADFileName" (UTF-8), whether it is a directory, link or resource fork, its
+//     size "XADFileSize", and the date of "XADLastModificationDate", whose form is
+//     "YYYY-MM-DD HH:MM:SS +ZZZZ".
 // The text may be cut short (the helper's output is capped): the members whose objects
 // are complete are given, and `complete` is false.
 #include <cstddef>
@@ -19,6 +20,7 @@ struct ListedMember {
   std::size_t index = 0;
   std::string name;
   bool regular = true;              ///< not a directory, link or resource fork
+  std::optional<long long> size;    ///< "XADFileSize": its bytes unpacked
   std::optional<std::string> date;  ///< 'YYYY-MM-DD'
 };
 

@@ -58,7 +58,9 @@ TEST(LsarListing, MembersOfACompleteListing) {
   EXPECT_EQ(listing.members[0].index, 0u);
   EXPECT_TRUE(listing.members[0].regular);
   EXPECT_EQ(listing.members[0].date, "1994-05-06");
+  EXPECT_EQ(listing.members[0].size, 315);
   EXPECT_FALSE(listing.members[1].regular);
+  EXPECT_FALSE(listing.members[2].size);
   EXPECT_EQ(listing.members[2].name, "DOCS/R\xC3\x89SUM\xC3\x89 \"1\".TXT");
   EXPECT_EQ(listing.members[2].index, 2u);
   EXPECT_EQ(listing.members[2].date, "1995-10-10");
