@@ -231,6 +231,112 @@ TEST(ArchiveReader, AnArchiveIsDatedByItsOwnFilesNotByTheDescriptionsAddedToIt) 
   }
 }
 
+std::uint32_t crc32_of(std::string_view bytes) {
+  std::uint32_t crc = 0xFFFFFFFF;
+  for (const char c : bytes) {
+    crc ^= static_cast<unsigned char>(c);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+  }
+  return ~crc;
+}
+
+unsigned little_endian16(const std::string& bytes, std::size_t at) {
+  return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
+}
+
+std::uint32_t little_endian32(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+  return value;
+}
+
+void put_little_endian32(std::string& bytes, std::size_t at, std::uint32_t value) {
+  for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+/// The ARJ `bytes` (as arj on Linux makes it: its members' times are Unix times) as
+/// arj on DOS makes it: each member made on MS-DOS, its time the DOS date and time of
+/// the local wall clock.
+std::string as_made_on_dos(std::string bytes) {
+  bool main_header = true;
+  for (std::size_t at = 0; at + 4 <= bytes.size();) {
+    const std::size_t size = little_endian16(bytes, at + 2);
+    if (size == 0) break;
+    const std::size_t header = at + 4;
+    if (!main_header) {
+      bytes[header + 3] = 0;  // MS-DOS
+      const std::time_t unix_time = little_endian32(bytes, header + 8);
+      std::tm local{};
+      localtime_r(&unix_time, &local);
+      put_little_endian32(bytes, header + 8,
+                          static_cast<std::uint32_t>((local.tm_year - 80) << 25 | (local.tm_mon + 1) << 21 |
+                                                     local.tm_mday << 16 | local.tm_hour << 11 | local.tm_min << 5 |
+                                                     local.tm_sec / 2));
+      put_little_endian32(bytes, header + size, crc32_of(std::string_view(bytes).substr(header, size)));
+    }
+    const std::size_t after = header + size + 4 + 2;  // its CRC, and the end of its extended headers
+    at = main_header ? after : after + little_endian32(bytes, header + 12);
+    main_header = false;
+  }
+  return bytes;
+}
+
+TEST(ArchiveReader, TheHelpersDatesAreExactInEveryZone) {
+  // Members made half an hour after and before midnight, local time, under UTC and
+  // under a zone half a day east. lsar prints times in UTC: ARJ times made on Unix as
+  // the moments they are, and the DOS wall clocks of ARC, and of ARJ made on DOS, as
+  // they are written. Each is the member's local date.
+  const Archiver& arj = archivers()[1];
+  const Archiver& arc = archivers()[2];
+  for (const char* zone : {"UTC", "Pacific/Auckland"}) {
+    SCOPED_TRACE(zone);
+    const TimeZone in_zone(zone);
+    std::tm day{};
+    day.tm_year = 2001 - 1900;
+    day.tm_mon = 2;
+    day.tm_mday = 5;
+    day.tm_isdst = -1;
+    day.tm_min = 30;
+    const std::int64_t after_midnight = std::mktime(&day);
+    day.tm_hour = 23;
+    day.tm_isdst = -1;
+    const std::int64_t before_midnight = std::mktime(&day);
+    TempDir dir;
+    const ArchiveTools tools = installed_tools();
+    ArchiveReader reader(tools);
+    int made = 0;
+    for (const std::int64_t time : {after_midnight, before_midnight}) {
+      ASSERT_EQ(local_day(time), "2001-03-05");
+      const std::vector<Member> members = {{"FILE_ID.DIZ", "Dated", time - 3600}, {"README.TXT", "x", time}};
+      const std::string number = std::to_string(++made);
+      const std::string arj_path = make_archive(arj, dir, "U" + number + ".ARJ", members);
+      const std::string dos_arj_path = dir / ("D" + number + ".ARJ");
+      write_bytes(dos_arj_path, as_made_on_dos(read_bytes(arj_path)));
+      const std::string arc_path = make_archive(arc, dir, "C" + number + ".ARC", members);
+      for (const std::string& path : {arj_path, dos_arj_path, arc_path}) {
+        SCOPED_TRACE(path);
+        const ArchiveContents contents = reader.read(path, true);
+        EXPECT_EQ(contents.outcome, Outcome::found) << contents.reason;
+        EXPECT_EQ(contents.newest_date, "2001-03-05");
+      }
+      // What the library reads, read by the helpers as well: a ZIP with and without
+      // the extended timestamp, LZH headers of DOS time and of Unix time.
+      const std::vector<std::pair<const char*, std::vector<std::string>>> others = {
+          {"Z.ZIP", {"zip", "-q"}}, {"X.ZIP", {"zip", "-q", "-X"}}, {"L1.LZH", {"jlha", "a1"}},
+          {"L2.LZH", {"jlha", "a2"}}};
+      for (const auto& [name, command] : others) {
+        SCOPED_TRACE(name);
+        Archiver archiver = archivers()[0];
+        archiver.command = command;
+        const std::string path = make_archive(archiver, dir, number + name, members);
+        const ArchiveContents helped = read_with_helpers(tools, opened(path).get(), true, deadline_of(tools));
+        EXPECT_EQ(helped.outcome, Outcome::found) << helped.reason;
+        EXPECT_EQ(helped.newest_date, "2001-03-05");
+      }
+    }
+  }
+}
+
 TEST(ArchiveReader, FormatsThatOnlyTheHelpersReadWithoutThem) {
   TempDir dir;
   ArchiveReader reader(no_helpers());
@@ -422,10 +528,6 @@ std::size_t zip_local_header(const std::string& bytes, int n) {
   std::size_t at = bytes.find("PK\x03\x04");
   while (n-- > 0 && at != std::string::npos) at = bytes.find("PK\x03\x04", at + 4);
   return at;
-}
-
-unsigned little_endian16(const std::string& bytes, std::size_t at) {
-  return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
 }
 
 TEST(ArchiveReader, AnArchiveThatTheLibraryRejectsGoesToTheHelpers) {

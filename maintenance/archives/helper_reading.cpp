@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "maintenance/archives/listed_dates.h"
 #include "maintenance/archives/lsar_listing.h"
 #include "maintenance/archives/member_survey.h"
 
@@ -12,6 +13,10 @@ using Outcome = ArchiveContents::Outcome;
 // lsar's pattern for the members whose name ends in FILE_ID.DIZ, in any case and in any
 // directory; member_survey.h then tells which of them is one.
 constexpr const char* kFileIdDizPattern = "*[Ff][Ii][Ll][Ee]_[Ii][Dd].[Dd][Ii][Zz]";
+
+// The zone that lsar (of GNUstep, which reads no TZ) prints its times in, whatever the
+// machine's zone: UTC has no summer time, so a wall clock comes out as it was stored.
+constexpr const char* kHelperZone = "GNUSTEP_TZ=UTC";
 
 /// The first line a helper wrote on its standard error, for a message.
 std::string first_line(const std::string& text) {
@@ -38,7 +43,7 @@ HelperLimits limits_until(const ArchiveTools& tools, Deadline deadline) {
 
 HelperRun run_on(const std::string& program, std::vector<std::string> arguments, const ArchiveTools& tools, int fd,
                  Deadline deadline) {
-  return run_helper(program, arguments, limits_until(tools, deadline), fd);
+  return run_helper(program, arguments, limits_until(tools, deadline), fd, {kHelperZone});
 }
 
 }  // namespace
@@ -103,7 +108,8 @@ ArchiveContents read_with_helpers(const ArchiveTools& tools, int fd, bool want_d
     if (every.complete) {
       MemberSurvey dates;
       for (const ListedMember& member : every.members) {
-        if (member.regular && member.date) dates.add_date(member.name, *member.date);
+        if (!member.regular) continue;
+        if (std::optional<std::string> date = listed_date(every.format, member)) dates.add_date(member.name, *date);
       }
       contents.newest_date = dates.newest_date();
       diz = diz_of(every);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -80,6 +81,24 @@ TempDir::~TempDir() {
   std::error_code ignored;
   std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
   std::filesystem::remove_all(path_, ignored);
+}
+
+TimeZone::TimeZone(const std::string& zone) {
+  if (const char* old = std::getenv("TZ")) {
+    had_zone_ = true;
+    old_zone_ = old;
+  }
+  setenv("TZ", zone.c_str(), 1);
+  tzset();
+}
+
+TimeZone::~TimeZone() {
+  if (had_zone_) {
+    setenv("TZ", old_zone_.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 std::string realdata_path(const std::string& relative) {
