@@ -43,10 +43,10 @@ constexpr auto kPatience = std::chrono::milliseconds(20);
 // How long a reader that is asked to end may take before it is killed.
 constexpr auto kEndingTime = std::chrono::seconds(2);
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kLimitMemory = false;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 constexpr bool kLimitMemory = false;
 #else
 constexpr bool kLimitMemory = true;

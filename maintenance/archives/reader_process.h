@@ -39,7 +39,9 @@ bool is_archive_reader(int argc, char** argv);
 int run_archive_reader(int argc, char** argv);
 
 /// Whether this build limits the readers' address space. A build with AddressSanitizer
-/// does not: the sanitizer's shadow takes more address space than any limit allows.
+/// does not: the sanitizer's shadow takes more address space than any limit allows;
+/// nor one with ThreadSanitizer, whose allocator ends the process at a failed
+/// allocation instead of failing it.
 bool readers_limit_memory();
 
 /// The readers of one import; read() may be called by several threads at once.
