@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,47 @@ TEST(TextReader, RefusesWhatCannotBeRead) {
     Failure reason = Failure::other;
     EXPECT_FALSE(TextReader::open(dir / "secret", &reason));
     EXPECT_EQ(reason, Failure::not_permitted);
+  }
+}
+
+// The link rule: a file reached through a symbolic link of anyone but the run's user
+// or root is one that cannot be opened, wherever the link stands on the path.
+TEST(TextReader, FollowsOnlyLinksOfTheRunsUserOrRoot) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  using Failure = TextReader::OpenFailure;
+  constexpr uid_t kOther = 65534;
+  test_files::TempDir dir;
+  dir.make_dir("private");
+  dir.make_file("private/secret.conf", "root only\n");
+  const auto link = [&dir](const std::string& target, const std::string& name, uid_t owner) {
+    ASSERT_EQ(symlink(target.c_str(), (dir / name).c_str()), 0) << name;
+    ASSERT_EQ(lchown((dir / name).c_str(), owner, owner), 0) << name;
+  };
+  link("private/secret.conf", "others.tpl", kOther);
+  link("private", "others-dir", kOther);
+  link("others.tpl", "roots-to-others.tpl", 0);
+  link("private/secret.conf", "roots.tpl", 0);
+  struct Opening {
+    std::string path;
+    std::optional<Failure> failure;  // none: it opens and reads the secret
+  };
+  const std::vector<Opening> openings = {
+      {dir / "others.tpl", Failure::refused_link},
+      {dir / "OTHERS.TPL", Failure::refused_link},  // after path translation
+      {dir / "others-dir/secret.conf", Failure::refused_link},
+      {dir / "roots-to-others.tpl", Failure::refused_link},
+      {dir / "roots.tpl", std::nullopt},
+      {dir / "private/secret.conf", std::nullopt},
+  };
+  for (const Opening& o : openings) {
+    Failure reason = Failure::other;
+    std::optional<TextReader> reader = TextReader::open(o.path, &reason);
+    EXPECT_EQ(reader.has_value(), !o.failure) << o.path;
+    if (o.failure) {
+      EXPECT_EQ(reason, *o.failure) << o.path;
+    } else if (reader) {
+      EXPECT_EQ(read_all(*reader), chars_of("root only\n")) << o.path;
+    }
   }
 }
 

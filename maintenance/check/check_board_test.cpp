@@ -76,12 +76,33 @@ struct Row {
   std::vector<std::string> findings = {};
   std::vector<std::string> summary = {};  // empty: not compared
   bool needs_permissions = false;         // root reads and writes whatever it likes
+  bool needs_root = false;                // only root can give a link to another user
 };
+
+/// A setup that plants a symbolic link `name` to `target` of another user (65534), as
+/// the board's own user may where the run reads and writes.
+std::function<void(const test_files::TempDir&)> others_link(const std::string& target, const std::string& name) {
+  return [target, name](const test_files::TempDir& dir) {
+    if (!std::filesystem::exists(dir / target)) dir.make_file(target, "root only\n");
+    ASSERT_EQ(symlink(target.c_str(), (dir / name).c_str()), 0) << name;
+    ASSERT_EQ(lchown((dir / name).c_str(), 65534, 65534), 0) << name;
+  };
+}
+
+/// A setup that moves the file `name` to NAME.real and puts another user's link to it
+/// in its place.
+std::function<void(const test_files::TempDir&)> behind_others_link(const std::string& name) {
+  return [name](const test_files::TempDir& dir) {
+    ASSERT_EQ(rename((dir / name).c_str(), (dir / name + ".real").c_str()), 0) << name;
+    others_link(name + ".real", name)(dir);
+  };
+}
 
 void run_rows(const std::vector<Row>& rows) {
   const std::filesystem::path previous = std::filesystem::current_path();
   for (const Row& row : rows) {
     if (row.needs_permissions && geteuid() == 0) continue;
+    if (row.needs_root && geteuid() != 0) continue;
     TempDir dir;
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
     dir.make_file("board.prm", row.settings);
@@ -258,6 +279,25 @@ TEST(CheckBoard, PathsOfTheSettings) {
                     "lists as a template",
                     "board.prm:9: error: WEBFOOTER ALL.TXT is the all-files list: the list generator copies it into "
                     "every web page as a template"}},
+      {.what = "template is another user's link",
+       .settings = appended(kSettings, "HEADER head.tpl"),
+       .setup = others_link("secret", "HEAD.TPL"),
+       .findings = {"board.prm:6: error: HEADER HEAD.TPL cannot be read: HEAD.TPL is a symbolic link of another user "
+                    "(uid 65534), not followed: the list generator prints \"can`t open file HEAD.TPL\" and leaves out "
+                    "the header"},
+       .needs_root = true},
+      {.what = "area file is another user's link",
+       .setup = behind_others_link("areas"),
+       .findings = {"board.prm:2: error: FILESCONFIG AREAS cannot be read: areas is a symbolic link of another user "
+                    "(uid 65534), not followed: the list generator stops with \"can't open area-file\""},
+       .summary = kNoList,
+       .needs_root = true},
+      {.what = "settings file is another user's link",
+       .setup = behind_others_link("board.prm"),
+       .findings = {"board.prm: error: cannot be read: board.prm is a symbolic link of another user (uid 65534), not "
+                    "followed: the list generator stops with \"can't open config-file\""},
+       .summary = kNoList,
+       .needs_root = true},
       {.what = "template with closing braces",
        .settings = appended(kSettings, "AREAHEADER head.tpl"),
        .setup = [](const TempDir& dir) {
@@ -303,6 +343,20 @@ TEST(CheckBoard, PathsOfTheSettings) {
        .settings = with_line(kSettings, 3, "ALLFILES base/filebase.db"),
        .findings = {"board.prm:3: error: ALLFILES BASE/FILEBASE.DB is the file base, which a list does not replace: the "
                     "list generator stops (\"can`t open file BASE/FILEBASE.DB\")"}},
+      {.what = "list is another user's link",
+       .setup = others_link("secret", "ALL.TXT"),
+       .findings = {"board.prm:3: error: ALLFILES ALL.TXT cannot be written: ALL.TXT is a symbolic link of another "
+                    "user (uid 65534), not followed: the list generator stops (\"can`t open file ALL.TXT\")"},
+       .needs_root = true},
+      {.what = "list's directory is another user's link",
+       .settings = with_line(kSettings, 4, "NEWFILES lists/new.txt"),
+       .setup = [](const test_files::TempDir& dir) {
+         dir.make_dir("private");
+         others_link("private", "lists")(dir);
+       },
+       .findings = {"board.prm:4: error: NEWFILES LISTS/NEW.TXT cannot be written: lists is a symbolic link of another "
+                    "user (uid 65534), not followed: the list generator stops (\"can`t open file LISTS/NEW.TXT\")"},
+       .needs_root = true},
       {.what = "a name that several entries match ignoring case",
        .settings = with_line(kSettings, 3, "ALLFILES lists/all.txt"),
        .setup = [](const TempDir& dir) {
@@ -339,6 +393,15 @@ TEST(CheckBoard, WebSite) {
        .setup = [](const TempDir& dir) { dir.make_file("www", "a file"); },
        .findings = {"board.prm:6: error: WEBFILES WWW is a regular file, not a directory: the list generator stops "
                     "with \"can't open web directory : WWW\""}},
+      {.what = "WEBFILES is another user's link",
+       .settings = web,
+       .setup = [](const test_files::TempDir& dir) {
+         dir.make_dir("othersite");
+         others_link("othersite", "www")(dir);
+       },
+       .findings = {"board.prm:6: error: WEBFILES WWW cannot be opened: www is a symbolic link of another user (uid "
+                    "65534), not followed: the list generator stops with \"can't open web directory : WWW\""},
+       .needs_root = true},
       {.what = "WEBFILES not writable",
        .settings = web,
        .setup = with_www([](const TempDir& dir) { ASSERT_EQ(chmod((dir / "www").c_str(), 0555), 0); }),

@@ -3,61 +3,51 @@
 // ignoring ASCII case as an import matches names ("a.zip" keeps "A.ZIP"), whatever the
 // entry now is: a file that cannot be looked at is not taken for gone. Every directory
 // must be readable, so that a mistyped or unmounted one empties nothing.
-#include "maintenance/commands/command_support.h"
+#include "maintenance/commands/base_change.h"
+#include "maintenance/commands/command_options.h"
 #include "maintenance/commands/commands.h"
 #include "maintenance/common/byte_text.h"
 #include "maintenance/common/case_folded_names.h"
 #include "maintenance/import/directory_listing.h"
-#include "maintenance/storage/writable_base.h"
 
-int run_prune(const CommandLine& line, Console& console) {
-  const Result<std::chrono::milliseconds> wait = wait_option(line);
-  if (!wait.ok()) return usage_error(console, "prune", wait.error());
+int run_prune(const CommandContext& command) {
+  const CommandLine& line = command.line;
   const Result<std::int64_t> area = parse_area(line.operands[1]);
-  if (!area.ok()) return usage_error(console, "prune", area.error());
-  const bool dry_run = line.has("dry-run");
+  if (!area.ok()) return command.usage_error(area.error());
+  const bool dry_run = line.has(option::dry_run);
 
   CaseFoldedNames on_disk;
   for (std::size_t i = 2; i < line.operands.size(); ++i) {
     const Result<DirectoryListing> listing = list_directory(line.operands[i]);
-    if (!listing.ok()) return fail(console, listing.error() + "; nothing removed");
+    if (!listing.ok()) return command.fail_undone(listing.error(), "nothing removed");
     on_disk.reserve(on_disk.size() + listing.value().entries.size());
     for (const DirectoryEntry& entry : listing.value().entries) on_disk.add(entry.name);
   }
 
-  Result<WritableBase> base = WritableBase::open(
-      line.operands[0], dry_run ? WritableBase::Access::read_only : WritableBase::Access::read_write, wait.value());
-  if (!base.ok()) return fail(console, base.error());
-  std::unique_ptr<WriteTransaction> transaction;
-  if (!dry_run) {
-    Result<std::unique_ptr<WriteTransaction>> begun = WriteTransaction::begin(base.value());
-    if (!begun.ok()) return fail(console, begun.error() + "; nothing removed");
-    transaction = std::move(begun.value());
-  }
-  const Result<std::vector<NamedFile>> files = base.value().names_in_area(area.value());
-  if (!files.ok()) return fail(console, files.error() + "; nothing removed");
-
   std::vector<std::string> gone;
-  for (const NamedFile& file : files.value()) {
-    if (on_disk.contains(file.name)) continue;
-    if (transaction) {
-      if (Status removed = base.value().remove(file.id); !removed.ok()) {
-        return fail(console, removed.error() + "; nothing removed");
-      }
-    }
-    gone.push_back(file.name);
-  }
-  if (transaction) {
-    if (Status committed = transaction->commit(); !committed.ok()) {
-      return fail(console, committed.error() + "; nothing removed");
-    }
-  }
+  std::size_t kept = 0;
+  const int status = change_base(
+      command, {.undone = "nothing removed", .read_only = dry_run, .work = [&](WritableBase& base) -> ChangeStep {
+        const Result<std::vector<NamedFile>> files = base.names_in_area(area.value());
+        if (!files.ok()) return ChangeFailure{files.error()};
+        for (const NamedFile& file : files.value()) {
+          if (on_disk.contains(file.name)) {
+            ++kept;
+            continue;
+          }
+          if (!dry_run) {
+            if (ChangeStep removed = change_step(base.remove(file.id))) return removed;
+          }
+          gone.push_back(file.name);
+        }
+        return std::nullopt;
+      }});
+  if (status != kExitSuccess) return status;
 
   // Named once the change is stored: after a failure above nothing was removed.
   const std::string prefix = "area " + std::to_string(area.value()) + ": ";
   const std::string removed = dry_run ? " would be removed" : " removed";
-  for (const std::string& name : gone) console.result(prefix + printable(name) + removed);
-  console.result(prefix + std::to_string(gone.size()) + removed + ", " +
-                 std::to_string(files.value().size() - gone.size()) + " kept");
+  for (const std::string& name : gone) command.console.result(prefix + printable(name) + removed);
+  command.console.result(prefix + std::to_string(gone.size()) + removed + ", " + std::to_string(kept) + " kept");
   return kExitSuccess;
 }

@@ -73,9 +73,9 @@ bool is_left_out(std::string_view name, const GatherOptions& options);
 /// The regular files of `directory` (description files left out), those that FILES.BBS
 /// lists first in its order, the others in name order. A FILES.BBS entry without its
 /// file is a warning and counts as skipped, and so is a symbolic link that the link
-/// rule does not follow (link_rule.h). A directory or description file that cannot be
-/// read is a failure, and so is a broken archive when `options.strict`, and a stop
-/// signal (stop_signals.h).
+/// rule does not follow (platform/safe_path_walk.h). A directory or description file
+/// that cannot be read is a failure, and so is a broken archive when `options.strict`,
+/// and a stop signal (stop_signals.h).
 Result<std::vector<ImportFile>> gather_directory(const std::string& directory, const GatherOptions& options,
                                                  Console& console, ImportCounts& counts);
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -68,6 +69,24 @@ int wait_for(pid_t pid) {
 }  // namespace
 
 std::string filebase_binary() { return FILEBASE_BINARY; }
+
+TimeZone::TimeZone(const std::string& zone) {
+  if (const char* old = std::getenv("TZ")) {
+    had_zone_ = true;
+    old_zone_ = old;
+  }
+  setenv("TZ", zone.c_str(), 1);
+  tzset();
+}
+
+TimeZone::~TimeZone() {
+  if (had_zone_) {
+    setenv("TZ", old_zone_.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+}
 
 std::string realdata_path(const std::string& relative) {
   const char* root = std::getenv("ZENTROVA_SOURCE_DIR");

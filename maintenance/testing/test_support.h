@@ -18,6 +18,19 @@ struct sqlite3;
 
 using test_files::TempDir;
 
+/// TZ set (and read afresh) for the life of the object, then put back.
+class TimeZone {
+ public:
+  explicit TimeZone(const std::string& zone);
+  TimeZone(const TimeZone&) = delete;
+  TimeZone& operator=(const TimeZone&) = delete;
+  ~TimeZone();
+
+ private:
+  bool had_zone_ = false;
+  std::string old_zone_;
+};
+
 /// The real data files shared by the project's tests (read only).
 std::string realdata_path(const std::string& relative);
 std::string read_bytes(const std::string& path);
