@@ -49,45 +49,22 @@ void append_percent_encoded(std::string& out, std::string_view value) {
 }
 
 std::optional<LinkTemplate> LinkTemplate::parse(std::string_view text, CodePage page) {
+  std::optional<std::vector<WebLinkPiece>> pieces = parse_web_link(text);
+  if (!pieces) return std::nullopt;
   LinkTemplate result;
-  std::string literal;  // the template's own bytes since the last placeholder
-  bool has_file_name = false;
-  const auto end_literal = [&] {
-    if (literal.empty()) return;
-    result.pieces_.push_back({Kind::text, html_text(literal, page)});
-    literal.clear();
-  };
-  for (std::size_t pos = 0; pos < text.size(); ++pos) {
-    const char c = text[pos];
-    if (c != '{' || pos + 1 == text.size()) {
-      literal += c;
-      continue;
-    }
-    Kind kind = Kind::text;
-    switch (text[pos + 1]) {
-      case '{': literal += '{'; ++pos; continue;
-      case 'A': case 'a': kind = Kind::area_number; break;
-      case 'B': case 'b': kind = Kind::area_name; break;
-      case 'P': case 'p': kind = Kind::directory; break;
-      case 'F': case 'f': kind = Kind::file_name; break;
-      default: literal += c; continue;
-    }
-    end_literal();
-    result.pieces_.push_back({kind, {}});
-    has_file_name = has_file_name || kind == Kind::file_name;
-    result.uses_directory_ = result.uses_directory_ || kind == Kind::directory;
-    ++pos;  // the letter
-    if (pos + 1 < text.size() && text[pos + 1] == '}') ++pos;
+  result.pieces_ = std::move(*pieces);
+  for (WebLinkPiece& piece : result.pieces_) {
+    if (piece.kind == WebLinkPiece::Kind::text) piece.text = html_text(piece.text, page);
+    result.uses_directory_ = result.uses_directory_ || piece.kind == WebLinkPiece::Kind::directory;
   }
-  end_literal();
-  if (!has_file_name) return std::nullopt;
   return result;
 }
 
 bool LinkTemplate::append_url(std::string& out, const LinkValues& values) const {
   const std::size_t start = out.size();
   bool drop_slash = false;  // after an empty directory
-  for (const Piece& piece : pieces_) {
+  using Kind = WebLinkPiece::Kind;
+  for (const WebLinkPiece& piece : pieces_) {
     const bool after_empty_directory = drop_slash;
     drop_slash = false;
     switch (piece.kind) {

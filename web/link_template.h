@@ -1,12 +1,8 @@
 #pragma once
-// The WEBLINK template: the address of each file's download, made of the area's number
-// and name, the file's directory below the area's import root and its name.
-//
-// Rule: "{" and a letter A, B, P or F (either case) is a placeholder, its closing brace
-// taken with it when one follows: A the area's number, B the area's name, P the file's
-// directory, F the file's name, each whole and unpadded. "{{" writes one brace; any
-// other "{" stays as written. A directory that is empty (a file at the top of the
-// import root) gives nothing, and a "/" right after its placeholder is dropped with it.
+// The WEBLINK template filled for each file: the address of its download. Its
+// placeholders are read by config/web_link.h; here each is filled with its value,
+// whole and unpadded. A directory that is empty (a file at the top of the import root)
+// gives nothing, and a "/" right after its placeholder is dropped with it.
 // Every byte of a value that is not unreserved in a URL (A-Z a-z 0-9 - . _ ~) is
 // percent-encoded as stored, so that a server that keeps the files under their stored
 // names finds them; in a directory each name is encoded and the "/" between them kept.
@@ -19,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/web_link.h"
 #include "web/code_page.h"
 
 namespace web {
@@ -45,12 +42,7 @@ class LinkTemplate {
   bool append_url(std::string& out, const LinkValues& values) const;
 
  private:
-  enum class Kind : std::uint8_t { text, area_number, area_name, directory, file_name };
-  struct Piece {
-    Kind kind = Kind::text;
-    std::string text;  // of a text piece: HTML attribute text
-  };
-  std::vector<Piece> pieces_;
+  std::vector<WebLinkPiece> pieces_;  // the text of a text piece as HTML attribute text
   bool uses_directory_ = false;
 };
 

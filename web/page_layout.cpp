@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "config/web_page_names.h"
 #include "filebase/date_packing.h"
 
 #include "web/html_text.h"

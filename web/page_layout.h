@@ -21,7 +21,6 @@
 #include "lists/area_walk.h"
 #include "platform/local_time.h"
 #include "web/code_page.h"
-#include "web/paging.h"
 
 namespace web {
 

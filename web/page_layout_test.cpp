@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "config/web_page_names.h"
 #include "web/size_text.h"
 
 namespace web {

@@ -24,12 +24,6 @@ std::uint32_t hash_of(std::string_view word) {
 
 }  // namespace
 
-std::string index_script_name(std::string_view page_name) {
-  std::string_view stem = page_name;
-  if (stem.ends_with(".html")) stem.remove_suffix(5);
-  return "search-" + std::string(stem) + ".js";
-}
-
 void PageIndex::grow() {
   slots_.assign(std::max<std::size_t>(1024, slots_.size() * 2), 0);
   const std::size_t mask = slots_.size() - 1;

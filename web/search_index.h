@@ -1,6 +1,6 @@
 #pragma once
 // The search index of one page of files: a script of its own beside the page,
-// "search-<page>.js" (search-area-3-2.js for area-3-2.html), which the search page
+// "search-<page>.js" (search-area-3-2.js for area-3-2.html, config/web_page_names.h), which the search page
 // loads when it is opened (search_page.h). It is made of pieces, each a call
 //   addIndex("<page>", <first>, "<names>", "<words>");
 // for the page's rows from row <first> (counted from 0) on:
@@ -28,9 +28,6 @@ namespace web {
 
 inline constexpr std::string_view kLastDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
 inline constexpr std::string_view kMoreDigits = "WXYZabcdefghijklmnopqrstuvwxyz_$";
-
-/// "search-<page without .html>.js": the name of the index script of `page_name`.
-std::string index_script_name(std::string_view page_name);
 
 class PageIndex {
  public:

@@ -29,7 +29,6 @@ TEST(SearchIndex, NamesAndDescriptionWordsWithTheirRows) {
   index.add("ONE.ZIP", "");
   index.write_piece(out, "p.html");
   EXPECT_EQ(out, "addIndex(\"p.html\",0,\"TWO\\nLINES.ZIP\\x01ONE.ZIP\",\"\");\n");
-  EXPECT_EQ(index_script_name("area-3-2.html"), "search-area-3-2.js");
 }
 
 TEST(SearchIndex, RowNumbersAsDistancesInBase32) {

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "config/web_page_names.h"
 #include "lists/expand_template.h"
 #include "lists/list_state.h"
 #include "platform/staged_pages.h"
@@ -25,8 +26,6 @@
 namespace web {
 namespace {
 
-constexpr const char* kIndexPage = "index.html";
-constexpr const char* kSearchPage = "search.html";
 constexpr std::size_t kSpoolMemory = 256 * 1024;  // rows held in memory before they go to a scratch file
 // A piece of a page's search index ends at so many words, or rows of words.
 constexpr std::size_t kIndexPieceWords = 4096;
@@ -475,7 +474,7 @@ struct WebSite::Impl {
   }
 
   void write_index() {
-    PageWriter index(pages, kIndexPage);
+    PageWriter index(pages, kIndexPageName);
     std::string out;
     append_page_start(out, style.title("File areas"), style.top(nullptr));
     if (!header_art.empty()) append_art(out, header_art, style.code_page);
@@ -498,7 +497,7 @@ struct WebSite::Impl {
   }
 
   void write_search_page() {
-    PageWriter search(pages, kSearchPage);
+    PageWriter search(pages, kSearchPageName);
     std::string out;
     append_page_start(out, style.title("Search"), style.top(nullptr));
     append_page_heading(out, "Search", style.board);

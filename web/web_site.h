@@ -5,11 +5,12 @@
 //                       have files with their counts (and counts of new files) and
 //                       sizes, and the sum;
 //   area-<n>.html       the pages of each listed area that has files, its files in
-//   area-<n>-2.html...  the order of the base, at most WEBPAGEFILES a page
-//                       (paging.h), the files newer than the new-files cut-off marked;
+//   area-<n>-2.html...  the order of the base, at most WEBPAGEFILES a page, the files
+//                       newer than the new-files cut-off marked;
 //   new.html, new-2...  the files newer than the new-files cut-off, grouped by area;
 //   search.html         the search of the whole board (search_page.h), with an index
 //   search-<page>.js    script beside each area page (search_index.h).
+// (The pages' names are config/web_page_names.h's, which `filebase check` reads too.)
 // Only index.html and new.html show the run's time and the cut-off, so
 // that every other page stays the same while its files do. The site is built in a
 // staging directory and replaces the previous one only when it is complete

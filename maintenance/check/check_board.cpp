@@ -4,6 +4,7 @@
 #include <climits>
 #include <optional>
 
+#include "config/web_page_names.h"
 #include "filebase/file_base_access.h"
 #include "filebase/fsys.h"
 #include "lists/new_files_cutoff.h"
@@ -15,8 +16,6 @@
 #include "maintenance/check/path_findings.h"
 #include "maintenance/check/settings_findings.h"
 #include "platform/text_reader.h"
-#include "web/paging.h"
-#include "web/search_index.h"
 
 namespace {
 
@@ -37,19 +36,19 @@ std::string without_files(const ListSummary& summary) {
 /// number once), their pages and the pages' search indexes.
 std::vector<std::string> web_page_names(const RunSettings& settings, const ListSummary& every_file,
                                         std::int64_t new_files) {
-  const std::size_t per_page = web::parse_page_files(settings.web_page_files).value_or(web::kDefaultPageFiles);
-  std::vector<std::string> names = {"index.html", "search.html"};
-  for (std::size_t page = 1; page <= web::page_count(new_files, per_page); ++page) {
-    names.push_back(web::new_page_name(page));
+  const std::size_t per_page = parse_page_files(settings.web_page_files).value_or(kDefaultPageFiles);
+  std::vector<std::string> names = {kIndexPageName, kSearchPageName};
+  for (std::size_t page = 1; page <= page_count(new_files, per_page); ++page) {
+    names.push_back(new_page_name(page));
   }
   std::vector<std::int32_t> numbers;
   for (std::size_t i = 0; i < every_file.listed_with_files.size(); ++i) {
     const std::int32_t number = every_file.listed_with_files[i]->number;
     if (std::find(numbers.begin(), numbers.end(), number) != numbers.end()) continue;
     numbers.push_back(number);
-    for (std::size_t page = 1; page <= web::page_count(every_file.listed_file_counts[i], per_page); ++page) {
-      names.push_back(web::area_page_name(number, page));
-      names.push_back(web::index_script_name(web::area_page_name(number, page)));
+    for (std::size_t page = 1; page <= page_count(every_file.listed_file_counts[i], per_page); ++page) {
+      names.push_back(area_page_name(number, page));
+      names.push_back(index_script_name(area_page_name(number, page)));
     }
   }
   return names;
@@ -140,7 +139,7 @@ BoardCheck check_board(const std::string& settings_file, std::int64_t now, std::
     wait -= survey.waited;  // one wait for the survey and the summary together
     base_ok = check_file_base(reading, survey, check.findings);
   }
-  std::vector<std::string> web_pages = {"index.html", "new.html", "search.html"};
+  std::vector<std::string> web_pages = {kIndexPageName, new_page_name(1), kSearchPageName};
   if (reading.settings_ok && reading.area_file_ok && base_ok) {
     summarize(reading, now, wait, check, web_pages);
   } else {

@@ -19,10 +19,10 @@
 #include "codepage/code_page.h"
 #include "config/area_file.h"
 #include "config/keyword_line.h"
+#include "config/web_link.h"
+#include "config/web_page_names.h"
 #include "lists/new_files_cutoff.h"
 #include "platform/path_resolver.h"
-#include "web/link_template.h"
-#include "web/paging.h"
 
 namespace {
 
@@ -145,13 +145,13 @@ void check_web_paging_and_links(const BoardReading& reading, Findings& findings)
   if (link_line != 0 && settings.web_link.empty()) {
     findings.push_back({reading.settings_file, link_line, Severity::warning,
                         "WEBLINK without a template: the file names on the web pages are not linked"});
-  } else if (!settings.web_link.empty() && !web::LinkTemplate::parse(settings.web_link, codepage::CodePage::cp437)) {
+  } else if (!settings.web_link.empty() && !parse_web_link(settings.web_link)) {
     findings.push_back({reading.settings_file, link_line, Severity::error,
                         "WEBLINK " + quoted(settings.web_link) +
                             " has no {F}, the file's name, so it makes no file's address: the list generator stops "
                             "with \"no {F} in WEBLINK : " + settings.web_link + "\""});
   }
-  if (!settings.web_page_files.empty() && !web::parse_page_files(settings.web_page_files)) {
+  if (!settings.web_page_files.empty() && !parse_page_files(settings.web_page_files)) {
     findings.push_back({reading.settings_file, reading.line_of("WEBPAGEFILES"), Severity::error,
                         "WEBPAGEFILES " + settings.web_page_files +
                             " is not a number of at least 1: the list generator stops with \"WEBPAGEFILES is not a "
