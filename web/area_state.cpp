@@ -1,10 +1,13 @@
 // The digest: two 64-bit lanes over the bytes, sixteen at a time (eight a lane, each
 // crossed with the other lane), each multiplied and rotated with constants of its own,
-// mixed with the length at the end. It is no
-// cryptographic hash; it tells one area's state from another's.
+// mixed with the length at the end; the words are read least significant byte first,
+// so that a state is the same on every machine. It is no cryptographic hash; it tells
+// one area's state from another's.
 #include "web/area_state.h"
 
 #include <cstring>
+
+#include "web/byte_order.h"
 
 namespace web {
 namespace {
@@ -42,24 +45,22 @@ void AreaState::add(std::string_view bytes) {
   };
   // Sixteen bytes a step: eight into each lane, the lanes crossed over between steps.
   while (left >= 16) {
-    std::uint64_t words[2];
-    std::memcpy(words, p, 16);
-    mix(words[0] ^ second_, words[1] ^ first_);
+    mix(little_endian_at<std::uint64_t>(p) ^ second_, little_endian_at<std::uint64_t>(p + 8) ^ first_);
     p += 16;
     left -= 16;
   }
   if (left > 0) {
-    std::uint64_t words[2] = {0, 0};
-    std::memcpy(words, p, left);
-    words[1] ^= static_cast<std::uint64_t>(left) << 56;
-    mix(words[0] ^ second_, words[1] ^ first_);
+    char last[16] = {};
+    std::memcpy(last, p, left);
+    const std::uint64_t word = little_endian_at<std::uint64_t>(last + 8) ^ (static_cast<std::uint64_t>(left) << 56);
+    mix(little_endian_at<std::uint64_t>(last) ^ second_, word ^ first_);
   }
 }
 
 void AreaState::add_number(std::uint64_t value) {
-  char bytes[8];
-  std::memcpy(bytes, &value, 8);
-  add(std::string_view(bytes, 8));
+  std::string bytes;
+  append_little_endian(bytes, value);
+  add(bytes);
 }
 
 std::string AreaState::hex() const {

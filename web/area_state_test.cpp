@@ -39,5 +39,15 @@ TEST(AreaState, TellsStatesApartAndIsCarriedByThePagesEnd) {
   EXPECT_EQ(state_in_tail(odd), std::nullopt);
 }
 
+// A state is the same on every machine: the pages keep it for the next run, which
+// may run elsewhere (the words are read least significant byte first).
+TEST(AreaState, TheSameOnEveryMachine) {
+  AreaState state;
+  state.add("sixteen bytes ..and nine");
+  state.add_number(0x0102030405060708ull);
+  EXPECT_EQ(state.hex(), "00df442c64f713d0d3f831af37bf1db5");
+  EXPECT_EQ(state_of(""), "9ca066f1a4ab2eea0ff2e69699c4857e");
+}
+
 }  // namespace
 }  // namespace web

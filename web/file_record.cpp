@@ -1,6 +1,6 @@
 #include "web/file_record.h"
 
-#include <cstring>
+#include "web/byte_order.h"
 
 namespace web {
 namespace {
@@ -8,21 +8,18 @@ namespace {
 constexpr std::size_t kNumbers = 4 + 8 + 8 + 8 + 1;
 
 void append_text(std::string& out, std::string_view text) {
-  const auto size = static_cast<std::uint32_t>(text.size());
-  out.append(reinterpret_cast<const char*>(&size), sizeof size);
+  append_little_endian(out, static_cast<std::uint32_t>(text.size()));
   out.append(text);
 }
 
 template <typename T>
 void append_number(std::string& out, T value) {
-  out.append(reinterpret_cast<const char*>(&value), sizeof value);
+  append_little_endian(out, value);
 }
 
 template <typename T>
 T number_at(std::string_view bytes, std::size_t at) {
-  T value;
-  std::memcpy(&value, bytes.data() + at, sizeof value);
-  return value;
+  return little_endian_at<T>(bytes.data() + at);
 }
 
 }  // namespace

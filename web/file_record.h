@@ -6,8 +6,9 @@
 //
 // Record: the name, the description, the uploader and the directory, each as a 32-bit
 // length and its bytes, then the packed date (32 bits), the size, the downloads and
-// the upload time (64 bits each), and whether the file is new (one byte); numbers in
-// the machine's own byte order (the record never leaves the process).
+// the upload time (64 bits each), and whether the file is new (one byte); numbers least
+// significant byte first on every machine (byte_order.h), since the area's state is a
+// digest of its records' bytes and the pages keep it.
 #include <cstdint>
 #include <string>
 #include <string_view>

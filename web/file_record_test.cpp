@@ -45,5 +45,19 @@ TEST(FileRecord, ReadBackFromPiecesOfAnySize) {
   }
 }
 
+// The record's numbers are least significant byte first on every machine: the area's
+// state is a digest of these bytes, and a page carries it from one run to the next.
+TEST(FileRecord, TheSameBytesOnEveryMachine) {
+  const FileBlockValues values{.name = "A.ZIP", .packed_date = 0x01020304, .size = 0x05060708090A0B0C,
+                               .uploader = "U", .description = "d", .whole_downloads = -2,
+                               .uploaded = 0x1122334455667788, .directory = "p/q"};
+  std::string bytes;
+  append_file_record(bytes, values, true);
+  using namespace std::string_literals;
+  EXPECT_EQ(bytes, "\x05\0\0\0A.ZIP"s + "\x01\0\0\0d"s + "\x01\0\0\0U"s + "\x03\0\0\0p/q"s +
+                       "\x04\x03\x02\x01"s + "\x0C\x0B\x0A\x09\x08\x07\x06\x05"s +
+                       "\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF"s + "\x88\x77\x66\x55\x44\x33\x22\x11"s + "\x01"s);
+}
+
 }  // namespace
 }  // namespace web
