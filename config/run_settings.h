@@ -36,4 +36,6 @@ struct RunSettings {
   std::string web_footer;      // WEBFOOTER template (HTML): the bottom of every page
   std::string web_code_page;   // WEBCODEPAGE: the code page of the board's texts
   DescLayout desc_layout = DescLayout::flow;  // DESCLAYOUT
+  std::string all_files_zip;   // ALLFILESZIP: the all-files list's ZIP copy; empty: none
+  std::string new_files_zip;   // NEWFILESZIP: the new-files list's ZIP copy; empty: none
 };

@@ -14,12 +14,14 @@
 inline constexpr std::size_t kSettingsReadSize = 80;
 
 /// The keywords of the settings file; a keyword's index is its position. The web
-/// site's keywords come after the board's own, then those of the lists' layout.
-inline constexpr std::array<std::string_view, 16> kSettingsKeywords = {
+/// site's keywords come after the board's own, then those of the lists' layout, then
+/// the lists' ZIP copies.
+inline constexpr std::array<std::string_view, 18> kSettingsKeywords = {
     "FILESBASE", "FILESCONFIG", "ALLFILES", "NEWFILES", "INFFILES", "AREAHEADER",
     "AREAFOOTER", "NODESC", "HEADER", "FOOTER", "NEWDAYS",
     "WEBFILES", "WEBHEADER", "WEBFOOTER", "WEBCODEPAGE",
     "DESCLAYOUT",
+    "ALLFILESZIP", "NEWFILESZIP",
 };
 
 /// The values of DESCLAYOUT, in the order of DescLayout (config/run_settings.h).

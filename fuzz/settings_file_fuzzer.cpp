@@ -67,6 +67,8 @@ Expected model(std::string_view bytes, const RunSettings& start) {
       case 13: s.web_footer = value; break;
       case 14: s.web_code_page = value; break;
       case 15: s.desc_layout = value == "KEEP" ? DescLayout::keep : DescLayout::flow; break;
+      case 16: s.all_files_zip = value; break;
+      case 17: s.new_files_zip = value; break;
       default: break;
     }
   }
@@ -98,6 +100,8 @@ void check_same(const RunSettings& actual, const RunSettings& expected) {
   FUZZ_CHECK_TEXT(actual.web_footer, expected.web_footer);
   FUZZ_CHECK_TEXT(actual.web_code_page, expected.web_code_page);
   FUZZ_CHECK(actual.desc_layout == expected.desc_layout);
+  FUZZ_CHECK_TEXT(actual.all_files_zip, expected.all_files_zip);
+  FUZZ_CHECK_TEXT(actual.new_files_zip, expected.new_files_zip);
 }
 
 }  // namespace
@@ -123,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                    &settings.new_files, &settings.inf_files, &settings.header,
                                    &settings.footer, &settings.area_header, &settings.area_footer,
                                    &settings.web_files, &settings.web_header, &settings.web_footer,
-                                   &settings.web_code_page}) {
+                                   &settings.web_code_page, &settings.all_files_zip, &settings.new_files_zip}) {
     FUZZ_CHECK(field->size() <= kMaxPathLength);
   }
   FUZZ_CHECK(settings.no_desc.size() <= kMaxNoDescLength);
