@@ -12,12 +12,14 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "lists/area_walk.h"
 #include "testing/fake_file_base.h"
 #include "testing/temp_dir.h"
 #include "testing/thread_count.h"
+#include "testing/zip_members.h"
 
 namespace {
 
@@ -686,5 +688,117 @@ TEST(WriteFileLists, AnAllFilesListThatCannotBeWrittenEndsAsAlone) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10 setrlimit, 11 outcome, 12 console, 13 message, 14 close, 15 lists; "
                                       << readers << " readers";
     EXPECT_EQ(entries_of(dir.path()).count("ALL.TXT") + entries_of(dir.path()).count("NEW.TXT"), 2u);
+  }
+}
+
+// ---- The lists' ZIP copies.
+
+struct ZipRun {
+  StepOutcome outcome = StepOutcome::ok;
+  std::string console;
+};
+
+/// Writes `lists` of the board with 3 readers, the site taking part when asked.
+ZipRun run_with_zips(const Board& board, const std::vector<ListRequest>& lists, int zip_threads, bool site_too) {
+  AreaList areas = board.areas;
+  FakeFileBase base;
+  base.files = board.files;
+  std::ostringstream console;
+  ListState state;
+  ListContext context{board.settings, areas, state, base, console, [] { return std::int64_t{804794709}; },
+                      [] { return std::optional<std::string>("EST5EDT"); }, 3};
+  context.zip_threads = zip_threads;
+  RecordingSite site;
+  if (site_too) context.site = &site;
+  context.site_newer_cutoff = 3000;
+  ZipRun run;
+  run.outcome = write_file_lists(lists, context);
+  run.console = console.str();
+  return run;
+}
+
+// Each list's ZIP copy holds the list as it was written, byte for byte, and a
+// FILE_ID.DIZ that says which list of which day it is and what it holds, dated like
+// the list: in the joined walk of both lists, in a list written on its own (after the
+// web site's walk), on one thread or several.
+TEST(WriteFileLists, ZipCopiesHoldTheListsAsWritten) {
+  TempDir dir;
+  Board board = board_of_many_files(dir, true, false);
+  board.settings.all_files = dir / "ALL.TXT";
+  board.settings.new_files = dir / "NEW.TXT";
+  board.settings.new_days = 30;
+  const ListRequest all{dir / "ALL.TXT", 0, ListKind::all_files, dir / "ALL.ZIP"};
+  const ListRequest fresh{dir / "NEW.TXT", 3000, ListKind::new_files, dir / "NEW.ZIP"};
+  // 1995-07-03 14:05:09 EDT; the cut-off 3000 is 12/31/1969 in that zone.
+  const std::string all_diz = "ALL.TXT - all-files list of the board\r\nas of 07/03/1995: ";
+  const std::string new_diz = "NEW.TXT - new-files list of the board\r\nas of 07/03/1995: ";
+  for (const int zip_threads : {1, 4}) {
+    for (const bool with_all_files : {true, false}) {
+      SCOPED_TRACE(std::to_string(zip_threads) + " threads" + (with_all_files ? ", both lists" : ", new files"));
+      std::vector<ListRequest> lists = {fresh};
+      if (with_all_files) lists.insert(lists.begin(), all);
+      const ZipRun run = run_with_zips(board, lists, zip_threads, !with_all_files);
+      ASSERT_EQ(run.outcome, StepOutcome::ok) << run.console;
+      for (const auto& [list, zip, diz] : {std::tuple{"ALL.TXT", "ALL.ZIP", all_diz}, std::tuple{"NEW.TXT", "NEW.ZIP", new_diz}}) {
+        if (!with_all_files && std::string(list) == "ALL.TXT") continue;
+        const auto members = test_files::zip_members(dir / zip);
+        ASSERT_TRUE(members) << zip;
+        ASSERT_EQ(members->size(), 2u);
+        EXPECT_EQ((*members)[0].name, list);
+        expect_same_bytes((*members)[0].bytes, read_file(dir / list));
+        EXPECT_EQ((*members)[1].name, "FILE_ID.DIZ");
+        EXPECT_EQ((*members)[1].bytes.substr(0, diz.size()), diz) << (*members)[1].bytes;
+        EXPECT_EQ((*members)[0].mtime, 804780308) << "07/03/1995 14:05:08, as the list's time line";
+      }
+      std::filesystem::remove(dir / "ALL.ZIP");
+    }
+  }
+  // What the list holds, as its summary counts it: three area rows and the total.
+  const auto new_members = test_files::zip_members(dir / "NEW.ZIP");
+  ASSERT_TRUE(new_members);
+  EXPECT_EQ((*new_members)[1].bytes.substr(new_diz.size()), "2231 files in 3 areas\r\nnew since 12/31/1969 (30 days)\r\n");
+  const std::string new_list = read_file(dir / "NEW.TXT");
+  EXPECT_NE(new_list.find("\r\nSum" + std::string(53, ' ') + " - 2231 - "), std::string::npos);
+  const std::string summary = new_list.substr(new_list.rfind("FCount"));
+  EXPECT_EQ(std::count(summary.begin(), summary.end(), '\n'), 1 + 1 + 3 + 1 + 1 + 5);
+}
+
+// A ZIP copy that cannot be created stops its list as a list file that cannot be
+// created does: the archive's path is named, and the old list and archive stay. In a
+// run of both lists, the all-files list is complete first.
+TEST(WriteFileLists, AZipCopyThatCannotBeCreatedStopsItsList) {
+  TempDir dir;
+  Board board = board_of_many_files(dir, true, false);
+  board.settings.all_files = dir / "ALL.TXT";
+  board.settings.new_files = dir / "NEW.TXT";
+  struct Case {
+    std::string what;
+    std::string all_zip;
+    std::string new_zip;
+    std::string failing;  // the path named; empty: the all-files list is written
+    bool all_written;
+  };
+  const std::vector<Case> cases = {
+      {"all-files archive in a missing directory", dir / "nowhere/ALL.ZIP", "", dir / "nowhere/ALL.ZIP", false},
+      {"all-files archive on its own list", dir / "ALL.TXT", "", dir / "ALL.TXT", false},
+      {"all-files archive on the other list", dir / "NEW.TXT", "", dir / "NEW.TXT", false},
+      {"new-files archive that is a directory", "", dir / "ADIR", dir / "ADIR", true},
+  };
+  std::filesystem::create_directory(dir / "ADIR");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(dir / "ALL.TXT", "previous all\r\n");
+    write_file(dir / "NEW.TXT", "previous new\r\n");
+    const ZipRun run = run_with_zips(board,
+                                     {{dir / "ALL.TXT", 0, ListKind::all_files, c.all_zip},
+                                      {dir / "NEW.TXT", 3000, ListKind::new_files, c.new_zip}},
+                                     2, false);
+    EXPECT_EQ(run.outcome, StepOutcome::failed);
+    const std::string last = "get Filesdata for " + dir / (c.all_written ? "NEW.TXT" : "ALL.TXT") +
+                             "can`t open file " + c.failing + "\n";
+    EXPECT_TRUE(run.console.ends_with(last)) << run.console;
+    EXPECT_EQ(read_file(dir / "NEW.TXT"), "previous new\r\n");
+    EXPECT_EQ(read_file(dir / "ALL.TXT") == "previous all\r\n", !c.all_written);
+    EXPECT_EQ(entries_of(dir.path()).count("ALL.ZIP"), 0u);
   }
 }

@@ -24,7 +24,7 @@ static_assert(ListArchiveWriter::kLevel == 1, "the flags name the level");
 constexpr std::uint16_t kTextFile = 1;           // internal attributes
 constexpr std::uint32_t kArchiveAttribute = 0x20;
 constexpr std::size_t kLocalHeaderSize = 30;
-constexpr std::size_t kCrcOffset = 14;  // in the local header: CRC, compressed and uncompressed size
+constexpr std::size_t kDateOffset = 10;  // in the local header: time, date, CRC, compressed and uncompressed size
 constexpr std::uint64_t kLargest = 0xFFFFFFFEu;  // sizes and offsets beyond need ZIP64
 constexpr const char* kDescriptionName = "FILE_ID.DIZ";
 
@@ -92,16 +92,14 @@ std::uint32_t dos_date_time(const LocalTime& time) {
 }
 
 struct ListArchiveWriter::Impl {
-  Impl(ListFileWriter out, std::string list_name, std::uint32_t when, int threads)
-      : file(std::move(out)), date_time(when),
-        deflate(kLevel, threads, [this](std::string_view bytes) { return put(bytes); }) {
+  Impl(ListFileWriter out, std::string list_name, int threads)
+      : file(std::move(out)), deflate(kLevel, threads, [this](std::string_view bytes) { return put(bytes); }) {
     list.name = std::move(list_name);
-    put(local_header(list, date_time));
+    put(local_header(list, 0));  // date, CRC and sizes follow at the end
     list.offset = 0;
   }
 
   ListFileWriter file;
-  std::uint32_t date_time;
   Member list;
   std::uint64_t written = 0;  // bytes of the archive so far
   bool failed = false;
@@ -126,7 +124,8 @@ struct ListArchiveWriter::Impl {
     const ListFileWriter gone = std::move(file);  // discards the new file, and room on a full disk with it
   }
 
-  bool finish(std::string_view description) {
+  bool finish(std::string_view description, const LocalTime& when) {
+    const std::uint32_t date_time = dos_date_time(when);
     if (failed || !deflate.finish()) {
       fail();
       return false;
@@ -169,11 +168,12 @@ struct ListArchiveWriter::Impl {
       fail();
       return false;
     }
-    std::string sizes;
-    put32(sizes, list.crc);
-    put32(sizes, static_cast<std::uint32_t>(list.compressed));
-    put32(sizes, static_cast<std::uint32_t>(list.size));
-    file.write_at(list.offset + kCrcOffset, sizes);
+    std::string values;
+    put32(values, date_time);
+    put32(values, list.crc);
+    put32(values, static_cast<std::uint32_t>(list.compressed));
+    put32(values, static_cast<std::uint32_t>(list.size));
+    file.write_at(list.offset + kDateOffset, values);
     if (file.failed() || !file.prepare()) {
       failed = true;
       return false;
@@ -188,18 +188,19 @@ ListArchiveWriter& ListArchiveWriter::operator=(ListArchiveWriter&&) noexcept = 
 ListArchiveWriter::~ListArchiveWriter() = default;
 
 std::optional<ListArchiveWriter> ListArchiveWriter::create(std::string_view path, std::string list_name,
-                                                           const LocalTime& when, const std::vector<std::string>& keep,
-                                                           int threads) {
+                                                           const std::vector<std::string>& keep, int threads) {
   std::optional<ListFileWriter> file = ListFileWriter::create(path, keep);
   if (!file) return std::nullopt;
-  return ListArchiveWriter(std::make_unique<Impl>(std::move(*file), std::move(list_name), dos_date_time(when), threads));
+  return ListArchiveWriter(std::make_unique<Impl>(std::move(*file), std::move(list_name), threads));
 }
 
 bool ListArchiveWriter::add(std::string_view list_bytes) { return impl_ && impl_->add(list_bytes); }
 
 bool ListArchiveWriter::failed() const { return !impl_ || impl_->failed; }
 
-bool ListArchiveWriter::finish(std::string_view description) { return impl_ && impl_->finish(description); }
+bool ListArchiveWriter::finish(std::string_view description, const LocalTime& when) {
+  return impl_ && impl_->finish(description, when);
+}
 
 bool ListArchiveWriter::put_in_place() {
   if (!impl_ || impl_->failed) return false;

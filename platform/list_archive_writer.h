@@ -6,7 +6,7 @@
 // synced, renamed, its mode kept, the link rule), and its list member is made from
 // the list's bytes as the list's own writer writes them, deflated on several threads
 // (parallel_deflate.h) while the list is written. The list member comes first; its
-// local header is written with its CRC and sizes once the list is complete, so that
+// local header is given its date, CRC and sizes once the list is complete, so that
 // the archive needs no data descriptor. FILE_ID.DIZ, whose text is known only then,
 // follows, and then the central directory. Both members carry the time the list was
 // begun, as MS-DOS times do, in local time. The archive is a plain ZIP that every
@@ -29,10 +29,10 @@ class ListArchiveWriter {
   static constexpr int kLevel = 1;
 
   /// Prepares to replace the archive at `path` as ListFileWriter::create does (the
-  /// same refusals, `keep` the same), its list member named `list_name` and both
-  /// members dated `when`, the list deflated on `threads` threads (0: on the calling
-  /// thread). Empty when the new archive cannot be created.
-  static std::optional<ListArchiveWriter> create(std::string_view path, std::string list_name, const LocalTime& when,
+  /// same refusals, `keep` the same), its list member named `list_name`, the list
+  /// deflated on `threads` threads (0: on the calling thread). Empty when the new
+  /// archive cannot be created.
+  static std::optional<ListArchiveWriter> create(std::string_view path, std::string list_name,
                                                  const std::vector<std::string>& keep, int threads);
 
   ListArchiveWriter(ListArchiveWriter&&) noexcept;
@@ -46,9 +46,10 @@ class ListArchiveWriter {
   bool failed() const;
 
   /// Ends the list's member, adds FILE_ID.DIZ with `description` (its bytes as they
-  /// are), writes the directory, and flushes and syncs the new archive, which then
-  /// waits for put_in_place(). False on any failure, and the new archive is discarded.
-  bool finish(std::string_view description);
+  /// are), both members dated `when`, writes the directory, and flushes and syncs the
+  /// new archive, which then waits for put_in_place(). False on any failure, and the
+  /// new archive is discarded.
+  bool finish(std::string_view description, const LocalTime& when);
   /// Renames the finished archive over the old one. False when that fails.
   bool put_in_place();
 

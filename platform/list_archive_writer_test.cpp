@@ -1,7 +1,5 @@
 #include "platform/list_archive_writer.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "testing/temp_dir.h"
+#include "testing/zip_members.h"
 
 namespace platform {
 namespace {
@@ -23,34 +22,7 @@ namespace {
 using test_files::entries_of;
 using test_files::read_file;
 
-struct Entry {
-  std::string name;
-  std::string bytes;
-  std::int64_t mtime = 0;
-};
-
-/// The members of the ZIP file at `path` as libarchive reads them through the central
-/// directory; none when it cannot read all of them.
-std::optional<std::vector<Entry>> read_members(const std::string& path) {
-  archive* reader = archive_read_new();
-  archive_read_support_format_zip_seekable(reader);
-  std::vector<Entry> entries;
-  bool ok = archive_read_open_filename(reader, path.c_str(), 65536) == ARCHIVE_OK;
-  archive_entry* entry = nullptr;
-  int result = ARCHIVE_OK;
-  while (ok && (result = archive_read_next_header(reader, &entry)) == ARCHIVE_OK) {
-    Entry e{archive_entry_pathname(entry), "", archive_entry_mtime(entry)};
-    char buffer[65536];
-    la_ssize_t got = 0;
-    while ((got = archive_read_data(reader, buffer, sizeof buffer)) > 0) e.bytes.append(buffer, static_cast<std::size_t>(got));
-    if (got < 0) ok = false;
-    entries.push_back(std::move(e));
-  }
-  if (result != ARCHIVE_EOF) ok = false;
-  archive_read_free(reader);
-  if (!ok) return std::nullopt;
-  return entries;
-}
+using test_files::zip_members;
 
 std::uint32_t get16(const std::string& bytes, std::size_t at) {
   return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
@@ -89,7 +61,7 @@ class ListArchiveWriterTest : public ::testing::Test {
   std::string zip_path() const { return dir_ / "ALL.ZIP"; }
   /// The archive of `list` made in writes of `write_size` bytes, or none.
   std::optional<ListArchiveWriter> archive_of(const std::string& list, std::size_t write_size, int threads) {
-    auto writer = ListArchiveWriter::create(zip_path(), "ALLFILES.TXT", kBegun, {}, threads);
+    auto writer = ListArchiveWriter::create(zip_path(), "ALLFILES.TXT", {}, threads);
     if (!writer) return std::nullopt;
     for (std::size_t at = 0; at < list.size(); at += write_size) {
       EXPECT_TRUE(writer->add(std::string_view(list).substr(at, write_size)));
@@ -127,18 +99,18 @@ TEST_F(ListArchiveWriterTest, HoldsTheListAndItsDescription) {
     SCOPED_TRACE(c.name);
     auto writer = archive_of(c.list, c.write_size, c.threads);
     ASSERT_TRUE(writer);
-    ASSERT_TRUE(writer->finish(description));
+    ASSERT_TRUE(writer->finish(description, kBegun));
     ASSERT_TRUE(writer->put_in_place());
     EXPECT_EQ(entries_of(dir_.path()), std::set<std::string>{"ALL.ZIP"});
 
-    const auto members = read_members(zip_path());
+    const auto members = zip_members(zip_path());
     ASSERT_TRUE(members);
     ASSERT_EQ(members->size(), 2u);
     EXPECT_EQ((*members)[0].name, "ALLFILES.TXT");
     EXPECT_TRUE((*members)[0].bytes == c.list);
     EXPECT_EQ((*members)[1].name, "FILE_ID.DIZ");
     EXPECT_EQ((*members)[1].bytes, description);
-    for (const Entry& e : *members) EXPECT_EQ(e.mtime, kBegunInUtc) << e.name;
+    for (const test_files::ZipMember& e : *members) EXPECT_EQ(e.mtime, kBegunInUtc) << e.name;
 
     const std::string zip = read_file(zip_path());
     ASSERT_EQ(get32(zip, 0), 0x04034b50u);
@@ -165,7 +137,7 @@ TEST_F(ListArchiveWriterTest, TheSameBytesOnAnyThreads) {
   for (const int threads : {0, 1, 5}) {
     auto writer = archive_of(list, 65536, threads);
     ASSERT_TRUE(writer);
-    ASSERT_TRUE(writer->finish("D\r\n"));
+    ASSERT_TRUE(writer->finish("D\r\n", kBegun));
     ASSERT_TRUE(writer->put_in_place());
     if (first.empty()) first = read_file(zip_path());
     EXPECT_TRUE(read_file(zip_path()) == first) << threads << " threads";
@@ -185,7 +157,7 @@ TEST_F(ListArchiveWriterTest, TheOldArchiveStaysUntilTheNewOneIsInPlace) {
   {
     auto writer = archive_of(list_text(1000), 100, 0);
     ASSERT_TRUE(writer);
-    ASSERT_TRUE(writer->finish("D\r\n"));
+    ASSERT_TRUE(writer->finish("D\r\n", kBegun));
     EXPECT_EQ(read_file(zip_path()), "OLD ARCHIVE");
   }  // finished, never put in place
   expect_old_archive_alone();
@@ -198,12 +170,12 @@ TEST_F(ListArchiveWriterTest, TheOldArchiveStaysUntilTheNewOneIsInPlace) {
       signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{8 * 1024, 8 * 1024};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
-      auto writer = ListArchiveWriter::create(zip_path(), "ALLFILES.TXT", kBegun, {}, 2);
+      auto writer = ListArchiveWriter::create(zip_path(), "ALLFILES.TXT", {}, 2);
       if (!writer) _exit(4);
       bool added = true;
       const std::string list = noise(size);
       for (std::size_t at = 0; at < size && added; at += 65536) added = writer->add(std::string_view(list).substr(at, 65536));
-      if (writer->finish("D\r\n") || writer->put_in_place() || !writer->failed()) _exit(5);
+      if (writer->finish("D\r\n", kBegun) || writer->put_in_place() || !writer->failed()) _exit(5);
       _exit(0);
     }
     int status = 0;
@@ -219,9 +191,9 @@ TEST_F(ListArchiveWriterTest, TheOldArchiveStaysUntilTheNewOneIsInPlace) {
 TEST_F(ListArchiveWriterTest, RefusedWhereAListWouldBe) {
   dir_.make_dir("SUB.ZIP");
   dir_.make_file("KEEP.ZIP", "keep");
-  EXPECT_FALSE(ListArchiveWriter::create(dir_ / "MISSING/ALL.ZIP", "A", kBegun, {}, 0));
-  EXPECT_FALSE(ListArchiveWriter::create(dir_ / "SUB.ZIP", "A", kBegun, {}, 0));
-  EXPECT_FALSE(ListArchiveWriter::create(dir_ / "KEEP.ZIP", "A", kBegun, {dir_ / "KEEP.ZIP"}, 0));
+  EXPECT_FALSE(ListArchiveWriter::create(dir_ / "MISSING/ALL.ZIP", "A", {}, 0));
+  EXPECT_FALSE(ListArchiveWriter::create(dir_ / "SUB.ZIP", "A", {}, 0));
+  EXPECT_FALSE(ListArchiveWriter::create(dir_ / "KEEP.ZIP", "A", {dir_ / "KEEP.ZIP"}, 0));
   EXPECT_EQ(read_file(dir_ / "KEEP.ZIP"), "keep");
 }
 
