@@ -31,7 +31,8 @@ std::string describe(const RunSettings& s) {
       << "\nnew_days=" << s.new_days << "\nweb_files=" << s.web_files << "\nweb_header=" << s.web_header
       << "\nweb_footer=" << s.web_footer << "\nweb_code_page=" << s.web_code_page
       << "\ndesc_layout=" << static_cast<int>(s.desc_layout) << "\nall_files_zip=" << s.all_files_zip
-      << "\nnew_files_zip=" << s.new_files_zip << "\n";
+      << "\nnew_files_zip=" << s.new_files_zip << "\nnew_header=" << s.new_header << "\nnew_footer=" << s.new_footer
+      << "\n";
   return out.str();
 }
 
@@ -111,6 +112,14 @@ TEST(ReadSettingsFile, FillsTheSettings) {
                    s.new_files_zip = "LISTS\\NEW.ZIP";
                  }),
        std::string(kStart) + kUnknown + "\n"},
+      {"the new-files list's own templates",
+       "FILESBASE b\nNEWHEADER newhead.tpl\nnewfooter templates\\newfoot.tpl\n",
+       with_base("B\\",
+                 [](RunSettings& s) {
+                   s.new_header = "NEWHEAD.TPL";
+                   s.new_footer = "TEMPLATES\\NEWFOOT.TPL";
+                 }),
+       std::string(kStart) + "\n"},
       {"DESCLAYOUT in any case; the last line wins", "FILESBASE b\nDESCLAYOUT FLOW\ndescLayout keep\n",
        with_base("B\\", [](RunSettings& s) { s.desc_layout = DescLayout::keep; }), std::string(kStart) + "\n"},
       {"DESCLAYOUT FLOW after KEEP", "FILESBASE b\nDESCLAYOUT KEEP\nDESCLAYOUT FLOW\n", with_base("B\\"),

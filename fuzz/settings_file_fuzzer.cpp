@@ -69,6 +69,8 @@ Expected model(std::string_view bytes, const RunSettings& start) {
       case 15: s.desc_layout = value == "KEEP" ? DescLayout::keep : DescLayout::flow; break;
       case 16: s.all_files_zip = value; break;
       case 17: s.new_files_zip = value; break;
+      case 18: s.new_header = value; break;
+      case 19: s.new_footer = value; break;
       default: break;
     }
   }
@@ -102,6 +104,8 @@ void check_same(const RunSettings& actual, const RunSettings& expected) {
   FUZZ_CHECK(actual.desc_layout == expected.desc_layout);
   FUZZ_CHECK_TEXT(actual.all_files_zip, expected.all_files_zip);
   FUZZ_CHECK_TEXT(actual.new_files_zip, expected.new_files_zip);
+  FUZZ_CHECK_TEXT(actual.new_header, expected.new_header);
+  FUZZ_CHECK_TEXT(actual.new_footer, expected.new_footer);
 }
 
 }  // namespace
@@ -127,7 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                    &settings.new_files, &settings.inf_files, &settings.header,
                                    &settings.footer, &settings.area_header, &settings.area_footer,
                                    &settings.web_files, &settings.web_header, &settings.web_footer,
-                                   &settings.web_code_page, &settings.all_files_zip, &settings.new_files_zip}) {
+                                   &settings.web_code_page, &settings.all_files_zip, &settings.new_files_zip,
+                                   &settings.new_header, &settings.new_footer}) {
     FUZZ_CHECK(field->size() <= kMaxPathLength);
   }
   FUZZ_CHECK(settings.no_desc.size() <= kMaxNoDescLength);

@@ -48,6 +48,7 @@
 #include "lists/list_output.h"
 #include "lists/list_part.h"
 #include "lists/list_template.h"
+#include "lists/time_line.h"
 #include "platform/clock.h"
 #include "platform/list_file_writer.h"
 #include "platform/local_time.h"
@@ -88,7 +89,8 @@ int zip_threads_for(const ListContext& context) {
 std::vector<std::string> files_read_by_the_run(const RunSettings& settings) {
   std::vector<std::string> paths = {database_host_path(settings.files_base)};
   for (const std::string* path : {&settings.settings_file_path, &settings.area_file_path, &settings.header,
-                                  &settings.footer, &settings.area_header, &settings.area_footer}) {
+                                  &settings.footer, &settings.area_header, &settings.area_footer,
+                                  &settings.new_header, &settings.new_footer}) {
     if (!path->empty()) paths.push_back(platform::resolve_path(*path));
   }
   return paths;
@@ -164,6 +166,25 @@ void ask_newer(FileBaseAccess& base, std::uint32_t cutoff, WalkPlan& plan) {
   plan.ask_newer = true;
 }
 
+/// The header and footer of the list that `request` asks for.
+const ListTemplate& header_of(const ListRequest& request, const ListTemplates& templates) {
+  return request.kind == ListKind::new_files ? templates.new_files_header : templates.header;
+}
+const ListTemplate& footer_of(const ListRequest& request, const ListTemplates& templates) {
+  return request.kind == ListKind::new_files ? templates.new_files_footer : templates.footer;
+}
+
+/// The values of F and G in the new-files list's own templates: its cut-off as the
+/// board's day, and NEWDAYS.
+NewFilesValues new_files_values(const std::vector<ListRequest>& lists, const ListContext& context) {
+  NewFilesValues values;
+  values.new_days = context.settings.new_days;
+  for (const ListRequest& list : lists) {
+    if (list.kind == ListKind::new_files) values.cutoff_date = format_list_date(board_time(context, list.cutoff));
+  }
+  return values;
+}
+
 /// The state in which the header is expanded: the first area current.
 void stand_on_first_area(ListContext& context) {
   context.state.current_area = context.areas.empty() ? nullptr : &context.areas.front();
@@ -178,7 +199,7 @@ StepOutcome write_alone_into(const ListRequest& request, const platform::LocalTi
   FileBaseAccess& base = context.file_base;
   DirectOutput out(file->text(), context.console);
   stand_on_first_area(context);
-  templates.header.write(out, context.state);
+  header_of(request, templates).write(out, context.state);
 
   ListConsumer list(context.areas, templates, context.settings.no_desc, context.settings.desc_layout,
                     ListFiles::of_the_cutoff, out);
@@ -191,7 +212,9 @@ StepOutcome write_alone_into(const ListRequest& request, const platform::LocalTi
     ask_newer(base, context.site_newer_cutoff, plan);
   }
   const WalkEnd walk = walk_listed_areas(base, context.areas, consumers, plan);
-  if (walk == WalkEnd::complete) end_list(list.counts(), templates.footer, begun, context.areas, context.state, out);
+  if (walk == WalkEnd::complete) {
+    end_list(list.counts(), footer_of(request, templates), begun, context.areas, context.state, out);
+  }
   const bool written = walk == WalkEnd::complete && commit_list(*file, request, begun, context);
   const std::string failed_path = file->failed_path();
   file.reset();  // an uncommitted new file is discarded here
@@ -250,15 +273,14 @@ class FileCounter final : public WalkConsumer {
   AreaCounts counts_;
 };
 
-/// The state in which the header of a list that follows a list of cut-off `cutoff`
-/// is expanded: the first area current, the area counters as that list leaves them
-/// (its last area's, read on the open base, when the header shows them). None when
-/// the base cannot be read.
-std::optional<ListState> header_state_after(std::uint32_t cutoff, ListContext& context,
-                                            const ListTemplates& templates) {
+/// The state in which `header`, of a list that follows a list of cut-off `cutoff`, is
+/// expanded: the first area current, the area counters as that list leaves them (its
+/// last area's, read on the open base, when the header shows them). None when the
+/// base cannot be read.
+std::optional<ListState> header_state_after(std::uint32_t cutoff, ListContext& context, const ListTemplate& header) {
   ListState state;
   state.current_area = context.areas.empty() ? nullptr : &context.areas.front();
-  if (context.areas.empty() || context.areas.back().listed != 1 || !templates.header.shows_counters(state)) {
+  if (context.areas.empty() || context.areas.back().listed != 1 || !header.shows_counters(state)) {
     return state;  // the counters are 0, or not shown
   }
   const AreaList last_area = {context.areas.back()};
@@ -286,9 +308,9 @@ StepOutcome write_joined(const ListRequest& first, const ListRequest& second, co
   DirectOutput out(file->text(), first_console);
   DirectOutput second_out(second_file->text(), second_console);
   stand_on_first_area(context);
-  templates.header.write(out, state);
+  header_of(first, templates).write(out, state);
   second_console << "get Filesdata for " << second.path;
-  templates.header.write(second_out, second_header);
+  header_of(second, templates).write(second_out, second_header);
 
   const std::string_view no_desc = context.settings.no_desc;
   const DescLayout layout = context.settings.desc_layout;
@@ -311,7 +333,7 @@ StepOutcome write_joined(const ListRequest& first, const ListRequest& second, co
 
   bool written = walk == WalkEnd::complete && !list.stopped();
   if (written) {
-    end_list(list.counts(), templates.footer, begun, context.areas, state, out);
+    end_list(list.counts(), footer_of(first, templates), begun, context.areas, state, out);
     written = commit_list(*file, first, begun, context);
   }
   file.reset();
@@ -330,7 +352,7 @@ StepOutcome write_joined(const ListRequest& first, const ListRequest& second, co
     state.totals.list_files = 0;
     state.totals.grand_bytes = ByteTotal();
     const platform::LocalTime second_begun = begin_time(context);
-    end_list(second_list.counts(), templates.footer, second_begun, context.areas, state, second_out);
+    end_list(second_list.counts(), footer_of(second, templates), second_begun, context.areas, state, second_out);
     if (commit_list(*second_file, second, second_begun, context)) {
       print_to(context.console, second_console.str() + "\n");
       return StepOutcome::ok;
@@ -358,7 +380,7 @@ StepOutcome write_site_then_lists(const std::vector<ListRequest>& lists, ListCon
     print_to(console, "get Webpages for " + settings.web_files + "\ncan't read file base : " + settings.files_base + "\n");
     return StepOutcome::failed;
   }
-  const ListTemplates templates(settings);
+  const ListTemplates templates(settings, new_files_values(lists, context));
   for (const ListRequest& list : lists) {
     if (const StepOutcome outcome = write_alone(list, context, templates); outcome != StepOutcome::ok) {
       return outcome;  // the base is closed
@@ -397,9 +419,9 @@ StepOutcome write_file_lists(const std::vector<ListRequest>& lists, ListContext&
     return StepOutcome::failed;  // the new files are discarded
   }
 
-  const ListTemplates templates(settings);
+  const ListTemplates templates(settings, new_files_values(lists, context));
   std::optional<ListState> second_header;
-  if (second_file) second_header = header_state_after(first.cutoff, context, templates);
+  if (second_file) second_header = header_state_after(first.cutoff, context, header_of(lists[1], templates));
   std::size_t next = 1;  // the next list to write alone
   StepOutcome outcome = StepOutcome::ok;
   if (second_header) {
