@@ -23,7 +23,6 @@ constexpr std::uint16_t kFlagsFastest = 0x0006;  // bits 1 and 2: deflated at th
 static_assert(ListArchiveWriter::kLevel == 1, "the flags name the level");
 constexpr std::uint16_t kTextFile = 1;           // internal attributes
 constexpr std::uint32_t kArchiveAttribute = 0x20;
-constexpr std::size_t kLocalHeaderSize = 30;
 constexpr std::size_t kDateOffset = 10;  // in the local header: time, date, CRC, compressed and uncompressed size
 constexpr std::uint64_t kLargest = 0xFFFFFFFEu;  // sizes and offsets beyond need ZIP64
 constexpr const char* kDescriptionName = "FILE_ID.DIZ";
