@@ -9,9 +9,9 @@
 // local header is given its date, CRC and sizes once the list is complete, so that
 // the archive needs no data descriptor. FILE_ID.DIZ, whose text is known only then,
 // follows, and then the central directory. Both members carry the time the list was
-// begun, as MS-DOS times do, in local time. The archive is a plain ZIP that every
-// unzipper of the callers' systems reads: without ZIP64, so a list or an archive of
-// 4 GiB or more cannot be zipped, and the archive fails.
+// begun, as MS-DOS times do, in local time. The archive is a plain ZIP of version 2.0,
+// for the old unzippers of callers' systems too: without ZIP64, so a list or an
+// archive of 4 GiB or more cannot be zipped, and the archive fails.
 #include <cstdint>
 #include <memory>
 #include <optional>
