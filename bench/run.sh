@@ -3,18 +3,20 @@
 #
 #   bench/run.sh [--sizes 10000,100000,1000000] [--rounds 5] [--import-files 100000]
 #                [--workdir DIR] [--skip-lists] [--skip-import]
-#                [--zentrova BIN] [--filebase BIN]
+#                [--zentrova BIN] [--filebase BIN] [--cpus LIST]
 #
 # Builds the programs in build-bench (Release, -O2), makes a board for every size
 # (zbench base), and measures, alternating round by round:
 #   zentrova writing the all-files list only, zentrova writing both lists, zentrova
-#   writing the all-files list and the web site, and the sqlite3 shell writing the
-#   same columns of the same rows to a file;
+#   writing the all-files list and the web site, zentrova writing the all-files list
+#   with its ZIP copy, and the sqlite3 shell writing the same columns of the same rows
+#   to a file;
 # then a directory of --import-files files with a FILES.BBS (zbench import-dir), timing
 # `filebase init` + `filebase import --quiet` against `find` over the same directory.
 # Prints medians, ratios, output sizes and peak resident memory. It never fails on a
 # time: the figures are for reading, and the machines are shared. --zentrova and
-# --filebase measure other builds of the programs (the build step is then skipped).
+# --filebase measure other builds of the programs (the build step is then skipped);
+# --cpus runs every timed command on those processors only (taskset -c LIST).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -28,6 +30,7 @@ run_lists=1
 run_import=1
 zentrova=""
 filebase=""
+cpus=""
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -39,7 +42,8 @@ while [ $# -gt 0 ]; do
     --skip-import) run_import=0; shift ;;
     --zentrova) zentrova=$(realpath "$2"); shift 2 ;;
     --filebase) filebase=$(realpath "$2"); shift 2 ;;
-    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --cpus) cpus=$2; shift 2 ;;
+    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -74,12 +78,15 @@ say "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: 
 say "sqlite3 shell $(sqlite3 --version | cut -d' ' -f1), $(date -u '+%Y-%m-%d %H:%M UTC'), $rounds rounds," \
   "load average $(cut -d' ' -f1-3 /proc/loadavg)"
 say "programs: $zentrova, $filebase (source $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown))"
+[ -n "$cpus" ] && say "every timed command on processors $cpus only (taskset -c $cpus)"
 
 # median of the numbers on standard input
 median() { sort -g | awk '{v[NR]=$1} END {if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'; }
 maximum() { sort -g | tail -n1; }
 # timed RUN... : appends "wall user sys rss status" of one run to the file named by $log
-timed() { "$zbench" time "$@" >>"$log"; }
+timed() {
+  if [ -n "$cpus" ]; then taskset -c "$cpus" "$zbench" time "$@" >>"$log"; else "$zbench" time "$@" >>"$log"; fi
+}
 # field N of every line of a log, one number a line
 field() { awk -v c="$2" '{print $c}' "$1"; }
 check_status() {  # log name: every run must have ended with status 0
@@ -123,14 +130,16 @@ if [ "$run_lists" = 1 ]; then
     run_all() { timed --cwd "$dir" -- "$zentrova" -call.prm; }
     run_both() { timed --cwd "$dir" -- "$zentrova" -cboth.prm; }
     run_web() { timed --cwd "$dir" -- "$zentrova" -cweb.prm; }
+    run_zip() { timed --cwd "$dir" -- "$zentrova" -czip.prm; }
     run_shell() { timed --cwd "$dir" --stdout "$dir/shell.out" -- sqlite3 -batch base/filebase.db "$query"; }
     # one untimed round fills the page cache with the database
-    log=/dev/null; run_all; run_both; run_web; run_shell
-    for kind in all both web shell; do : >"$dir/$kind.log"; done
+    log=/dev/null; run_all; run_both; run_web; run_zip; run_shell
+    for kind in all both web zip shell; do : >"$dir/$kind.log"; done
     for ((r = 1; r <= rounds; r++)); do
       log="$dir/all.log"; run_all
       log="$dir/both.log"; run_both
       log="$dir/web.log"; run_web
+      log="$dir/zip.log"; run_zip
       log="$dir/shell.log"; run_shell
     done
     if ! check_status "$dir/all.log" "zentrova -call.prm" || ! check_status "$dir/both.log" "zentrova -cboth.prm"; then
@@ -141,6 +150,13 @@ if [ "$run_lists" = 1 ]; then
       (cd "$dir" && "$zentrova" -cweb.prm) >&2 || true
       exit 1
     fi
+    if ! check_status "$dir/zip.log" "zentrova -czip.prm"; then
+      (cd "$dir" && "$zentrova" -czip.prm) >&2 || true
+      exit 1
+    fi
+    zip_s=$(field "$dir/zip.log" 1 | median)
+    zip_rss=$(field "$dir/zip.log" 4 | maximum)
+    zip_size=$(stat -c %s "$dir/lists/ALLFILES.ZIP")
     check_status "$dir/shell.log" "sqlite3" || exit 1
     web_s=$(field "$dir/web.log" 1 | median)
     web_rss=$(field "$dir/web.log" 4 | maximum)
@@ -165,13 +181,17 @@ if [ "$run_lists" = 1 ]; then
         "$(field "$dir/both.log" 2 | median)" "$(field "$dir/both.log" 3 | median)" "$both_rss"
       printf '%-28s %10.3f %10.3f %10.3f %12d\n' "zentrova, all-files + web" "$web_s" \
         "$(field "$dir/web.log" 2 | median)" "$(field "$dir/web.log" 3 | median)" "$web_rss"
+      printf '%-28s %10.3f %10.3f %10.3f %12d\n' "zentrova, all-files + ZIP" "$zip_s" \
+        "$(field "$dir/zip.log" 2 | median)" "$(field "$dir/zip.log" 3 | median)" "$zip_rss"
       printf '%-28s %10.3f %10.3f %10.3f %12d\n' "sqlite3 -batch SELECT" "$shell_s" \
         "$(field "$dir/shell.log" 2 | median)" "$(field "$dir/shell.log" 3 | median)" "$shell_rss"
       awk -v a="$all_s" -v b="$both_s" -v s="$shell_s" \
         'BEGIN {printf "ratio all-files / shell %.2f, both lists / shell %.2f\n", a/s, b/s}'
       awk -v a="$all_s" -v w="$web_s" -v p="$web_pages" -v z="$web_size" \
         'BEGIN {printf "web site: %d pages, %.1f MB; all-files list + web site / all-files list %.2f\n", p, z/1e6, w/a}'
-      for kind in all both shell; do
+      awk -v a="$all_s" -v z="$zip_s" -v l="$all_size" -v c="$zip_size" \
+        'BEGIN {printf "ZIP copy: %.1f MB, %.3f of the list; all-files list + ZIP / all-files list %.2f\n", c/1e6, c/l, z/a}'
+      for kind in all both zip shell; do
         awk '{print $2 + $3}' "$dir/$kind.log" | median |
           awk -v k="$kind" '{printf "CPU time (user + sys, median), %s: %.3f s\n", k, $1}'
       done

@@ -36,4 +36,8 @@ struct RunSettings {
   std::string web_footer;      // WEBFOOTER template (HTML): the bottom of every page
   std::string web_code_page;   // WEBCODEPAGE: the code page of the board's texts
   DescLayout desc_layout = DescLayout::flow;  // DESCLAYOUT
+  std::string all_files_zip;   // ALLFILESZIP: the all-files list's ZIP copy; empty: none
+  std::string new_files_zip;   // NEWFILESZIP: the new-files list's ZIP copy; empty: none
+  std::string new_header;      // NEWHEADER template: the new-files list's own header; empty: HEADER
+  std::string new_footer;      // NEWFOOTER template: its own footer; empty: FOOTER
 };

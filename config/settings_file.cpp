@@ -33,6 +33,10 @@ enum class SettingsKeyword : std::uint8_t {
   web_footer,
   web_code_page,
   desc_layout,
+  all_files_zip,
+  new_files_zip,
+  new_header,
+  new_footer,
 };
 
 constexpr std::string_view keyword_text(SettingsKeyword keyword) {
@@ -43,7 +47,11 @@ static_assert(keyword_text(SettingsKeyword::no_desc) == "NODESC");
 static_assert(keyword_text(SettingsKeyword::new_days) == "NEWDAYS");
 static_assert(keyword_text(SettingsKeyword::web_files) == "WEBFILES");
 static_assert(keyword_text(SettingsKeyword::desc_layout) == "DESCLAYOUT");
-static_assert(static_cast<std::size_t>(SettingsKeyword::desc_layout) + 1 == kSettingsKeywords.size());
+static_assert(keyword_text(SettingsKeyword::all_files_zip) == "ALLFILESZIP");
+static_assert(keyword_text(SettingsKeyword::new_files_zip) == "NEWFILESZIP");
+static_assert(keyword_text(SettingsKeyword::new_header) == "NEWHEADER");
+static_assert(keyword_text(SettingsKeyword::new_footer) == "NEWFOOTER");
+static_assert(static_cast<std::size_t>(SettingsKeyword::new_footer) + 1 == kSettingsKeywords.size());
 
 static_assert(kDescLayoutValues[static_cast<std::size_t>(DescLayout::flow)] == "FLOW");
 static_assert(kDescLayoutValues[static_cast<std::size_t>(DescLayout::keep)] == "KEEP");
@@ -75,6 +83,10 @@ std::string* path_field(RunSettings& settings, SettingsKeyword keyword) {
     case SettingsKeyword::web_header: return &settings.web_header;
     case SettingsKeyword::web_footer: return &settings.web_footer;
     case SettingsKeyword::web_code_page: return &settings.web_code_page;
+    case SettingsKeyword::all_files_zip: return &settings.all_files_zip;
+    case SettingsKeyword::new_files_zip: return &settings.new_files_zip;
+    case SettingsKeyword::new_header: return &settings.new_header;
+    case SettingsKeyword::new_footer: return &settings.new_footer;
     case SettingsKeyword::no_desc:
     case SettingsKeyword::new_days:
     case SettingsKeyword::desc_layout: return nullptr;

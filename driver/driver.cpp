@@ -84,8 +84,10 @@ int run_zentrova(int argc, const char* const* argv, std::ostream& console) {
   // cut-off, also without a new-files list).
   const std::uint32_t cutoff = new_files_cutoff(start_time, settings.new_days);
   std::vector<ListRequest> lists;
-  if (!settings.all_files.empty()) lists.push_back({settings.all_files, 0});
-  if (!settings.new_files.empty()) lists.push_back({settings.new_files, cutoff});
+  if (!settings.all_files.empty()) lists.push_back({settings.all_files, 0, ListKind::all_files, settings.all_files_zip});
+  if (!settings.new_files.empty()) {
+    lists.push_back({settings.new_files, cutoff, ListKind::new_files, settings.new_files_zip});
+  }
   context.site = site ? &site->walk_consumer() : nullptr;
   context.site_newer_cutoff = cutoff;
   if (write_file_lists(lists, context) != StepOutcome::ok) return fail();

@@ -67,6 +67,10 @@ Expected model(std::string_view bytes, const RunSettings& start) {
       case 13: s.web_footer = value; break;
       case 14: s.web_code_page = value; break;
       case 15: s.desc_layout = value == "KEEP" ? DescLayout::keep : DescLayout::flow; break;
+      case 16: s.all_files_zip = value; break;
+      case 17: s.new_files_zip = value; break;
+      case 18: s.new_header = value; break;
+      case 19: s.new_footer = value; break;
       default: break;
     }
   }
@@ -98,6 +102,10 @@ void check_same(const RunSettings& actual, const RunSettings& expected) {
   FUZZ_CHECK_TEXT(actual.web_footer, expected.web_footer);
   FUZZ_CHECK_TEXT(actual.web_code_page, expected.web_code_page);
   FUZZ_CHECK(actual.desc_layout == expected.desc_layout);
+  FUZZ_CHECK_TEXT(actual.all_files_zip, expected.all_files_zip);
+  FUZZ_CHECK_TEXT(actual.new_files_zip, expected.new_files_zip);
+  FUZZ_CHECK_TEXT(actual.new_header, expected.new_header);
+  FUZZ_CHECK_TEXT(actual.new_footer, expected.new_footer);
 }
 
 }  // namespace
@@ -123,7 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                    &settings.new_files, &settings.inf_files, &settings.header,
                                    &settings.footer, &settings.area_header, &settings.area_footer,
                                    &settings.web_files, &settings.web_header, &settings.web_footer,
-                                   &settings.web_code_page}) {
+                                   &settings.web_code_page, &settings.all_files_zip, &settings.new_files_zip,
+                                   &settings.new_header, &settings.new_footer}) {
     FUZZ_CHECK(field->size() <= kMaxPathLength);
   }
   FUZZ_CHECK(settings.no_desc.size() <= kMaxNoDescLength);

@@ -372,6 +372,102 @@ TEST(CheckBoard, PathsOfTheSettings) {
   });
 }
 
+// The lists' ZIP copies are paths like the lists', written only with their lists,
+// and never a list of the run or the other copy.
+TEST(CheckBoard, ZipCopies) {
+  const std::string both = appended(appended(kSettings, "ALLFILESZIP all.zip"), "NEWFILESZIP zips/new.zip");
+  const auto with_zips = [](const TempDir& dir) { dir.make_dir("zips"); };
+  run_rows({
+      {.what = "both copies as meant", .settings = both, .setup = with_zips, .summary = kSoundSummary},
+      {.what = "a copy whose directory is missing",
+       .settings = both,
+       .findings = {"board.prm:7: error: NEWFILESZIP ZIPS/NEW.ZIP has no directory to go to: nothing in the current "
+                    "directory is named ZIPS in any case: the list generator stops (\"can`t open file ZIPS/NEW.ZIP\")"}},
+      {.what = "a copy whose directory is not writable",
+       .settings = both,
+       .setup = [](const TempDir& dir) {
+         dir.make_dir("zips");
+         ASSERT_EQ(chmod((dir / "zips").c_str(), 0555), 0);
+       },
+       .findings = {"board.prm:7: error: NEWFILESZIP ZIPS/NEW.ZIP cannot be written: zips is not writable: the list "
+                    "generator stops (\"can`t open file ZIPS/NEW.ZIP\")"},
+       .needs_permissions = true},
+      {.what = "a copy that names a directory",
+       .settings = appended(kSettings, "ALLFILESZIP zips"),
+       .setup = with_zips,
+       .findings = {"board.prm:6: error: ALLFILESZIP ZIPS is a directory: the list generator stops (\"can`t open file "
+                    "ZIPS\")"}},
+      {.what = "a copy on its own list",
+       .settings = appended(kSettings, "ALLFILESZIP all.txt"),
+       .findings = {"board.prm:6: error: ALLFILESZIP names the file of ALLFILES (line 3): the list generator stops "
+                    "(\"can`t open file ALL.TXT\")"}},
+      {.what = "a copy on the other list",
+       .settings = appended(kSettings, "ALLFILESZIP new.txt"),
+       .findings = {"board.prm:6: error: ALLFILESZIP names the file of NEWFILES (line 4): the list generator stops "
+                    "(\"can`t open file NEW.TXT\")"}},
+      {.what = "both copies on one file",
+       .settings = appended(appended(kSettings, "ALLFILESZIP lists.zip"), "NEWFILESZIP LISTS.ZIP"),
+       .findings = {"board.prm:7: error: NEWFILESZIP names the file of ALLFILESZIP (line 6): the new-files list's copy "
+                    "replaces the all-files list's"}},
+      {.what = "copies on files the run reads",
+       .settings = appended(appended(appended(kSettings, "HEADER head.tpl"), "ALLFILESZIP head.tpl"),
+                            "NEWFILESZIP board.prm"),
+       .setup = [](const TempDir& dir) { dir.make_file("head.tpl", "Files\n"); },
+       .findings = {"board.prm:7: error: ALLFILESZIP HEAD.TPL is the HEADER template, which a ZIP copy does not "
+                    "replace: the list generator stops (\"can`t open file HEAD.TPL\")",
+                    "board.prm:8: error: NEWFILESZIP BOARD.PRM is the settings file, which a ZIP copy does not "
+                    "replace: the list generator stops (\"can`t open file BOARD.PRM\")"}},
+      {.what = "a copy without its list",
+       .settings = appended(with_line(kSettings, 4, ""), "NEWFILESZIP new.zip"),
+       .findings = {"board.prm:5: warning: NEWFILESZIP without NEWFILES: no ZIP copy is written"},
+       .summary = {"all-files list ALL.TXT: 1 file in 1 area, 100 bytes", "no new-files list (no NEWFILES)"}},
+  });
+}
+
+// NEWHEADER and NEWFOOTER are templates like the others; F and G are their own.
+TEST(CheckBoard, TheNewFilesListsOwnTemplates) {
+  run_rows({
+      {.what = "as meant",
+       .settings = appended(appended(kSettings, "NEWHEADER newhead.tpl"), "NEWFOOTER newfoot.tpl"),
+       .setup = [](const TempDir& dir) {
+         dir.make_file("newhead.tpl", "Files since {F, the last {G days\n");
+         dir.make_file("newfoot.tpl", "{D new files\n");
+       },
+       .summary = kSoundSummary},
+      {.what = "a NEWHEADER that cannot be read",
+       .settings = appended(kSettings, "NEWHEADER newhead.tpl"),
+       .findings = {"board.prm:6: error: NEWHEADER NEWHEAD.TPL cannot be read: nothing in the current directory is "
+                    "named NEWHEAD.TPL in any case: the list generator prints \"can`t open file NEWHEAD.TPL\" and "
+                    "leaves out the new-files list's header"}},
+      {.what = "a NEWFOOTER that is the base, a NEWHEADER that is the settings",
+       .settings = appended(appended(kSettings, "NEWFOOTER base/filebase.db"), "NEWHEADER board.prm"),
+       .findings = {"board.prm:6: error: NEWFOOTER BASE/FILEBASE.DB is the file base: the list generator copies it "
+                    "into the lists as a template",
+                    "board.prm:7: error: NEWHEADER BOARD.PRM is the settings file: the list generator copies it into "
+                    "the lists as a template"}},
+      {.what = "a list on the NEWHEADER",
+       .settings = appended(with_line(kSettings, 3, "ALLFILES newhead.tpl"), "NEWHEADER newhead.tpl"),
+       .setup = [](const TempDir& dir) { dir.make_file("newhead.tpl", "New files\n"); },
+       .findings = {"board.prm:3: error: ALLFILES NEWHEAD.TPL is the NEWHEADER template, which a list does not "
+                    "replace: the list generator stops (\"can`t open file NEWHEAD.TPL\")"}},
+      {.what = "F and G with closing braces in NEWHEADER, and in HEADER, where they are letters",
+       .settings = appended(appended(kSettings, "NEWHEADER newhead.tpl"), "HEADER head.tpl"),
+       .setup = [](const TempDir& dir) {
+         dir.make_file("newhead.tpl", "Since {F} ({g} days)\n");
+         dir.make_file("head.tpl", "All files\nnew since {F\n{G\n");
+       },
+       .findings = {"HEAD.TPL:2: warning: \"{F\" shows as \"F\": {F (the new-files cut-off day) and {G (NEWDAYS) are "
+                    "placeholders only in NEWHEADER and NEWFOOTER, not in HEADER",
+                    "NEWHEAD.TPL:1: warning: \"{F}\", \"{g}\": the closing brace shows in the list (a placeholder is "
+                    "\"{\" and its letter, without a closing brace)"}},
+      {.what = "NEWHEADER and NEWFOOTER without a new-files list",
+       .settings = appended(appended(with_line(kSettings, 4, ""), "NEWHEADER newhead.tpl"), "NEWFOOTER newhead.tpl"),
+       .setup = [](const TempDir& dir) { dir.make_file("newhead.tpl", "New files\n"); },
+       .findings = {"board.prm:5: warning: NEWHEADER without NEWFILES: no list uses it",
+                    "board.prm:6: warning: NEWFOOTER without NEWFILES: no list uses it"}},
+  });
+}
+
 TEST(CheckBoard, WebSite) {
   const std::string web = appended(kSettings, "WEBFILES www");
   const auto with_www = [](const std::function<void(const TempDir&)>& more) {
