@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "filebase/schema.h"
+#include "maintenance/storage/file_origins.h"
 #include "maintenance/archives/archive_reader.h"
 #include "maintenance/archives/reader_process.h"
 #include "maintenance/common/local_date.h"
@@ -123,8 +124,9 @@ TEST_F(FilebaseTest, InitCreatesTheBaseInExactlyTheSharedFormat) {
   EXPECT_NE(first.out.find("created"), std::string::npos);
   const std::string made = dir_ / "new/deeper/base/filebase.db";
 
-  // The same statements on a database of our own give the same schema.
-  execute_sql(path("reference.db"), kFileBaseSchema);
+  // The same statements on a database of our own give the same schema: the shared
+  // format, and beside it the maintenance program's own tables.
+  execute_sql(path("reference.db"), std::string(kFileBaseSchema) + kOwnTablesSchema);
   const auto schema = [](const std::string& db) {
     sqlite3* handle = nullptr;
     sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
