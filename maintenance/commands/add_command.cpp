@@ -29,11 +29,15 @@ int run_add(const CommandLine& line, Console& console) {
   if (!file.ok()) return fail_undone(console, file.error(), "nothing added");
   archives.report(console);
   archives.finish();
-  if (description.value()) file.value().description = *description.value();
+  if (description.value()) {
+    file.value().description = *description.value();
+    file.value().description_source = DescriptionSource::given;
+  }
 
   StoreSettings& settings = store.value();
   settings.now = static_cast<std::int64_t>(std::time(nullptr));
   settings.listable = hidden ? 0 : 1;
+  settings.named_file = true;
   if (hidden) settings.renewed_listable = 0;
 
   ImportCounts counts;
@@ -46,7 +50,10 @@ int run_add(const CommandLine& line, Console& console) {
   if (Status committed = transaction.value()->commit(); !committed.ok()) {
     return fail_undone(console, committed.error(), "nothing added");
   }
-  const char* what = counts.added > 0 ? "added " : counts.replaced > 0 ? "replaced " : "updated ";
+  const char* what = counts.added > 0      ? "added "
+                     : counts.replaced > 0 ? "replaced "
+                     : counts.updated > 0  ? "updated "
+                                           : "unchanged ";
   console.result("area " + std::to_string(settings.area) + ": " + what + std::string(file.value().name()));
   return kExitSuccess;
 }

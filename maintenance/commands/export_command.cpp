@@ -15,7 +15,8 @@ int run_export(const CommandLine& line, Console& console) {
   if (!rows.ok()) return fail(console, rows.error());
   if (rows.value().empty()) console.warning("area " + std::to_string(area.value()) + " holds no files");
 
-  const WrittenFilesBbs written = write_files_bbs(rows.value(), line.has("counters"));
+  // Downloads and dates are always written (--counters is kept for older scripts).
+  const WrittenFilesBbs written = write_files_bbs(rows.value());
   for (const std::string& name : written.unreadable_names) {
     console.warning(name + ": a name with a blank and a double quote does not read back from a FILES.BBS");
   }

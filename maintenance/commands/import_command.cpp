@@ -39,6 +39,7 @@ int run_import(const CommandLine& line, Console& console) {
 
   StoreSettings& settings = store.value();
   settings.now = static_cast<std::int64_t>(std::time(nullptr));
+  settings.refresh = line.has("refresh");
   Result<std::unique_ptr<WriteTransaction>> transaction = WriteTransaction::begin(base.value());
   if (!transaction.ok()) return fail_undone(console, transaction.error(), "nothing imported");
   if (Status stored = store_files(base.value(), settings, std::move(files), console, counts); !stored.ok()) {
@@ -51,6 +52,6 @@ int run_import(const CommandLine& line, Console& console) {
   console.end_progress();
   console.result("area " + std::to_string(settings.area) + ": " + std::to_string(counts.added) + " added, " +
                  std::to_string(counts.updated) + " updated, " + std::to_string(counts.replaced) + " replaced, " +
-                 std::to_string(counts.skipped) + " skipped");
+                 std::to_string(counts.unchanged) + " unchanged, " + std::to_string(counts.skipped) + " skipped");
   return kExitSuccess;
 }

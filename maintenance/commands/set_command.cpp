@@ -49,6 +49,10 @@ int run_set(const CommandLine& line, Console& console) {
   if (Status changed = base.value().change(file.value().id, changes); !changed.ok()) {
     return fail(console, changed.error() + "; nothing changed");
   }
+  if (Status kept = base.value().keep_as_set(file.value().id, area.value(), file.value().name, kept_values(changes));
+      !kept.ok()) {
+    return fail(console, kept.error() + "; nothing changed");
+  }
   if (Status committed = transaction.value()->commit(); !committed.ok()) {
     return fail(console, committed.error() + "; nothing changed");
   }

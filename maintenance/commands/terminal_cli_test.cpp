@@ -83,9 +83,9 @@ TEST_F(TerminalTest, ListShowsControlsEscapedOnATerminalOnly) {
 // controls do not.
 TEST_F(TerminalTest, ExportOnATerminalKeepsItsLineEnds) {
   const InProcessRun piped = run_in_process({"export", base(), "1"}, kPiped);
-  EXPECT_EQ(piped.out, "T\x1b]0;X\x07.ZIP  clear\x1b[2J\r\n+csi \xc2\x9b" "6n\r\n");
+  EXPECT_EQ(piped.out, "T\x1b]0;X\x07.ZIP  [   0] 2001-01-01 clear\x1b[2J\r\n+csi \xc2\x9b" "6n\r\n");
   const InProcessRun shown = run_in_process({"export", base(), "1"}, kOtherTerminal);
-  EXPECT_EQ(shown.out, "T\\x1b]0;X\\x07.ZIP  clear\\x1b[2J\r\n+csi \xc2\x9b" "6n\r\n");
+  EXPECT_EQ(shown.out, "T\\x1b]0;X\\x07.ZIP  [   0] 2001-01-01 clear\\x1b[2J\r\n+csi \xc2\x9b" "6n\r\n");
 }
 
 TEST_F(TerminalTest, WarningsOnATerminalShowControlsEscaped) {

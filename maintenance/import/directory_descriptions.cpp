@@ -186,11 +186,12 @@ Result<DirectoryDescriptions> read_directory_descriptions(const DirectoryListing
       if (described == CaseFoldedNames::npos) {
         described = result.descriptions.size();
         result.descriptions.push_back(NameDescription{number, std::string(entry.description), std::nullopt, {}, 0,
-                                                      entry.cut ? entry.line : 0, true});
+                                                      entry.cut ? entry.line : 0, true, true});
       } else if (NameDescription& kept = result.descriptions[described]; kept.description.empty()) {
         kept.description = entry.description;
         kept.cut_at_line = entry.cut ? entry.line : 0;
         kept.cut_in_descript_ion = true;
+        kept.from_descript_ion = true;
       }
     });
   }

@@ -36,6 +36,7 @@ struct NameDescription {
   /// of DESCRIPT.ION when `cut_in_descript_ion`; 0 when it is whole.
   int cut_at_line = 0;
   bool cut_in_descript_ion = false;
+  bool from_descript_ion = false;  ///< the description is DESCRIPT.ION's (FILES.BBS gave none)
 };
 
 struct DirectoryDescriptions {

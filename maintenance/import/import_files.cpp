@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <limits>
 
 #include "maintenance/archives/archive_reader.h"
 #include "maintenance/common/byte_text.h"
@@ -13,6 +14,7 @@
 #include "maintenance/common/local_date.h"
 #include "maintenance/common/path_in.h"
 #include "maintenance/common/stop_signals.h"
+#include "maintenance/common/text_hash.h"
 #include "maintenance/descriptions/description_text.h"
 #include "maintenance/descriptions/written_date.h"
 #include "maintenance/import/batch_inserter.h"
@@ -32,6 +34,11 @@ constexpr std::size_t kRowsPerBatch = 16 * WritableBase::kRowsPerInsert;
 // How many files ahead the storing asks for their names' slots (CaseFoldedNames::prefetch).
 constexpr std::size_t kLookAhead = 8;
 
+DescriptionSource description_source_of(const NameDescription& described) {
+  if (described.description.empty()) return DescriptionSource::none;
+  return described.from_descript_ion ? DescriptionSource::descript_ion : DescriptionSource::files_bbs;
+}
+
 bool has_control_byte(std::string_view name) {
   return std::any_of(name.begin(), name.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7f'; });
@@ -43,6 +50,7 @@ Status describe_from_archive(ImportFile& file, const ArchiveContents& contents, 
   switch (contents.outcome) {
     case ArchiveContents::Outcome::found:
       file.description = contents.description;
+      if (!file.description.empty()) file.description_source = DescriptionSource::file_id_diz;
       if (contents.description_cut) {
         console.warning(file.path + ": its FILE_ID.DIZ is longer than " + std::to_string(kLongestDescription) +
                         " bytes, cut");
@@ -247,6 +255,7 @@ Result<std::vector<ImportFile>> gather_directory(const std::string& directory, c
         file.downloads = described.downloads;
         next.listed = listed_date(descriptions, described);
         next.cut_warning = cut_description_warning(descriptions, described, file.name());
+        file.description_source = description_source_of(described);
         // Files whose names differ only in case share one description: it is copied.
         if (candidate.shares_description) {
           file.description = described.description;
@@ -327,6 +336,7 @@ Result<ImportFile> gather_file(const std::string& path, const GatherOptions& opt
       listed = listed_date(descriptions, description);
       if (find_description) {
         file.description = description.description;
+        file.description_source = description_source_of(description);
         file.downloads = description.downloads;
         if (const auto cut = cut_description_warning(descriptions, description, file.name())) console.warning(*cut);
       }
@@ -354,77 +364,239 @@ Result<ImportFile> gather_file(const std::string& path, const GatherOptions& opt
   return file;
 }
 
+namespace {
+
+/// The upload time of a file new to the area, or newly replaced.
+std::int64_t upload_time(const StoreSettings& settings, const ImportFile& file) {
+  switch (settings.uploaded) {
+    case UploadTime::now:
+      return settings.now;
+    case UploadTime::date:
+      return noon_utc(file.file_date);
+    case UploadTime::file:
+      break;
+  }
+  return file.modified;
+}
+
+const char* source_name(DescriptionSource source) {
+  switch (source) {
+    case DescriptionSource::files_bbs:
+      return "FILES.BBS";
+    case DescriptionSource::descript_ion:
+      return "DESCRIPT.ION";
+    case DescriptionSource::file_id_diz:
+      return "its FILE_ID.DIZ";
+    case DescriptionSource::none:
+    case DescriptionSource::given:
+      break;
+  }
+  return "its source";
+}
+
+// How much of a new description the warning about a kept one quotes.
+constexpr std::size_t kQuotedDescription = 60;
+
+/// "PATH: description kept as set; FILES.BBS now says "FIRST LINE..."".
+std::string kept_description_warning(const ImportFile& file) {
+  const std::string_view text = file.description;
+  std::string_view first = text.substr(0, text.find('\n'));
+  const bool more = first.size() < text.size() || first.size() > kQuotedDescription;
+  first = first.substr(0, kQuotedDescription);
+  return file.path + ": description kept as set; " + source_name(file.description_source) + " now says \"" +
+         std::string(first) + (more ? "...\"" : "\"");
+}
+
+/// What an import does to a file that the area holds already: the row's new values,
+/// the file's new origin, and how it counts.
+struct Renewal {
+  FileRenewal row;               ///< the fields of `files` to write; all when `changed`
+  std::optional<std::int64_t> listable;
+  bool changed = false;          ///< some field of the row changes
+  bool replaced = false;
+  FileOrigin origin;
+  std::optional<std::string> warning;
+};
+
+/// Decides a file's renewal by the rules at the top of import_files.h. `stored_description`
+/// gives the stored description, read only when it is needed.
+Result<Renewal> renewal_of(const StoredFile& row, const ImportFile& file, const StoreSettings& settings,
+                           const std::function<Result<std::string>()>& stored_description) {
+  Renewal renewal;
+  const FileOrigin* before = row.origin ? &*row.origin : nullptr;
+  FileOrigin& origin = renewal.origin;
+  if (before != nullptr) origin = *before;
+  if (settings.refresh) origin.kept = 0;
+  origin.directory = file.directory;
+  origin.disk_size = file.size;
+  origin.disk_modified = file.modified;
+  const bool knows_disk = before != nullptr && before->disk_size && before->disk_modified;
+  renewal.replaced = knows_disk ? *before->disk_size != file.size || *before->disk_modified != file.modified
+                                : row.size != file.size;
+
+  renewal.row.name.assign(file.name());
+  renewal.row.size = file.size;
+  renewal.changed = row.name != file.name() || row.size != file.size;
+
+  // The description.
+  if (!file.description.empty()) {
+    const std::int64_t seen = stored_hash(text_hash(file.description));
+    bool take = false;
+    if (file.description_source == DescriptionSource::given) {
+      take = true;
+      origin.kept |= kKeptDescription;
+    } else if ((origin.kept & kKeptDescription) != 0) {
+      if (origin.description_seen != seen) renewal.warning = kept_description_warning(file);
+    } else if (!origin.description_seen) {
+      // Its first import here: what the base holds may be an edit made before.
+      const std::string& stored = *row.description;
+      if (!stored.empty() && stored != file.description && !renewal.replaced) {
+        origin.kept |= kKeptDescription;
+        renewal.warning = kept_description_warning(file);
+      } else {
+        take = true;
+      }
+    } else {
+      take = *origin.description_seen != seen || settings.refresh;
+    }
+    origin.description_seen = seen;
+    if (take) {
+      if (row.description) {
+        renewal.changed = renewal.changed || *row.description != file.description;
+      } else {
+        Result<std::string> stored = stored_description();
+        if (!stored.ok()) return stored.failure();
+        renewal.changed = renewal.changed || stored.value() != file.description;
+      }
+      renewal.row.description = file.description;
+    }
+  }
+
+  // The date.
+  bool take_date = false;
+  if ((origin.kept & kKeptDate) == 0) {
+    if (!origin.date_seen) {
+      if (row.file_date != file.file_date && !renewal.replaced) {
+        origin.kept |= kKeptDate;
+      } else {
+        take_date = true;
+      }
+    } else {
+      take_date = *origin.date_seen != file.file_date || renewal.replaced || settings.refresh;
+    }
+  }
+  origin.date_seen = file.file_date;
+  renewal.row.file_date = take_date ? file.file_date : row.file_date;
+  renewal.changed = renewal.changed || renewal.row.file_date != row.file_date;
+
+  if (renewal.replaced && (origin.kept & kKeptUploaded) == 0) {
+    renewal.row.uploaded = upload_time(settings, file);
+    renewal.changed = true;
+  }
+  if (settings.renew_uploader && (settings.named_file || (origin.kept & kKeptUploader) == 0) &&
+      row.uploader != settings.uploader) {
+    renewal.row.uploader = settings.uploader;
+    renewal.changed = true;
+  }
+  if (settings.renewed_listable && (settings.named_file || (origin.kept & kKeptListing) == 0) &&
+      row.listable != *settings.renewed_listable) {
+    renewal.listable = settings.renewed_listable;
+    renewal.changed = true;
+  }
+  return renewal;
+}
+
+/// The origin of a file new to the area.
+FileOrigin new_origin(const ImportFile& file) {
+  FileOrigin origin;
+  origin.directory = file.directory;
+  origin.disk_size = file.size;
+  origin.disk_modified = file.modified;
+  if (!file.description.empty()) origin.description_seen = stored_hash(text_hash(file.description));
+  if (file.description_source == DescriptionSource::given) origin.kept |= kKeptDescription;
+  origin.date_seen = file.file_date;
+  return origin;
+}
+
+}  // namespace
+
 Status store_files(WritableBase& base, const StoreSettings& settings, std::vector<ImportFile> files, Console& console,
                    ImportCounts& counts) {
-  Result<std::vector<NamedFile>> present = base.names_in_area(settings.area);
+  Result<std::vector<StoredFile>> present = base.files_for_import(settings.area);
   if (!present.ok()) return present.failure();
+  // Ids of new files are given here, one after the largest, as SQLite would give them;
+  // with no room left above it, SQLite chooses them.
+  Result<std::int64_t> largest = base.largest_id();
+  if (!largest.ok()) return largest.failure();
+  std::int64_t next_id = largest.value() < std::numeric_limits<std::int64_t>::max() - static_cast<std::int64_t>(files.size())
+                             ? largest.value() + 1
+                             : 0;
   // The names of the area's files and then of the files stored by this import, ignoring
   // case. The numbers below `in_area` are the area's files (of several of one name,
-  // the first in id order); `stored` and `renewed` tell their rows and whether this
-  // import has renewed them already.
+  // the first in id order); `stored` tells their rows; `taken_by` tells which file of
+  // this import took a name (npos: none yet).
+  constexpr std::size_t kNotTaken = static_cast<std::size_t>(-1);
   CaseFoldedNames names;
-  std::vector<const NamedFile*> stored;
+  std::vector<const StoredFile*> stored;
   names.reserve(present.value().size() + files.size());
-  for (const NamedFile& named : present.value()) {
+  for (const StoredFile& named : present.value()) {
     if (names.insert(named.name).second) stored.push_back(&named);
   }
   const std::size_t in_area = names.size();
-  std::vector<bool> renewed(in_area, false);
+  std::vector<std::size_t> taken_by(in_area, kNotTaken);
 
   // New files go to the base a batch at a time, stored while the next one is filled.
   BatchInserter inserter(base, kRowsPerBatch);
-  const auto upload_time = [&settings](const ImportFile& file) {
-    switch (settings.uploaded) {
-      case UploadTime::now:
-        return settings.now;
-      case UploadTime::date:
-        return noon_utc(file.file_date);
-      case UploadTime::file:
-        break;
-    }
-    return file.modified;
-  };
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (stop_signal() != 0) return Failure{stop_message()};
     ImportFile& file = files[i];
     console.progress("storing files:", i + 1);
     if (i + kLookAhead < files.size()) names.prefetch(files[i + kLookAhead].name());
     const auto [number, is_new] = names.insert(file.name());
-    if (!is_new && (number >= in_area || renewed[number])) {
-      console.warning(file.path + ": same name as another file of this import (ignoring case), skipped");
+    if (is_new) taken_by.push_back(i);
+    if (!is_new && taken_by[number] != kNotTaken) {
+      console.warning(file.path + ": same name as another file of this import (ignoring case), skipped; " +
+                      files[taken_by[number]].path + " is kept");
       ++counts.skipped;
       continue;
     }
     if (!is_new) {
+      taken_by[number] = i;
       if (Status paused = inserter.pause(); !paused.ok()) return paused;
-      renewed[number] = true;
-      const NamedFile& row = *stored[number];
-      const bool replaced = row.size != file.size || row.file_date != file.file_date;
-      FileRenewal renewal;
-      renewal.name.assign(file.name());
-      renewal.size = file.size;
-      renewal.file_date = file.file_date;
-      if (settings.renew_uploader) renewal.uploader = settings.uploader;
-      if (!file.description.empty()) renewal.description = std::move(file.description);
-      if (replaced) renewal.uploaded = upload_time(file);
-      if (Status renewed_file = base.renew(row.id, renewal); !renewed_file.ok()) return renewed_file;
-      if (settings.renewed_listable) {
-        FileChanges listing;
-        listing.listable = settings.renewed_listable;
-        if (Status changed = base.change(row.id, listing); !changed.ok()) return changed;
+      const StoredFile& row = *stored[number];
+      Result<Renewal> decided =
+          renewal_of(row, file, settings, [&base, &row] { return base.description_of(row.id); });
+      if (!decided.ok()) return decided.failure();
+      Renewal& renewal = decided.value();
+      if (renewal.warning) console.warning(*renewal.warning);
+      if (renewal.changed) {
+        if (Status renewed_file = base.renew(row.id, renewal.row); !renewed_file.ok()) return renewed_file;
+        if (renewal.listable) {
+          FileChanges listing;
+          listing.listable = renewal.listable;
+          if (Status changed = base.change(row.id, listing); !changed.ok()) return changed;
+        }
       }
-      ++(replaced ? counts.replaced : counts.updated);
+      if (!row.origin || renewal.origin != *row.origin || row.name != file.name()) {
+        if (Status recorded = base.record_origin(row.id, settings.area, renewal.row.name, renewal.origin);
+            !recorded.ok()) {
+          return recorded;
+        }
+      }
+      ++(renewal.replaced ? counts.replaced : renewal.changed ? counts.updated : counts.unchanged);
       continue;
     }
     FileRow& row = inserter.next_row();
+    row.id = next_id == 0 ? 0 : next_id++;
     row.area = settings.area;
     row.name.assign(file.name());
     row.size = file.size;
     row.file_date = file.file_date;
-    row.uploaded = upload_time(file);
+    row.uploaded = upload_time(settings, file);
     row.uploader = settings.uploader;
     row.downloads = std::min(file.downloads.value_or(0), kMostDownloads);
     row.listable = settings.listable;
+    inserter.next_origin() = new_origin(file);
     row.description = std::move(file.description);
     if (Status handed = inserter.row_filled(); !handed.ok()) return handed;
   }

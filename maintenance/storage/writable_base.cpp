@@ -224,6 +224,12 @@ sqlite3_stmt* prepare(sqlite3* db, StatementPtr& slot, const char* sql, int& cod
 
 }  // namespace
 
+unsigned kept_values(const FileChanges& changes) {
+  return (changes.description ? kKeptDescription : 0U) | (changes.file_date ? kKeptDate : 0U) |
+         (changes.uploaded ? kKeptUploaded : 0U) | (changes.uploader ? kKeptUploader : 0U) |
+         (changes.downloads ? kKeptDownloads : 0U) | (changes.listable ? kKeptListing : 0U);
+}
+
 WritableBase::WritableBase(std::unique_ptr<Database> db, std::string path, std::chrono::milliseconds wait)
     : db_(std::move(db)), statements_(std::make_unique<Statements>()), path_(std::move(path)), wait_(wait) {}
 WritableBase::WritableBase(WritableBase&&) noexcept = default;

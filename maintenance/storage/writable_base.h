@@ -40,6 +40,9 @@ struct FileChanges {
   std::optional<std::int64_t> area;
 };
 
+/// The KeptValue bits of the values that `changes` sets (its area aside).
+unsigned kept_values(const FileChanges& changes);
+
 /// The fields that an import renews on a file that is already in the area; the others
 /// (id, downloads, listable) stay, and so does every field left empty here.
 struct FileRenewal {
