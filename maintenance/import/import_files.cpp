@@ -522,6 +522,7 @@ FileOrigin new_origin(const ImportFile& file) {
 
 Status store_files(WritableBase& base, const StoreSettings& settings, std::vector<ImportFile> files, Console& console,
                    ImportCounts& counts) {
+  if (Status forgotten = base.forget_stale_origins(); !forgotten.ok()) return forgotten;
   Result<std::vector<StoredFile>> present = base.files_for_import(settings.area);
   if (!present.ok()) return present.failure();
   // Ids of new files are given here, one after the largest, as SQLite would give them;
