@@ -5,6 +5,7 @@
 #include "maintenance/commands/commands.h"
 #include "maintenance/common/stop_signals.h"
 #include "maintenance/import/import_files.h"
+#include "maintenance/import/warning_memory.h"
 #include "maintenance/storage/writable_base.h"
 
 int run_import(const CommandLine& line, Console& console) {
@@ -20,6 +21,14 @@ int run_import(const CommandLine& line, Console& console) {
   ArchiveReader archives(ArchiveTools::for_this_program());
   Result<WritableBase> base = WritableBase::open(line.operands[0], WritableBase::Access::read_write, wait.value());
   if (!base.ok()) return fail_undone(console, base.error(), "nothing imported");
+
+  // With --quiet, what the last import of these directories told is not told again.
+  const std::vector<std::string> directories(line.operands.begin() + 2, line.operands.end());
+  const std::int64_t run = import_run_key(directories, false);
+  Result<std::vector<std::int64_t>> told = base.value().warning_causes(store.value().area, run);
+  if (!told.ok()) return fail_undone(console, told.error(), "nothing imported");
+  WarningMemory warnings(told.value(), line.has("quiet"));
+  console.sieve_warnings([&warnings](std::string_view, std::string_view cause) { return warnings.tell(cause); });
 
   gathering.value().archives = &archives;
   ImportCounts counts;
@@ -44,6 +53,10 @@ int run_import(const CommandLine& line, Console& console) {
   if (!transaction.ok()) return fail_undone(console, transaction.error(), "nothing imported");
   if (Status stored = store_files(base.value(), settings, std::move(files), console, counts); !stored.ok()) {
     return fail_undone(console, stored.error(), "nothing imported");
+  }
+  if (Status remembered = base.value().replace_warning_causes(settings.area, run, warnings.causes());
+      !remembered.ok()) {
+    return fail_undone(console, remembered.error(), "nothing imported");
   }
   if (stop_signal() != 0) return fail_undone(console, stop_message(), "nothing imported");
   if (Status committed = transaction.value()->commit(); !committed.ok()) {

@@ -44,6 +44,12 @@ bool has_control_byte(std::string_view name) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7f'; });
 }
 
+/// A warning about what `file` holds: its cause is the line and the file's size and
+/// time, since a new archive of the same name may give the same line.
+void warn_about_content(Console& console, const ImportFile& file, const std::string& line) {
+  console.warning(line, line + '\0' + std::to_string(file.size) + ' ' + std::to_string(file.modified));
+}
+
 /// The description of a file that no description file described, from what the
 /// archive reader found in it. A broken archive fails when `strict`, else it is a warning.
 Status describe_from_archive(ImportFile& file, const ArchiveContents& contents, bool strict, Console& console) {
@@ -52,8 +58,9 @@ Status describe_from_archive(ImportFile& file, const ArchiveContents& contents, 
       file.description = contents.description;
       if (!file.description.empty()) file.description_source = DescriptionSource::file_id_diz;
       if (contents.description_cut) {
-        console.warning(file.path + ": its FILE_ID.DIZ is longer than " + std::to_string(kLongestDescription) +
-                        " bytes, cut");
+        warn_about_content(console, file,
+                           file.path + ": its FILE_ID.DIZ is longer than " + std::to_string(kLongestDescription) +
+                               " bytes, cut");
       }
       break;
     case ArchiveContents::Outcome::none:
@@ -61,13 +68,13 @@ Status describe_from_archive(ImportFile& file, const ArchiveContents& contents, 
     case ArchiveContents::Outcome::needs_unar:  // one warning for all of them, at the end
       break;
     case ArchiveContents::Outcome::member_unusable:
-      console.warning(file.path + ": its FILE_ID.DIZ cannot be unpacked (" + contents.reason +
-                      "); imported without it");
+      warn_about_content(console, file,
+                         file.path + ": its FILE_ID.DIZ cannot be unpacked (" + contents.reason + "); imported without it");
       break;
     case ArchiveContents::Outcome::broken_archive:
       if (strict) return Failure{file.path + ": not a readable archive (" + contents.reason + ")"};
-      console.warning(file.path + ": not a readable archive (" + contents.reason +
-                      "); imported without a FILE_ID.DIZ");
+      warn_about_content(console, file,
+                         file.path + ": not a readable archive (" + contents.reason + "); imported without a FILE_ID.DIZ");
       break;
   }
   return success();
@@ -117,7 +124,8 @@ Status describe_and_date(ImportFile& file, bool describe, bool strict, const Lis
     if (describe) {
       if (Status described = describe_from_archive(file, contents, strict, console); !described.ok()) return described;
     } else if (contents.outcome == ArchiveContents::Outcome::broken_archive && source == DateSource::archive) {
-      console.warning(file.path + ": not a readable archive (" + contents.reason + "); dated by the file instead");
+      warn_about_content(console, file,
+                         file.path + ": not a readable archive (" + contents.reason + "); dated by the file instead");
     }
     if (want_archive_date && contents.newest_date) {
       date = contents.newest_date;
