@@ -93,6 +93,7 @@ Result<GatherOptions> gather_options(const CommandLine& line) {
   }
   options.strict = line.has("strict");
   options.include_hidden = line.has("include-hidden");
+  options.recursive = line.has("recursive");
   options.excluded = line.values("exclude");
   if (std::any_of(options.excluded.begin(), options.excluded.end(), [](const std::string& p) { return p.empty(); })) {
     return Failure{"--exclude needs a pattern"};

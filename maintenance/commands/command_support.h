@@ -38,8 +38,8 @@ Result<UploadTime> upload_time_option(const CommandLine& line);
 /// AREA (the second operand), --uploader and --uploaded of import and add, checked in
 /// that order, as the settings of their store; the caller sets `now` and the listing.
 Result<StoreSettings> store_settings_option(const CommandLine& line);
-/// --date SOURCE, --include-hidden, --exclude GLOB and --strict of import (add has
-/// --date only).
+/// --date SOURCE, --include-hidden, --exclude GLOB, --recursive and --strict of import
+/// (add has --date only).
 Result<GatherOptions> gather_options(const CommandLine& line);
 /// --date YYYY-MM-DD of `set`, if given.
 Result<std::optional<std::string>> file_date_option(const CommandLine& line);

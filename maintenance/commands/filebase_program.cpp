@@ -74,12 +74,14 @@ const std::vector<Command>& commands() {
        "  --include-hidden  also take names that begin with '.'\n"
        "  --exclude GLOB    leave out the names that match the shell pattern GLOB,\n"
        "                    ignoring case; may be given several times\n"
+       "  --recursive       also the files of every subdirectory of each DIR, in the\n"
+       "                    same area\n"
        "  --strict          an archive that cannot be read is an error: nothing is stored\n"
        "  --refresh         take every description and date from its source, also\n"
        "                    where 'filebase set' changed it\n"
        "  --quiet           no summary and no progress line\n",
        {{"date", true}, {"uploaded", true}, {"uploader", true}, {"include-hidden", false}, {"exclude", true},
-        {"strict", false}, {"refresh", false}, {"quiet", false}, {"wait", true}},
+        {"recursive", false}, {"strict", false}, {"refresh", false}, {"quiet", false}, {"wait", true}},
        3, kAny, run_import},
       {"add", "add BASE AREA FILE", "add one file to an area",
        "Adds FILE to area AREA, or updates it there, described and dated as 'import'\n"

@@ -24,7 +24,7 @@ int run_import(const CommandLine& line, Console& console) {
 
   // With --quiet, what the last import of these directories told is not told again.
   const std::vector<std::string> directories(line.operands.begin() + 2, line.operands.end());
-  const std::int64_t run = import_run_key(directories, false);
+  const std::int64_t run = import_run_key(directories, gathering.value().recursive);
   Result<std::vector<std::int64_t>> told = base.value().warning_causes(store.value().area, run);
   if (!told.ok()) return fail_undone(console, told.error(), "nothing imported");
   WarningMemory warnings(told.value(), line.has("quiet"));

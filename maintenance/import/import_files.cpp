@@ -1,11 +1,13 @@
 #include "maintenance/import/import_files.h"
 
 #include <fnmatch.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <functional>
 #include <limits>
+#include <map>
 
 #include "maintenance/archives/archive_reader.h"
 #include "maintenance/common/byte_text.h"
@@ -211,11 +213,15 @@ bool is_left_out(std::string_view name, const GatherOptions& options) {
   });
 }
 
-Result<std::vector<ImportFile>> gather_directory(const std::string& directory, const GatherOptions& options,
-                                                 Console& console, ImportCounts& counts) {
-  Result<DirectoryListing> listing = list_directory(directory);
-  if (!listing.ok()) return listing.failure();
-  Result<DirectoryDescriptions> read = read_directory_descriptions(listing.value());
+namespace {
+
+/// The files of one listed directory, `relative` below the root of the import, added
+/// to `files` (see gather_directory).
+Status gather_listing(const DirectoryListing& listing, const std::string& relative,
+                      const GatherOptions& options, Console& console, ImportCounts& counts,
+                      std::vector<ImportFile>& files) {
+  const std::string& directory = listing.path;
+  Result<DirectoryDescriptions> read = read_directory_descriptions(listing, options.recursive);
   if (!read.ok()) return read.failure();
   DirectoryDescriptions& descriptions = read.value();
   for (const std::string& line : descriptions.warnings) console.warning(line);
@@ -223,8 +229,8 @@ Result<std::vector<ImportFile>> gather_directory(const std::string& directory, c
     console.warning(line);
     ++counts.skipped;
   }
-  for (const RefusedLink& refused : listing.value().refused) {
-    const DirectoryEntry& entry = listing.value().entries[refused.entry];
+  for (const RefusedLink& refused : listing.refused) {
+    const DirectoryEntry& entry = listing.entries[refused.entry];
     if (is_left_out(entry.name, options)) continue;
     console.warning(printable(path_in(directory, entry.name)) + ": " + refused.reason + "; skipped");
     ++counts.skipped;
@@ -241,9 +247,8 @@ Result<std::vector<ImportFile>> gather_directory(const std::string& directory, c
     bool describe = false;
     std::size_t reading = kNoReading;  ///< its place in `questions`
   };
-  const std::vector<ImportCandidate> order = import_order(listing.value(), descriptions);
-  std::vector<ImportFile> files;
-  files.reserve(order.size());
+  const std::vector<ImportCandidate> order = import_order(listing, descriptions);
+  files.reserve(files.size() + order.size());
   LocalDates dates;
   std::vector<Pending> pending;
   std::vector<ArchiveRequest> questions;
@@ -253,11 +258,12 @@ Result<std::vector<ImportFile>> gather_directory(const std::string& directory, c
     questions.clear();
     for (std::size_t i = start; i < end; ++i) {
       const ImportCandidate& candidate = order[i];
-      const DirectoryEntry& entry = listing.value().entries[candidate.entry];
+      const DirectoryEntry& entry = listing.entries[candidate.entry];
       if (is_left_out(entry.name, options)) continue;
       Pending& next = pending.emplace_back();
-      next.file = file_of(listing.value(), entry);
+      next.file = file_of(listing, entry);
       ImportFile& file = next.file;
+      file.directory = relative;
       if (candidate.description != CaseFoldedNames::npos) {
         NameDescription& described = descriptions.descriptions[candidate.description];
         file.downloads = described.downloads;
@@ -283,7 +289,7 @@ Result<std::vector<ImportFile>> gather_directory(const std::string& directory, c
     for (const Pending& next : pending) {
       if (next.reading != kNoReading) questions[next.reading].path = &next.file.path;
     }
-    const std::vector<ArchiveContents> readings = read_archives(*options.archives, listing.value(), questions);
+    const std::vector<ArchiveContents> readings = read_archives(*options.archives, listing, questions);
     if (stop_signal() != 0) return Failure{stop_message()};
 
     for (Pending& next : pending) {
@@ -303,6 +309,68 @@ Result<std::vector<ImportFile>> gather_directory(const std::string& directory, c
       }
       files.push_back(std::move(file));
       console.progress("reading files:", files.size());
+    }
+  }
+  return success();
+}
+
+/// The subdirectories of a listed directory that the walk enters, in name order
+/// ignoring ASCII case (byte order breaking ties).
+std::vector<const DirectoryEntry*> subdirectories(const DirectoryListing& listing, const GatherOptions& options) {
+  std::vector<const DirectoryEntry*> found;
+  for (const DirectoryEntry& entry : listing.entries) {
+    if (entry.directory && !is_left_out(entry.name, options)) found.push_back(&entry);
+  }
+  const auto folded = [](std::string name) {
+    for (char& c : name) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return name;
+  };
+  std::sort(found.begin(), found.end(), [&folded](const DirectoryEntry* a, const DirectoryEntry* b) {
+    const std::string fa = folded(a->name);
+    const std::string fb = folded(b->name);
+    return fa != fb ? fa < fb : a->name < b->name;
+  });
+  return found;
+}
+
+}  // namespace
+
+Result<std::vector<ImportFile>> gather_directory(const std::string& directory, const GatherOptions& options,
+                                                 Console& console, ImportCounts& counts) {
+  std::vector<ImportFile> files;
+  // The directories still to be walked, the next one last; each with its place below
+  // the root. Every directory is walked once, however many links lead to it.
+  struct Waiting {
+    std::string path;
+    std::string relative;
+  };
+  std::vector<Waiting> waiting = {{directory, ""}};
+  std::map<std::pair<dev_t, ino_t>, std::string> walked;
+  while (!waiting.empty()) {
+    const Waiting next = std::move(waiting.back());
+    waiting.pop_back();
+    Result<DirectoryListing> listing = list_directory(next.path);
+    if (!listing.ok()) return listing.failure();
+    if (options.recursive) {
+      struct stat info {};
+      if (fstat(listing.value().directory.get(), &info) != 0) return Failure{next.path + ": cannot be read"};
+      const auto [place, first] = walked.emplace(std::pair{info.st_dev, info.st_ino}, next.path);
+      if (!first) {
+        console.warning(printable(next.path) + ": the same directory as " + printable(place->second) +
+                        " (reached through a symbolic link), not walked again");
+        continue;
+      }
+    }
+    if (Status gathered = gather_listing(listing.value(), next.relative, options, console, counts, files); !gathered.ok()) {
+      return gathered.failure();
+    }
+    if (!options.recursive) break;
+    const std::vector<const DirectoryEntry*> below = subdirectories(listing.value(), options);
+    for (auto it = below.rbegin(); it != below.rend(); ++it) {
+      const std::string& name = (*it)->name;
+      waiting.push_back({path_in(next.path, name), next.relative.empty() ? name : next.relative + "/" + name});
     }
   }
   return files;

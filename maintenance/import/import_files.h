@@ -89,6 +89,9 @@ struct GatherOptions {
   bool strict = false;
   DateSource date = DateSource::automatic;
   bool include_hidden = false;        ///< also names that begin with "."
+  /// Also the files of the subdirectories, and theirs, each directory with its own
+  /// description files (gather_directory).
+  bool recursive = false;
   std::vector<std::string> excluded;  ///< shell patterns of names left out, ignoring ASCII case
 };
 
@@ -101,6 +104,11 @@ bool is_left_out(std::string_view name, const GatherOptions& options);
 /// rule does not follow (link_rule.h). A directory or description file that cannot be
 /// read is a failure, and so is a broken archive when `options.strict`, and a stop
 /// signal (stop_signals.h).
+/// With `options.recursive` the files of its subdirectories follow, depth first, each
+/// subdirectory after the files of the one above it and in name order ignoring case
+/// (names left out as for files: hidden, excluded); each file knows its directory
+/// below `directory`. A subdirectory is entered through a link only as the link rule
+/// allows, and one reached again (by a link) is a warning and not walked again.
 Result<std::vector<ImportFile>> gather_directory(const std::string& directory, const GatherOptions& options,
                                                  Console& console, ImportCounts& counts);
 
