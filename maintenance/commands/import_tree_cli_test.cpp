@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "filebase/own_tables.h"
 #include "filebase/sqlite_handles.h"
 #include "maintenance/testing/archive_writer.h"
 #include "maintenance/testing/test_support.h"
@@ -52,18 +53,22 @@ class ImportTreeTest : public ::testing::Test {
     sqlite3_open_v2(database().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
     SqliteDatabase db(raw);
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(raw,
-                       "SELECT f.name, f.description, (SELECT o.directory FROM file_origins AS o JOIN files AS g"
-                       " ON g.id = o.file_id WHERE o.file_id = f.id AND o.area = g.area"
-                       " AND CAST(o.name AS BLOB) = CAST(g.name AS BLOB)) FROM files AS f WHERE f.area = ?1",
-                       -1, &s, nullptr);
+    sqlite3_prepare_v2(raw, "SELECT id, name, description FROM files WHERE area = ?1", -1, &s, nullptr);
+    sqlite3_stmt* directory = nullptr;
+    sqlite3_prepare_v2(raw, kOriginDirectorySql, -1, &directory, nullptr);
     sqlite3_bind_int(s, 1, area);
     std::map<std::string, std::pair<std::string, std::string>> files;
-    const auto text = [s](int column) {
-      const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
-      return bytes == nullptr ? std::string("(none)") : std::string(bytes);
+    const auto text = [](sqlite3_stmt* statement, int column) {
+      const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+      return bytes == nullptr ? std::string() : std::string(bytes);
     };
-    while (sqlite3_step(s) == SQLITE_ROW) files[text(0)] = {text(1), text(2)};
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      sqlite3_reset(directory);
+      sqlite3_bind_int64(directory, 1, sqlite3_column_int64(s, 0));
+      const std::string place = sqlite3_step(directory) == SQLITE_ROW ? text(directory, 0) : "(none)";
+      files[text(s, 1)] = {text(s, 2), place};
+    }
+    sqlite3_finalize(directory);
     sqlite3_finalize(s);
     return files;
   }

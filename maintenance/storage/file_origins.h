@@ -31,6 +31,8 @@
 #include <optional>
 #include <string>
 
+#include "filebase/own_tables.h"
+
 /// A value of a file that the operator has set (`filebase set`, `add --desc`).
 enum KeptValue : unsigned {
   kKeptDescription = 1,
@@ -53,48 +55,3 @@ struct FileOrigin {
   bool operator==(const FileOrigin&) const = default;
 };
 
-inline constexpr const char* kFileOriginsTable = "file_origins";
-inline constexpr const char* kImportWarningsTable = "import_warnings";
-
-/// The tables, made when missing.
-inline constexpr const char* kOwnTablesSchema =
-    "CREATE TABLE IF NOT EXISTS file_origins (\n"
-    "  file_id INTEGER PRIMARY KEY,\n"
-    "  area INTEGER,\n"
-    "  name TEXT,\n"
-    "  directory TEXT NOT NULL DEFAULT '',\n"
-    "  disk_size INTEGER,\n"
-    "  disk_modified INTEGER,\n"
-    "  description_seen INTEGER,\n"
-    "  date_seen TEXT,\n"
-    "  kept INTEGER NOT NULL DEFAULT 0\n"
-    ");\n"
-    "CREATE TABLE IF NOT EXISTS import_warnings (\n"
-    "  area INTEGER NOT NULL,\n"
-    "  run INTEGER NOT NULL,\n"
-    "  cause INTEGER NOT NULL\n"
-    ");\n"
-    "CREATE INDEX IF NOT EXISTS import_warnings_run ON import_warnings (area, run);\n";
-
-/// Each column of file_origins after file_id, with the definition that ALTER TABLE
-/// adds to a table that lacks it.
-struct OwnColumn {
-  const char* name;
-  const char* definition;
-};
-inline constexpr OwnColumn kFileOriginsColumns[] = {
-    {"area", "INTEGER"},
-    {"name", "TEXT"},
-    {"directory", "TEXT NOT NULL DEFAULT ''"},
-    {"disk_size", "INTEGER"},
-    {"disk_modified", "INTEGER"},
-    {"description_seen", "INTEGER"},
-    {"date_seen", "TEXT"},
-    {"kept", "INTEGER NOT NULL DEFAULT 0"},
-};
-inline constexpr const char* kImportWarningsColumns[] = {"area", "run", "cause"};
-
-/// The condition under which the row `o` of file_origins belongs to the row `f` of
-/// files (joined on o.file_id = f.id): same area and the same bytes of name.
-inline constexpr const char* kOriginMatchesFile =
-    "o.area = f.area AND CAST(o.name AS BLOB) = CAST(f.name AS BLOB)";
