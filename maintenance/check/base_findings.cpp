@@ -56,7 +56,7 @@ void own_table_findings(const BoardReading& reading, const BaseSurvey& survey, s
   } else if (survey.stale_origins > 0) {
     note(count_of(survey.stale_origins, "row", "rows") + " of file_origins belong to no file (another program "
          "removed or renamed " + (survey.stale_origins == 1 ? "its file" : "their files") +
-         "): the imports pass over them, and the next one removes them");
+         "): the imports pass over them, and the next 'filebase prune' removes them");
   }
   const std::string warnings = "import_warnings, filebase's memory of its imports' warnings";
   if (!survey.warnings.present) {

@@ -536,7 +536,7 @@ TEST(CheckBoard, FileBase) {
                  " (1001, 2, 'A.ZIP');");
        },
        .findings = {"board.prm:1: note: 2 rows of file_origins belong to no file (another program removed or "
-                    "renamed their files): the imports pass over them, and the next one removes them"},
+                    "renamed their files): the imports pass over them, and the next 'filebase prune' removes them"},
        .summary = kSoundSummary},
       {.what = "files in an area without a block",
        .rows = kRows + ", (9, 'B.ZIP', 1, '2001-01-01', 1, 1, ''), (9, 'C.ZIP', 1, '2001-01-01', 1, 0, '')",

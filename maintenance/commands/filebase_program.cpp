@@ -152,8 +152,10 @@ const std::vector<Command>& commands() {
        "removed. The files of the other areas are not touched.\n"
        "\n"
        "  --dry-run         only name the files that would be removed\n"
+       "  --recursive       a name anywhere in the tree below a DIR counts too, as\n"
+       "                    'import --recursive' takes them\n"
        "  --quiet           say nothing when done\n",
-       {{"dry-run", false}, {"quiet", false}, {"wait", true}},
+       {{"dry-run", false}, {"recursive", false}, {"quiet", false}, {"wait", true}},
        3, kAny, run_prune},
       {"export", "export BASE AREA", "write an area as a FILES.BBS to standard output",
        "Writes the files of area AREA as a FILES.BBS (name, blanks, the downloads as a\n"

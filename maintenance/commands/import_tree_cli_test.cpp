@@ -203,6 +203,14 @@ TEST_F(ImportTreeTest, ARecursiveImportTakesTheWholeTreeIntoOneArea) {
   EXPECT_EQ(again.out, "area 4: 0 added, 0 updated, 0 replaced, 6 unchanged, " + std::string(root ? "2" : "1") +
                            " skipped\n");
 
+  // prune counts the names of the tree as import --recursive takes them; without
+  // --recursive the files of the subdirectories are gone from the top.
+  EXPECT_EQ(run_filebase({"prune", base(), "4", tree, "--recursive", "--dry-run"}).out,
+            "area 4: 0 would be removed, 6 kept\n");
+  EXPECT_EQ(run_filebase({"prune", base(), "4", tree, "--dry-run"}).out,
+            "area 4: E.TXT would be removed\narea 4: browse2.zip would be removed\narea 4: NOTE.TXT would be "
+            "removed\narea 4: Z.TXT would be removed\narea 4: 4 would be removed, 2 kept\n");
+
   // Without --recursive only the top: an entry naming a directory names no file.
   const ProgramRun flat = run_filebase({"import", base(), "5", tree});
   EXPECT_EQ(flat.out, "area 5: 2 added, 0 updated, 0 replaced, 0 unchanged, " + std::string(root ? "2" : "1") +

@@ -2,12 +2,14 @@
 // A file stays while one of the directories holds an entry of its name, compared
 // ignoring ASCII case as an import matches names ("a.zip" keeps "A.ZIP"), whatever the
 // entry now is: a file that cannot be looked at is not taken for gone. Every directory
-// must be readable, so that a mistyped or unmounted one empties nothing.
+// must be readable, so that a mistyped or unmounted one empties nothing. With
+// --recursive the names of the whole tree below each directory count, as an import
+// --recursive takes them.
 #include "maintenance/commands/command_support.h"
 #include "maintenance/commands/commands.h"
 #include "maintenance/common/byte_text.h"
 #include "maintenance/common/case_folded_names.h"
-#include "maintenance/import/directory_listing.h"
+#include "maintenance/import/directory_tree.h"
 #include "maintenance/storage/writable_base.h"
 
 int run_prune(const CommandLine& line, Console& console) {
@@ -18,11 +20,18 @@ int run_prune(const CommandLine& line, Console& console) {
   const bool dry_run = line.has("dry-run");
 
   CaseFoldedNames on_disk;
+  TreeWalk walk;
+  walk.enter = [](const DirectoryEntry&) { return true; };
+  walk.visit = [&on_disk](const DirectoryListing& listing, const std::string&) {
+    on_disk.reserve(on_disk.size() + listing.entries.size());
+    for (const DirectoryEntry& entry : listing.entries) on_disk.add(entry.name);
+    return success();
+  };
+  walk.reached_again = [](const std::string&, const std::string&) {};
   for (std::size_t i = 2; i < line.operands.size(); ++i) {
-    const Result<DirectoryListing> listing = list_directory(line.operands[i]);
-    if (!listing.ok()) return fail(console, listing.error() + "; nothing removed");
-    on_disk.reserve(on_disk.size() + listing.value().entries.size());
-    for (const DirectoryEntry& entry : listing.value().entries) on_disk.add(entry.name);
+    if (Status walked = walk_directories(line.operands[i], line.has("recursive"), walk); !walked.ok()) {
+      return fail(console, walked.error() + "; nothing removed");
+    }
   }
 
   Result<WritableBase> base = WritableBase::open(
@@ -48,6 +57,9 @@ int run_prune(const CommandLine& line, Console& console) {
     gone.push_back(file.name);
   }
   if (transaction) {
+    if (Status forgotten = base.value().forget_stale_origins(); !forgotten.ok()) {
+      return fail(console, forgotten.error() + "; nothing removed");
+    }
     if (Status committed = transaction->commit(); !committed.ok()) {
       return fail(console, committed.error() + "; nothing removed");
     }

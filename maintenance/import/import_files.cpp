@@ -1,13 +1,11 @@
 #include "maintenance/import/import_files.h"
 
 #include <fnmatch.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <functional>
 #include <limits>
-#include <map>
 
 #include "maintenance/archives/archive_reader.h"
 #include "maintenance/common/byte_text.h"
@@ -22,6 +20,7 @@
 #include "maintenance/import/batch_inserter.h"
 #include "maintenance/import/directory_descriptions.h"
 #include "maintenance/import/directory_listing.h"
+#include "maintenance/import/directory_tree.h"
 #include "maintenance/import/import_order.h"
 #include "maintenance/import/parallel_work.h"
 
@@ -314,65 +313,21 @@ Status gather_listing(const DirectoryListing& listing, const std::string& relati
   return success();
 }
 
-/// The subdirectories of a listed directory that the walk enters, in name order
-/// ignoring ASCII case (byte order breaking ties).
-std::vector<const DirectoryEntry*> subdirectories(const DirectoryListing& listing, const GatherOptions& options) {
-  std::vector<const DirectoryEntry*> found;
-  for (const DirectoryEntry& entry : listing.entries) {
-    if (entry.directory && !is_left_out(entry.name, options)) found.push_back(&entry);
-  }
-  const auto folded = [](std::string name) {
-    for (char& c : name) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return name;
-  };
-  std::sort(found.begin(), found.end(), [&folded](const DirectoryEntry* a, const DirectoryEntry* b) {
-    const std::string fa = folded(a->name);
-    const std::string fb = folded(b->name);
-    return fa != fb ? fa < fb : a->name < b->name;
-  });
-  return found;
-}
-
 }  // namespace
 
 Result<std::vector<ImportFile>> gather_directory(const std::string& directory, const GatherOptions& options,
                                                  Console& console, ImportCounts& counts) {
   std::vector<ImportFile> files;
-  // The directories still to be walked, the next one last; each with its place below
-  // the root. Every directory is walked once, however many links lead to it.
-  struct Waiting {
-    std::string path;
-    std::string relative;
+  TreeWalk walk;
+  walk.enter = [&options](const DirectoryEntry& entry) { return !is_left_out(entry.name, options); };
+  walk.visit = [&](const DirectoryListing& listing, const std::string& relative) {
+    return gather_listing(listing, relative, options, console, counts, files);
   };
-  std::vector<Waiting> waiting = {{directory, ""}};
-  std::map<std::pair<dev_t, ino_t>, std::string> walked;
-  while (!waiting.empty()) {
-    const Waiting next = std::move(waiting.back());
-    waiting.pop_back();
-    Result<DirectoryListing> listing = list_directory(next.path);
-    if (!listing.ok()) return listing.failure();
-    if (options.recursive) {
-      struct stat info {};
-      if (fstat(listing.value().directory.get(), &info) != 0) return Failure{next.path + ": cannot be read"};
-      const auto [place, first] = walked.emplace(std::pair{info.st_dev, info.st_ino}, next.path);
-      if (!first) {
-        console.warning(printable(next.path) + ": the same directory as " + printable(place->second) +
-                        " (reached through a symbolic link), not walked again");
-        continue;
-      }
-    }
-    if (Status gathered = gather_listing(listing.value(), next.relative, options, console, counts, files); !gathered.ok()) {
-      return gathered.failure();
-    }
-    if (!options.recursive) break;
-    const std::vector<const DirectoryEntry*> below = subdirectories(listing.value(), options);
-    for (auto it = below.rbegin(); it != below.rend(); ++it) {
-      const std::string& name = (*it)->name;
-      waiting.push_back({path_in(next.path, name), next.relative.empty() ? name : next.relative + "/" + name});
-    }
-  }
+  walk.reached_again = [&console](const std::string& path, const std::string& first) {
+    console.warning(printable(path) + ": the same directory as " + printable(first) +
+                    " (reached through a symbolic link), not walked again");
+  };
+  if (Status walked = walk_directories(directory, options.recursive, walk); !walked.ok()) return walked.failure();
   return files;
 }
 
@@ -598,7 +553,7 @@ FileOrigin new_origin(const ImportFile& file) {
 
 Status store_files(WritableBase& base, const StoreSettings& settings, std::vector<ImportFile> files, Console& console,
                    ImportCounts& counts) {
-  if (Status forgotten = base.forget_stale_origins(); !forgotten.ok()) return forgotten;
+  if (Status forgotten = base.forget_origins_beyond_files(); !forgotten.ok()) return forgotten;
   Result<std::vector<StoredFile>> present = base.files_for_import(settings.area);
   if (!present.ok()) return present.failure();
   // Ids of new files are given here, one after the largest, as SQLite would give them;

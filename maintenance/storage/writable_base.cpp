@@ -635,6 +635,10 @@ Status WritableBase::keep_as_set(std::int64_t id, std::int64_t area, const std::
 
 Status WritableBase::forget_stale_origins() { return execute(kForgetStaleOrigins.c_str()); }
 
+Status WritableBase::forget_origins_beyond_files() {
+  return execute("DELETE FROM file_origins WHERE file_id > (SELECT coalesce(max(id), 0) FROM files)");
+}
+
 namespace {
 
 /// The type of the schema object `name` ("table", "view", ...); empty when there is none.

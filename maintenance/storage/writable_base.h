@@ -133,8 +133,11 @@ class WritableBase {
   /// Adds the KeptValue bits `kept` to the origin of the file `id` (area and name as
   /// there): the operator has set these values.
   Status keep_as_set(std::int64_t id, std::int64_t area, const std::string& name, unsigned kept);
-  /// Removes the rows of file_origins that belong to no file.
+  /// Removes the rows of file_origins that belong to no file (a scan of the table).
   Status forget_stale_origins();
+  /// Removes the rows of file_origins beyond the largest id of `files`, whose ids
+  /// SQLite gives to the next new files (a look-up of the rows there).
+  Status forget_origins_beyond_files();
 
   /// The causes of the warnings of the last import of `run` into `area`; none in a
   /// base without the table.

@@ -136,6 +136,21 @@ std::string columns_of(const std::string& database, const std::string& table) {
   return joined;
 }
 
+/// The values of the first column of what `sql` selects, "v v ...".
+std::string read_column(const std::string& database, const std::string& sql) {
+  sqlite3* raw = nullptr;
+  sqlite3_open_v2(database.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+  SqliteDatabase db(raw);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(raw, sql.c_str(), -1, &s, nullptr);
+  std::string values;
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    values += (values.empty() ? "" : " ") + std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+  }
+  sqlite3_finalize(s);
+  return values;
+}
+
 constexpr const char* kAllOriginColumns =
     "area date_seen description_seen directory disk_modified disk_size file_id kept name";
 
@@ -252,6 +267,24 @@ TEST(OwnTables, ARowBelongsOnlyToTheFileOfItsAreaAndName) {
   ASSERT_TRUE(in_six.ok());
   ASSERT_EQ(in_six.value().size(), 1u);
   EXPECT_EQ(in_six.value()[0].origin, kept);
+
+  // Rows that another program's deletions left behind: those beyond the largest id
+  // go first, as SQLite gives those ids again; all of them in one scan.
+  execute_sql(database, "INSERT INTO file_origins (file_id, area, name) VALUES (7, 5, 'GONE.ZIP'), (0, 5, 'OLD.ZIP')");
+  {
+    Result<std::unique_ptr<WriteTransaction>> transaction = WriteTransaction::begin(base);
+    ASSERT_TRUE(transaction.ok());
+    ASSERT_TRUE(base.forget_origins_beyond_files().ok());
+    ASSERT_TRUE(transaction.value()->commit().ok());
+  }
+  EXPECT_EQ(read_column(database, "SELECT file_id FROM file_origins ORDER BY file_id"), "0 1");
+  {
+    Result<std::unique_ptr<WriteTransaction>> transaction = WriteTransaction::begin(base);
+    ASSERT_TRUE(transaction.ok());
+    ASSERT_TRUE(base.forget_stale_origins().ok());
+    ASSERT_TRUE(transaction.value()->commit().ok());
+  }
+  EXPECT_EQ(read_column(database, "SELECT file_id FROM file_origins ORDER BY file_id"), "1");
 
   // A file removed takes its row along.
   {
