@@ -556,8 +556,8 @@ Status store_files(WritableBase& base, const StoreSettings& settings, std::vecto
   if (Status forgotten = base.forget_origins_beyond_files(); !forgotten.ok()) return forgotten;
   Result<std::vector<StoredFile>> present = base.files_for_import(settings.area);
   if (!present.ok()) return present.failure();
-  // Ids of new files are given here, one after the largest, as SQLite would give them;
-  // with no room left above it, SQLite chooses them.
+  // The ids that new files will get: one after the largest, as SQLite gives them (with
+  // no room left above it, SQLite chooses them, and the insert looks them up).
   Result<std::int64_t> largest = base.largest_id();
   if (!largest.ok()) return largest.failure();
   std::int64_t next_id = largest.value() < std::numeric_limits<std::int64_t>::max() - static_cast<std::int64_t>(files.size())
@@ -619,7 +619,7 @@ Status store_files(WritableBase& base, const StoreSettings& settings, std::vecto
       continue;
     }
     FileRow& row = inserter.next_row();
-    row.id = next_id == 0 ? 0 : next_id++;
+    row.id = next_id == 0 ? 0 : next_id++;  // expected
     row.area = settings.area;
     row.name.assign(file.name());
     row.size = file.size;

@@ -80,10 +80,7 @@ const std::string kSelectForImport = std::string(
     " WHERE f.area = ?1 ORDER BY f.id";
 constexpr const char* kSelectDescription = "SELECT description FROM files WHERE id = ?1";
 constexpr const char* kSelectLargestId = "SELECT max(id) FROM files";
-constexpr std::string_view kInsertWithId =
-    "INSERT INTO files (id, area, name, size, file_date, uploaded, uploader, downloads, listable, description) VALUES ";
-constexpr std::string_view kInsertWithIdValues = "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-constexpr int kInsertWithIdColumns = 10;
+constexpr const char* kSelectNewestId = "SELECT max(id) FROM files WHERE area = ?1 AND name = ?2";
 constexpr std::string_view kInsertOrigin =
     "INSERT OR REPLACE INTO file_origins (file_id, area, name, directory, disk_size, disk_modified,"
     " description_seen, date_seen, kept) VALUES ";
@@ -197,7 +194,7 @@ bool is_directory(const std::string& path) {
 struct WritableBase::Statements {
   StatementPtr names, areas, all_rows, area_rows, area_rows_without_descriptions, insert_one, insert_batch, renew,
       change, remove;
-  StatementPtr for_import, description, largest_id, insert_with_id_one, insert_with_id_batch, origin_one,
+  StatementPtr for_import, description, largest_id, newest_id, origin_one,
       origin_batch, remove_origin, move_origin, forget_other_files_origin, keep_as_set, warning_causes,
       forget_warning_causes, insert_warning_cause;
 };
@@ -548,60 +545,58 @@ void bind_origin(sqlite3_stmt* s, int first, std::int64_t id, std::int64_t area,
 }  // namespace
 
 Status WritableBase::insert(std::span<const FileRow> rows, std::span<const FileOrigin> origins) {
-  static const std::string row_one = values_sql(kInsertWithId, kInsertWithIdValues, 1);
-  static const std::string row_batch = values_sql(kInsertWithId, kInsertWithIdValues, kInsertBatch);
   static const std::string origin_one = values_sql(kInsertOrigin, kInsertOriginValues, 1);
   static const std::string origin_batch = values_sql(kInsertOrigin, kInsertOriginValues, kInsertBatch);
   sqlite3* db = db_->handle.get();
+  std::vector<std::int64_t> ids;
   std::size_t done = 0;
   while (done < rows.size()) {
-    // A row without an id goes alone: SQLite chooses its id.
-    const bool whole_batch = rows.size() - done >= kInsertBatch &&
-                             std::none_of(rows.begin() + static_cast<std::ptrdiff_t>(done),
-                                          rows.begin() + static_cast<std::ptrdiff_t>(done + kInsertBatch),
-                                          [](const FileRow& row) { return row.id == 0; });
+    // The rows as insert() stores them: SQLite gives the ids, appending each row at
+    // the end of the table, which is faster than placing a row of a given id.
+    const bool whole_batch = rows.size() - done >= kInsertBatch;
     const std::size_t count = whole_batch ? kInsertBatch : 1;
-    int code = SQLITE_OK;
-    sqlite3_stmt* s = whole_batch ? prepare(db, statements_->insert_with_id_batch, row_batch.c_str(), code)
-                                  : prepare(db, statements_->insert_with_id_one, row_one.c_str(), code);
-    if (s == nullptr) return failure(code);
-    std::int64_t chosen_id = 0;
-    {
-      const Finished finished(s);
-      for (std::size_t i = 0; i < count; ++i) {
-        const FileRow& row = rows[done + i];
-        const int first = static_cast<int>(i) * kInsertWithIdColumns;
-        if (row.id == 0) {
-          sqlite3_bind_null(s, first + 1);
-        } else {
-          bind(s, first + 1, row.id);
-        }
-        bind(s, first + 2, row.area);
-        bind(s, first + 3, row.name);
-        bind(s, first + 4, row.size);
-        bind(s, first + 5, row.file_date);
-        bind(s, first + 6, row.uploaded);
-        bind(s, first + 7, row.uploader);
-        bind(s, first + 8, row.downloads);
-        bind(s, first + 9, row.listable);
-        bind(s, first + 10, row.description);
-      }
-      if ((code = sqlite3_step(s)) != SQLITE_DONE) return failure(code);
-      chosen_id = sqlite3_last_insert_rowid(db);
+    const std::span<const FileRow> part = rows.subspan(done, count);
+    if (Status inserted = insert(part); !inserted.ok()) return inserted;
+    // Each row got the id after the largest, as the caller expects, unless the largest
+    // was the last id there is, after which SQLite chooses ids at random.
+    const std::int64_t last = sqlite3_last_insert_rowid(db);
+    ids.clear();
+    bool as_expected = part.back().id == last;
+    for (std::size_t i = 0; i < count && as_expected; ++i) {
+      as_expected = part[i].id != 0 && part[i].id == last - static_cast<std::int64_t>(count - 1 - i);
     }
+    for (std::size_t i = 0; i < count; ++i) {
+      if (as_expected) {
+        ids.push_back(part[i].id);
+        continue;
+      }
+      Result<std::int64_t> id = id_of_newest(part[i].area, part[i].name);
+      if (!id.ok()) return id.failure();
+      ids.push_back(id.value());
+    }
+    int code = SQLITE_OK;
     sqlite3_stmt* o = whole_batch ? prepare(db, statements_->origin_batch, origin_batch.c_str(), code)
                                   : prepare(db, statements_->origin_one, origin_one.c_str(), code);
     if (o == nullptr) return failure(code);
     const Finished finished(o);
     for (std::size_t i = 0; i < count; ++i) {
-      const FileRow& row = rows[done + i];
-      bind_origin(o, static_cast<int>(i) * kOriginColumns, row.id == 0 ? chosen_id : row.id, row.area, row.name,
-                  origins[done + i]);
+      bind_origin(o, static_cast<int>(i) * kOriginColumns, ids[i], part[i].area, part[i].name, origins[done + i]);
     }
     if ((code = sqlite3_step(o)) != SQLITE_DONE) return failure(code);
     done += count;
   }
   return success();
+}
+
+Result<std::int64_t> WritableBase::id_of_newest(std::int64_t area, const std::string& name) {
+  int code = SQLITE_OK;
+  sqlite3_stmt* s = prepare(db_->handle.get(), statements_->newest_id, kSelectNewestId, code);
+  if (s == nullptr) return failure(code);
+  const Finished finished(s);
+  bind(s, 1, area);
+  bind(s, 2, name);
+  if ((code = sqlite3_step(s)) != SQLITE_ROW) return failure(code == SQLITE_DONE ? SQLITE_INTERNAL : code);
+  return sqlite3_column_int64(s, 0);
 }
 
 Status WritableBase::record_origin(std::int64_t id, std::int64_t area, const std::string& name,

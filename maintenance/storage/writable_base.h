@@ -119,8 +119,9 @@ class WritableBase {
   static constexpr std::size_t kRowsPerInsert = 64;
   /// Adds the rows in their order; `id` is not used: the base gives each the next id.
   Status insert(std::span<const FileRow> rows);
-  /// Adds the rows in their order with the ids they hold (0: the next one that SQLite
-  /// gives), and for each its origin, `origins[i]` of `rows[i]`.
+  /// Adds the rows in their order, and for each its origin, `origins[i]` of `rows[i]`.
+  /// Each row's `id` is the one it is expected to get, one after the largest so far
+  /// (0: not known); a row that gets another has its id looked up by area and name.
   Status insert(std::span<const FileRow> rows, std::span<const FileOrigin> origins);
   Status renew(std::int64_t id, const FileRenewal& renewal);
   Status change(std::int64_t id, const FileChanges& changes);
@@ -156,6 +157,8 @@ class WritableBase {
   Failure failure(int code) const;
   /// Makes the own tables (file_origins.h) where they are missing, and mends them.
   Status ensure_own_tables();
+  /// The id of the newest file of that area and name.
+  Result<std::int64_t> id_of_newest(std::int64_t area, const std::string& name);
 
   std::unique_ptr<Database> db_;
   std::unique_ptr<Statements> statements_;
