@@ -477,7 +477,9 @@ Result<Renewal> renewal_of(const StoredFile& row, const ImportFile& file, const 
       take = true;
       origin.kept |= kKeptDescription;
     } else if ((origin.kept & kKeptDescription) != 0) {
-      if (origin.description_seen != seen) renewal.warning = kept_description_warning(file);
+      // Told when the source says something new, unless it says what was set.
+      const bool set_alike = row.description && *row.description == file.description;
+      if (origin.description_seen != seen && !set_alike) renewal.warning = kept_description_warning(file);
     } else if (!origin.description_seen) {
       // Its first import here: what the base holds may be an edit made before.
       const std::string& stored = *row.description;
