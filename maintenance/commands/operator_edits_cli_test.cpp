@@ -74,11 +74,12 @@ TEST_F(OperatorEditsTest, WhatSetChangedInTheRealAreaSurvivesItsReimports) {
   ok({"set", base(), "1", "zip221.zip", "--desc", "Zip 2.21", "--date", "1997-07-04"});
   const std::vector<FileRow> edited = read_rows(database());
 
-  // Three hourly imports of the unchanged directory: nothing to do, nothing said.
+  // Three hourly imports of the unchanged directory: nothing to do, nothing said (the
+  // last as cron runs it: nothing at all).
   for (int hour = 1; hour <= 3; ++hour) {
     SCOPED_TRACE(hour);
-    const ProgramRun run = ok({"import", base(), "1", area});
-    EXPECT_EQ(run.out, "area 1: 0 added, 0 updated, 0 replaced, 40 unchanged, 0 skipped\n");
+    const ProgramRun run = hour < 3 ? ok({"import", base(), "1", area}) : ok({"import", base(), "1", area, "--quiet"});
+    EXPECT_EQ(run.out, hour < 3 ? "area 1: 0 added, 0 updated, 0 replaced, 40 unchanged, 0 skipped\n" : "");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(read_rows(database()), edited);
   }
