@@ -41,6 +41,17 @@ class OperatorEditsTest : public ::testing::Test {
     return area;
   }
 
+  /// The directory "area" with these files and contents, dated kSomeTime.
+  std::string area_of(const std::map<std::string, std::string>& files) {
+    const std::string area = dir_ / "area";
+    std::filesystem::create_directories(area);
+    for (const auto& [name, content] : files) {
+      write_bytes(area + "/" + name, content);
+      set_modified(area + "/" + name, kSomeTime);
+    }
+    return area;
+  }
+
   /// Runs filebase in UTC, asserting exit status 0.
   ProgramRun ok(const std::vector<std::string>& arguments) {
     const ProgramRun run = run_filebase(arguments, kUtc);
@@ -121,12 +132,10 @@ TEST_F(OperatorEditsTest, WhatSetChangedInTheRealAreaSurvivesItsReimports) {
 // nor takes it for a new upload (which would put the file into the new-files list).
 // Replaced is a file that changed on disk.
 TEST_F(OperatorEditsTest, AFileIsReplacedWhenItChangesOnDiskNotWhenItsDateDiffers) {
-  const std::string area = dir_ / "area";
-  std::filesystem::create_directories(area);
-  write_bytes(area + "/A.TXT", "first");
-  write_bytes(area + "/B.TXT", "second");
-  write_bytes(area + "/FILES.BBS", "A.TXT  01/02/95  Dated by its line\r\nB.TXT  Dated by the file\r\n");
-  for (const char* name : {"A.TXT", "B.TXT"}) set_modified(area + "/" + name, kSomeTime);
+  const std::string area =
+      area_of({{"A.TXT", "first"},
+               {"B.TXT", "second"},
+               {"FILES.BBS", "A.TXT  01/02/95  Dated by its line\r\nB.TXT  Dated by the file\r\n"}});
   ok({"import", base(), "1", area});
   ok({"set", base(), "1", "B.TXT", "--date", "1990-01-01"});
   const std::vector<FileRow> before = read_rows(database());
@@ -204,11 +213,8 @@ TEST_F(OperatorEditsTest, AnOlderBaseKeepsWhatDiffersFromItsSources) {
 // file its id: what the program's own table said of the deleted file (its set
 // description) must not hold for the new one.
 TEST_F(OperatorEditsTest, ANewFileOnTheIdOfADeletedOneStartsAfresh) {
-  const std::string area = dir_ / "area";
-  std::filesystem::create_directories(area);
-  write_bytes(area + "/A.TXT", "a");
-  write_bytes(area + "/B.TXT", "b");
-  write_bytes(area + "/FILES.BBS", "A.TXT One\r\nB.TXT Two\r\nC.TXT Three\r\n");
+  const std::string area =
+      area_of({{"A.TXT", "a"}, {"B.TXT", "b"}, {"FILES.BBS", "A.TXT One\r\nB.TXT Two\r\nC.TXT Three\r\n"}});
   ok({"import", base(), "1", area, "--quiet"});
   ok({"set", base(), "1", "B.TXT", "--desc", "Edited", "--uploader", "Bob"});
   execute_sql(database(), "DELETE FROM files WHERE name = 'B.TXT'");
