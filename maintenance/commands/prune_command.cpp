@@ -23,7 +23,7 @@ int run_prune(const CommandLine& line, Console& console) {
   TreeWalk walk;
   walk.enter = [](const DirectoryEntry&) { return true; };
   walk.visit = [&on_disk](const DirectoryListing& listing, const std::string&) {
-    on_disk.reserve(on_disk.size() + listing.entries.size());
+    if (on_disk.empty()) on_disk.reserve(listing.entries.size());  // a tree's others grow it as they come
     for (const DirectoryEntry& entry : listing.entries) on_disk.add(entry.name);
     return success();
   };

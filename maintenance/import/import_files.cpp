@@ -247,7 +247,10 @@ Status gather_listing(const DirectoryListing& listing, const std::string& relati
     std::size_t reading = kNoReading;  ///< its place in `questions`
   };
   const std::vector<ImportCandidate> order = import_order(listing, descriptions);
-  files.reserve(files.size() + order.size());
+  // Room for this directory's files, growing by at least half as a tree's many
+  // directories add theirs.
+  const std::size_t needed = files.size() + order.size();
+  if (needed > files.capacity()) files.reserve(std::max(needed, files.capacity() + files.capacity() / 2));
   LocalDates dates;
   std::vector<Pending> pending;
   std::vector<ArchiveRequest> questions;
