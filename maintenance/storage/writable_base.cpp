@@ -51,14 +51,16 @@ constexpr int kInsertColumns = 9;
 // Rows added by one statement: a large import is many times faster so than row by row.
 constexpr std::size_t kInsertBatch = WritableBase::kRowsPerInsert;
 
-std::string insert_sql(std::size_t rows) {
-  std::string sql(kInsert);
+/// An INSERT of `rows` rows: `head`, then `values` that many times, joined by commas.
+std::string values_sql(std::string_view head, std::string_view values, std::size_t rows) {
+  std::string sql(head);
   for (std::size_t i = 0; i < rows; ++i) {
     if (i > 0) sql += ", ";
-    sql += kInsertValues;
+    sql += values;
   }
   return sql;
 }
+
 constexpr const char* kRenew =
     "UPDATE files SET name = ?2, size = ?3, file_date = ?4, uploader = COALESCE(?5, uploader),"
     " description = COALESCE(?6, description), uploaded = COALESCE(?7, uploaded) WHERE id = ?1";
@@ -104,15 +106,6 @@ constexpr const char* kSelectWarningCauses = "SELECT cause FROM import_warnings 
 constexpr const char* kForgetWarningCauses = "DELETE FROM import_warnings WHERE area = ?1 AND run = ?2";
 constexpr const char* kInsertWarningCause = "INSERT INTO import_warnings (area, run, cause) VALUES (?1, ?2, ?3)";
 constexpr const char* kKindOfObject = "SELECT type FROM sqlite_master WHERE name = ?1";
-
-std::string values_sql(std::string_view head, std::string_view values, std::size_t rows) {
-  std::string sql(head);
-  for (std::size_t i = 0; i < rows; ++i) {
-    if (i > 0) sql += ", ";
-    sql += values;
-  }
-  return sql;
-}
 
 /// Resets a statement and drops its bindings when an operation ends: texts are bound
 /// without a copy, and none of them may be referred to after the call that bound it.
@@ -384,8 +377,8 @@ Status WritableBase::each_row(std::int64_t area, bool descriptions, const std::f
 }
 
 Status WritableBase::insert(std::span<const FileRow> rows) {
-  static const std::string one = insert_sql(1);
-  static const std::string batch = insert_sql(kInsertBatch);
+  static const std::string one = values_sql(kInsert, kInsertValues, 1);
+  static const std::string batch = values_sql(kInsert, kInsertValues, kInsertBatch);
   std::size_t done = 0;
   while (done < rows.size()) {
     const bool whole_batch = rows.size() - done >= kInsertBatch;
