@@ -188,7 +188,7 @@ StepOutcome parse_area_file(const std::string& path, AreaList& areas, std::ostre
   std::optional<platform::TextReader> file = platform::TextReader::open(path);
   if (!file || !file->is_regular_file()) {
     console << kCannotOpenMessage << path << "\n";
-    return StepOutcome::fatal_release_library;
+    return StepOutcome::failed;
   }
 
   AreaParse parse;
@@ -205,10 +205,10 @@ StepOutcome parse_area_file(const std::string& path, AreaList& areas, std::ostre
         break;
       case LineResult::nested_begin:
         console << kNestedBeginMessage << kCheckMessage;
-        return StepOutcome::fatal_release_library;
+        return StepOutcome::failed;
       case LineResult::stray_end:
         console << kStrayEndMessage << kCheckMessage;
-        return StepOutcome::fatal_release_library;
+        return StepOutcome::failed;
     }
   }
   file.reset();
@@ -236,6 +236,6 @@ StepOutcome read_area_file(const std::string& path, AreaList& areas, std::ostrea
     return parse_area_file(path, areas, console, report);
   } catch (const std::bad_alloc&) {
     console << kOutOfMemoryMessage;
-    return StepOutcome::fatal;
+    return StepOutcome::failed;
   }
 }

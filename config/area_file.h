@@ -8,7 +8,7 @@
 
 #include "config/area_list.h"
 #include "config/keyword_line.h"
-#include "filebase/step_outcome.h"
+#include "core/step_outcome.h"
 
 /// The area definition file is read with this read size: at most 1023 characters a read.
 inline constexpr std::size_t kAreaReadSize = 1024;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "config/temp_file_for_test.h"
+#include "testing/temp_dir.h"
 
 // Allocation failure on demand: when the counter is n >= 0, the n-th following
 // allocation (counted from 0) throws std::bad_alloc once. Left at -1 it never fails.
@@ -43,9 +43,9 @@ void* operator new(std::size_t size) {
 namespace {
 
 /// An area definition file with the given bytes.
-class TempFile : public TempFileForTest {
+class TempFile : public test_files::TempFile {
  public:
-  explicit TempFile(const std::string& bytes) : TempFileForTest("File_Areas", bytes) {}
+  explicit TempFile(const std::string& bytes) : test_files::TempFile("File_Areas", bytes) {}
 };
 
 struct Area {
@@ -156,11 +156,11 @@ TEST(ReadAreaFile, BuildsTheAreaList) {
        {{"", std::string(54, 'd'), 7, 1}, {"", std::string(54, 'd'), 7, 1}}},
       {"Ctrl-Z ends the file", block("NAME a\n") + "\x1a" + block("NAME b\n"), {{"A", "", 0, 1}}},
       {"AREABEGIN inside a block", block("NAME a\n") + "AREABEGIN\nNAME b\nAREABEGIN\nAREAEND\n", {},
-       kNestedBegin, StepOutcome::fatal_release_library},
+       kNestedBegin, StepOutcome::failed},
       {"AREAEND before any AREABEGIN", "NAME a\nAREAEND\n" + block("NAME b\n"), {}, kStrayEnd,
-       StepOutcome::fatal_release_library},
+       StepOutcome::failed},
       {"AREAEND after a closed block", block("NAME a\n") + "AREAEND\n", {}, kStrayEnd,
-       StepOutcome::fatal_release_library},
+       StepOutcome::failed},
   };
   for (const Case& c : cases) {
     TempFile file(c.file);
@@ -241,7 +241,7 @@ TEST(ReadAreaFile, ReportsTheLineThatStoppedTheReading) {
     AreaList areas;
     std::ostringstream console;
     AreaFileReport report;
-    EXPECT_EQ(read_area_file(file.path(), areas, console, &report), StepOutcome::fatal_release_library);
+    EXPECT_EQ(read_area_file(file.path(), areas, console, &report), StepOutcome::failed);
     EXPECT_EQ(report.error_line, stop.error_line) << stop.file;
     EXPECT_EQ(report.areas.size(), stop.areas) << stop.file;
     EXPECT_TRUE(areas.empty());
@@ -253,7 +253,7 @@ TEST(ReadAreaFile, AMissingFileIsReportedWithItsPath) {
       (std::filesystem::path(testing::TempDir()) / "no_such_dir_zentrova" / "File_Areas").string();
   AreaList areas;
   std::ostringstream console;
-  EXPECT_EQ(read_area_file(path, areas, console), StepOutcome::fatal_release_library);
+  EXPECT_EQ(read_area_file(path, areas, console), StepOutcome::failed);
   EXPECT_EQ(console.str(), std::string(kStart) + "can't open area-file : " + path + "\n");
   EXPECT_TRUE(areas.empty());
 }
@@ -261,13 +261,13 @@ TEST(ReadAreaFile, AMissingFileIsReportedWithItsPath) {
 // A FIFO is no area file: without a writer it reads as empty, which would give lists
 // of no files. It is refused as a file that cannot be opened, and not waited on.
 TEST(ReadAreaFile, AFifoIsRefusedLikeAFileThatCannotBeOpened) {
-  const TempFileForTest file("File_Areas", "");
+  const test_files::TempFile file("File_Areas", "");
   const std::string path = file.path() + ".fifo";
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   AreaList areas;
   std::ostringstream console;
   AreaFileReport report;
-  EXPECT_EQ(read_area_file(path, areas, console, &report), StepOutcome::fatal_release_library);
+  EXPECT_EQ(read_area_file(path, areas, console, &report), StepOutcome::failed);
   EXPECT_EQ(console.str(), std::string(kStart) + "can't open area-file : " + path + "\n");
   EXPECT_FALSE(report.opened);
   EXPECT_TRUE(areas.empty());
@@ -319,9 +319,12 @@ TEST(ReadAreaFile, RunningOutOfMemoryEndsWithOneLineAndLeavesTheListAlone) {
     }
     EXPECT_NE(outcome, StepOutcome::ok) << "allocation " << failing_allocation;
     EXPECT_TRUE(areas.empty()) << "allocation " << failing_allocation;
-    if (outcome == StepOutcome::fatal) {
-      EXPECT_EQ(buffer.text(), out_of_memory) << "allocation " << failing_allocation;
+    // Out of memory while reading, or already while opening the file.
+    if (buffer.text() == out_of_memory) {
       ++failed_with_message;
+    } else {
+      EXPECT_EQ(buffer.text(), std::string(kStart) + "can't open area-file : " + file.path() + "\n")
+          << "allocation " << failing_allocation;
     }
   }
   EXPECT_GT(failed_with_message, 0);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "filebase/byte_total.h"
+#include "core/byte_total.h"
 
 /// Longest area name and description (fields of 256 and 55 bytes with terminator).
 inline constexpr std::size_t kMaxAreaNameLength = 255;

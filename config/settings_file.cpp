@@ -138,7 +138,7 @@ StepOutcome read_settings_file(const std::string& path, RunSettings& settings, s
   std::optional<platform::TextReader> file = platform::TextReader::open(path);
   if (!file) {
     console << kCannotOpenMessage << path << "\n";
-    return StepOutcome::fatal_release_library;
+    return StepOutcome::failed;
   }
   if (report != nullptr) report->opened = true;
 
@@ -157,7 +157,7 @@ StepOutcome read_settings_file(const std::string& path, RunSettings& settings, s
 
   if (result.files_base.empty()) {
     console << kNoFilesBaseMessage;
-    return StepOutcome::fatal;
+    return StepOutcome::failed;
   }
   settings = std::move(result);
   console << "\n";

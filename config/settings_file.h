@@ -8,7 +8,7 @@
 
 #include "config/keyword_line.h"
 #include "config/run_settings.h"
-#include "filebase/step_outcome.h"
+#include "core/step_outcome.h"
 
 /// The settings file is read with this read size: at most 79 characters a read.
 inline constexpr std::size_t kSettingsReadSize = 80;

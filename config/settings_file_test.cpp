@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "config/run_settings.h"
-#include "config/temp_file_for_test.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 /// A settings file with the given bytes.
-class TempFile : public TempFileForTest {
+class TempFile : public test_files::TempFile {
  public:
-  explicit TempFile(const std::string& bytes) : TempFileForTest("zentrova.prm", bytes) {}
+  explicit TempFile(const std::string& bytes) : test_files::TempFile("zentrova.prm", bytes) {}
 };
 
 /// Every field, one per line, so that a failure shows which one differs.
@@ -190,13 +190,13 @@ TEST(ReadSettingsFile, FillsTheSettings) {
       {"Ctrl-Z ends the file", "FILESBASE b\nNEWDAYS 3\x1a\nALLFILES all.txt\n",
        with_base("B\\", [](RunSettings& s) { s.new_days = 3; }), std::string(kStart) + "\n"},
       {"only comments and empty lines: FILESBASE is missing", "; nothing\n\n;FILESBASE b\n",
-       driver_defaults(), std::string(kStart) + kNoBase, StepOutcome::fatal},
+       driver_defaults(), std::string(kStart) + kNoBase, StepOutcome::failed},
       {"empty file: FILESBASE is missing", "", driver_defaults(), std::string(kStart) + kNoBase,
-       StepOutcome::fatal},
+       StepOutcome::failed},
       {"without FILESBASE nothing that was read is kept", "ALLFILES all.txt\nFOO\nNEWDAYS 3\n",
-       driver_defaults(), std::string(kStart) + kUnknown + kNoBase, StepOutcome::fatal},
+       driver_defaults(), std::string(kStart) + kUnknown + kNoBase, StepOutcome::failed},
       {"FILESBASE without its value word is missing", "FILESBASE\n", driver_defaults(),
-       std::string(kStart) + kUnknown + kNoBase, StepOutcome::fatal},
+       std::string(kStart) + kUnknown + kNoBase, StepOutcome::failed},
   };
   for (const Case& c : cases) {
     TempFile file(c.file);
@@ -220,7 +220,7 @@ TEST(ReadSettingsFile, ReportsWhatEachLineDid) {
   RunSettings settings = driver_defaults();
   std::ostringstream console;
   SettingsReport report;
-  EXPECT_EQ(read_settings_file(file.path(), settings, console, &report), StepOutcome::fatal);
+  EXPECT_EQ(read_settings_file(file.path(), settings, console, &report), StepOutcome::failed);
   EXPECT_TRUE(report.opened);
   struct Expected {
     std::size_t line_number;
@@ -258,7 +258,7 @@ TEST(ReadSettingsFile, AMissingFileIsReportedWithItsPath) {
   RunSettings settings = driver_defaults();
   std::ostringstream console;
   SettingsReport report;
-  EXPECT_EQ(read_settings_file(path, settings, console, &report), StepOutcome::fatal_release_library);
+  EXPECT_EQ(read_settings_file(path, settings, console, &report), StepOutcome::failed);
   EXPECT_EQ(console.str(), std::string(kStart) + "can't open config-file : " + path + "\n");
   EXPECT_FALSE(report.opened);
   EXPECT_EQ(describe(settings), describe(driver_defaults()));

@@ -20,9 +20,11 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 
-/// Ends a failed step as it asks: with or without releasing the library.
-int fail(StepOutcome outcome) {
-  if (outcome == StepOutcome::fatal_release_library) FSYSDEINIT();
+/// Ends the run after a step that failed once the library is initialised, whichever
+/// step it was: the library released (whatever a step left open is closed), exit
+/// status 1.
+int fail() {
+  FSYSDEINIT();
   return kExitFailure;
 }
 
@@ -44,10 +46,8 @@ int run_zentrova(int argc, const char* const* argv, std::ostream& console) {
       break;
     case OptionsOutcome::help:
       return kExitOk;
-    case OptionsOutcome::fatal:
-      return kExitFailure;
-    case OptionsOutcome::fatal_release_library:
-      return fail(StepOutcome::fatal_release_library);
+    case OptionsOutcome::failed:
+      return kExitFailure;  // before the library is initialised
   }
 
   console << "Using FileArea-Configfile : " << settings.area_file_path << "\n"
@@ -60,14 +60,9 @@ int run_zentrova(int argc, const char* const* argv, std::ostream& console) {
     return kExitFailure;
   }
 
-  if (auto outcome = read_settings_file(settings.settings_file_path, settings, console);
-      outcome != StepOutcome::ok) {
-    return fail(outcome);
-  }
+  if (read_settings_file(settings.settings_file_path, settings, console) != StepOutcome::ok) return fail();
   AreaList areas;
-  if (auto outcome = read_area_file(settings.area_file_path, areas, console); outcome != StepOutcome::ok) {
-    return fail(outcome);
-  }
+  if (read_area_file(settings.area_file_path, areas, console) != StepOutcome::ok) return fail();
 
   // The web site is prepared first, so that a directory it cannot use stops the run
   // before any list is replaced.
@@ -77,7 +72,7 @@ int run_zentrova(int argc, const char* const* argv, std::ostream& console) {
         platform::current_unix_time(), platform::tz_environment(), platform::system_local_time);
     StepOutcome outcome = StepOutcome::ok;
     site = web::WebSite::begin(settings, listed, areas, console, outcome);
-    if (!site) return fail(outcome);
+    if (!site) return fail();
   }
 
   ListState state;
@@ -93,10 +88,8 @@ int run_zentrova(int argc, const char* const* argv, std::ostream& console) {
   if (!settings.new_files.empty()) lists.push_back({settings.new_files, cutoff});
   context.site = site ? &site->walk_consumer() : nullptr;
   context.site_newer_cutoff = cutoff;
-  if (auto outcome = write_file_lists(lists, context); outcome != StepOutcome::ok) return fail(outcome);
-  if (site) {
-    if (auto outcome = site->finish(console); outcome != StepOutcome::ok) return fail(outcome);
-  }
+  if (write_file_lists(lists, context) != StepOutcome::ok) return fail();
+  if (site && site->finish(console) != StepOutcome::ok) return fail();
 
   console << "\n... ready " << '\a' << "\n";
   FSYSDEINIT();

@@ -9,7 +9,7 @@ OptionsOutcome parse_options(int argc, const char* const* argv, RunSettings& set
     const std::string_view argument = argv[i];
     if (argument.empty() || (argument[0] != '-' && argument[0] != '/')) {
       console << "Can't handle parameter : " << argument << "\n";
-      return OptionsOutcome::fatal_release_library;
+      return OptionsOutcome::failed;
     }
     const char option = argument.size() > 1 ? argument[1] : '\0';
     if (option == '?') {
@@ -22,13 +22,13 @@ OptionsOutcome parse_options(int argc, const char* const* argv, RunSettings& set
       // cut, a name it cannot hold, so that no other file is read by mistake.
       if (path.size() > kMaxPathLength) {
         console << "config-file name longer than " << kMaxPathLength << " characters : " << argument << "\n";
-        return OptionsOutcome::fatal;
+        return OptionsOutcome::failed;
       }
       settings.settings_file_path = path;
       continue;
     }
     console << "unkown parameter : " << argument << "\n";
-    return OptionsOutcome::fatal;
+    return OptionsOutcome::failed;
   }
   console << "\n";
   return OptionsOutcome::run;

@@ -6,8 +6,7 @@
 enum class OptionsOutcome {
   run,                    // every argument accepted
   help,                   // "-?": the help was printed, exit status 0
-  fatal,                  // a bad option: exit status 1
-  fatal_release_library,  // a bad argument: FSYSDEINIT, then exit status 1
+  failed,                 // a bad option or argument: exit status 1
 };
 
 /// Applies the arguments after the program name (argv[1] to argv[argc - 1]) one by

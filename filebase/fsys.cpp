@@ -36,7 +36,7 @@
 #include <string_view>
 #include <vector>
 
-#include "filebase/byte_total.h"
+#include "core/byte_total.h"
 #include "filebase/database_path.h"
 #include "filebase/date_packing.h"
 #include "filebase/schema.h"

@@ -28,31 +28,12 @@
 #include "filebase/schema.h"
 #include "filebase/sqlite_handles.h"
 #include "filebase/testing/counted_sleeps.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "filebase_test_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using test_files::TempDir;
 
 using Database = SqliteDatabase;
 using Statement = SqliteStatement;
@@ -560,7 +541,7 @@ TEST(FsysOpen, RefusesWhatIsNotAFileBase) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    const fs::path base = dir.path() / "FILES";
+    const fs::path base = dir / "FILES";
     fs::create_directory(base);
     c.prepare(base);
     const auto before = entries_below(dir.path());
@@ -580,16 +561,16 @@ TEST(FsysOpen, RefusesWhatIsNotAFileBase) {
 
 TEST(FsysOpen, FindsTheBaseIgnoringCaseAndOnlyReadsIt) {
   TempDir dir;
-  fs::create_directories(dir.path() / "Bbs" / "Files");
-  const fs::path file = create_base(dir.path() / "Bbs" / "Files", {{.id = 1, .name = "FOUND.ZIP"}}, "FileBase.DB");
+  fs::create_directories(dir / "Bbs/Files");
+  const fs::path file = create_base(dir / "Bbs/Files", {{.id = 1, .name = "FOUND.ZIP"}}, "FileBase.DB");
   fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  fs::permissions(dir.path() / "Bbs" / "Files", fs::perms::owner_read | fs::perms::owner_exec);
+  fs::permissions(dir / "Bbs/Files", fs::perms::owner_read | fs::perms::owner_exec);
   std::ifstream in(file, std::ios::binary);
   const std::string bytes_before{std::istreambuf_iterator<char>(in), {}};
   const auto entries_before = entries_below(dir.path());
 
   // As the settings hold it (upper case, backslashes), and without the final backslash.
-  for (const std::string& directory : {dir.path().string() + "\\BBS\\FILES\\", dir.path().string() + "/bbs/files"}) {
+  for (const std::string& directory : {dir.path() + "\\BBS\\FILES\\", dir.path() + "/bbs/files"}) {
     SCOPED_TRACE(directory);
     OpenBase base(directory);
     ASSERT_EQ(base.result(), 0);
@@ -598,7 +579,7 @@ TEST(FsysOpen, FindsTheBaseIgnoringCaseAndOnlyReadsIt) {
   std::ifstream again(file, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), bytes_before);
   EXPECT_EQ(entries_below(dir.path()), entries_before);  // no journal or other file left behind
-  fs::permissions(dir.path() / "Bbs" / "Files", fs::perms::owner_all);
+  fs::permissions(dir / "Bbs/Files", fs::perms::owner_all);
 }
 
 TEST(FsysFileBaseOpen, ANulByteInTheDirectoryOpensNothing) {
@@ -606,8 +587,8 @@ TEST(FsysFileBaseOpen, ANulByteInTheDirectoryOpensNothing) {
   create_base(dir.path(), {{.id = 1, .name = "WRONG.ZIP"}});
   FsysFileBase base;
   // Cut at the NUL, the name would be the directory that holds a base.
-  EXPECT_NE(base.open(dir.path().string() + std::string("\0x", 2)), 0);
-  EXPECT_EQ(base.open(dir.path().string()), 0);
+  EXPECT_NE(base.open(dir.path() + std::string("\0x", 2)), 0);
+  EXPECT_EQ(base.open(dir.path()), 0);
 }
 
 TEST(FsysListing, ReportsACorruptBaseAsAReadError) {

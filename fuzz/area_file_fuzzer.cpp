@@ -40,14 +40,14 @@ Expected model(std::string_view bytes, const AreaList& start) {
     if (keyword == "AREABEGIN") {
       if (open) {
         expected.console += "Error in Area-Config-File.\nPlease check it and try again.\n";
-        expected.outcome = StepOutcome::fatal_release_library;
+        expected.outcome = StepOutcome::failed;
         return expected;
       }
       open = true;
     } else if (keyword == "AREAEND") {
       if (!open) {
         expected.console += "\nError in Area-Config-File.\nPlease check it and try again.\n";
-        expected.outcome = StepOutcome::fatal_release_library;
+        expected.outcome = StepOutcome::failed;
         return expected;
       }
       read.push_back(pending);

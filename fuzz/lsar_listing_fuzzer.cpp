@@ -1,22 +1,32 @@
 // Fuzz target: the reading of lsar's JSON listing, on the input as lsar's output, and
 // what a file's first bytes say it is. Checks: the text cut anywhere (as the helpers'
 // output cap cuts it) gives the members of the whole text up to the cut, in order and
-// equal, never one that the whole text lacks; a date is 'YYYY-MM-DD'; and what the
-// first bytes say does not depend on the bytes beyond those it reads.
+// equal, never one that the whole text lacks; a member's date, as its format stores
+// it or not, is 'YYYY-MM-DD'; and what the first bytes say does not depend on the
+// bytes beyond those it reads.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
 #include "maintenance/archives/archive_signature.h"
+#include "maintenance/archives/listed_dates.h"
 #include "maintenance/archives/lsar_listing.h"
 
 namespace {
 
+void check_date(const std::optional<std::string>& date) {
+  if (!date) return;
+  FUZZ_CHECK(date->size() == 10 && (*date)[4] == '-' && (*date)[7] == '-');
+}
+
 void check_member(const ListedMember& member) {
-  if (!member.date) return;
-  const std::string_view date = *member.date;
-  FUZZ_CHECK(date.size() == 10 && date[4] == '-' && date[7] == '-');
+  if (!member.modified) return;
+  check_date(member.modified->date);
+  FUZZ_CHECK(member.modified->hour < 100 && member.modified->minute < 100 && member.modified->second < 100);
+  for (const std::string_view format : {"ARJ", "LZH", "Zip", "7-Zip", "ARC"}) check_date(listed_date(format, member));
 }
 
 void check_prefix(const LsarListing& whole, std::string_view text) {
@@ -26,7 +36,12 @@ void check_prefix(const LsarListing& whole, std::string_view text) {
     FUZZ_CHECK_TEXT(cut.members[i].name, whole.members[i].name);
     FUZZ_CHECK(cut.members[i].index == whole.members[i].index);
     FUZZ_CHECK(cut.members[i].regular == whole.members[i].regular);
-    FUZZ_CHECK(cut.members[i].date == whole.members[i].date);
+    FUZZ_CHECK(cut.members[i].size == whole.members[i].size);
+    FUZZ_CHECK(cut.members[i].modified == whole.members[i].modified);
+    FUZZ_CHECK(cut.members[i].arj_os == whole.members[i].arj_os);
+    FUZZ_CHECK(cut.members[i].lha_level == whole.members[i].lha_level);
+    FUZZ_CHECK(cut.members[i].lha_os == whole.members[i].lha_os);
+    FUZZ_CHECK(cut.members[i].zip_dos_time == whole.members[i].zip_dos_time);
   }
   FUZZ_CHECK(!cut.complete || cut.members.size() == whole.members.size());
 }

@@ -72,7 +72,7 @@ Expected model(std::string_view bytes, const RunSettings& start) {
   }
   if (s.files_base.empty()) {
     expected.console += "\nFILESBASE-Statement not configured";
-    expected.outcome = StepOutcome::fatal;
+    expected.outcome = StepOutcome::failed;
     expected.settings = start;
   } else {
     expected.console += "\n";

@@ -63,7 +63,6 @@ AreaEnd read_area(FileBaseAccess& reader, const AreaRecord& area, const WalkPlan
                                    .size = size,
                                    .uploader = uploader,
                                    .description = description,
-                                   .no_desc = {},
                                    .whole_name = whole_name,
                                    .whole_description = whole_description,
                                    .whole_downloads = whole_downloads};

@@ -20,11 +20,29 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "config/area_list.h"
 #include "filebase/file_base_access.h"
-#include "lists/list_layout.h"
+
+/// The values of one listable file as the walk reads them from the file base: views
+/// into the reader's buffers, valid until the reader moves on.
+struct FileBlockValues {
+  std::string_view name;
+  std::uint32_t packed_date = 0;  // MS-DOS date in the low 16 bits; the rest is ignored
+  std::int32_t downloads = 0;
+  std::int64_t size = 0;
+  std::string_view uploader;
+  std::string_view description;  // as stored: each list lays it out as its DESCLAYOUT says
+  // Where the walk was asked for them (the web pages): the name and the description
+  // uncut (empty: `name`, `description`) and the download count as stored (none:
+  // `downloads`).
+  std::string_view whole_name = {};
+  std::string_view whole_description = {};
+  std::optional<std::int64_t> whole_downloads = {};
+};
 
 /// What one consumer makes of one listed area. begin, file and end are called on the
 /// thread of the reader that reads the area; take_piece and deliver one at a time, in

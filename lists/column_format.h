@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "filebase/byte_total.h"
+#include "core/byte_total.h"
 
 /// "%-Ns": `text`, then blanks up to `width` characters.
 void append_left_aligned(std::string& out, std::string_view text, std::size_t width);

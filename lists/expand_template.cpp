@@ -99,12 +99,3 @@ std::optional<std::string> read_template(const std::string& path) {
 void report_missing_template(const std::string& path, std::ostream& console) {
   console << "\ncan`t open file " << path;
 }
-
-std::string expand_template(const std::string& path, const ListState& state, std::ostream& console) {
-  const std::optional<std::string> text = read_template(path);
-  if (!text) {
-    report_missing_template(path, console);
-    return {};
-  }
-  return expand_template_text(*text, state);
-}

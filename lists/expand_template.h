@@ -23,7 +23,3 @@ std::optional<std::string> read_template(const std::string& path);
 
 /// The console message for a template file that cannot be opened.
 void report_missing_template(const std::string& path, std::ostream& console);
-
-/// Reads the template file at `path` (text mode, path translation) and expands it.
-/// When it cannot be opened, prints "\ncan`t open file %s" on `console` and gives "".
-std::string expand_template(const std::string& path, const ListState& state, std::ostream& console);

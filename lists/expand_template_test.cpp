@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
-
-#include "lists/test_files.h"
 
 namespace {
 
@@ -103,34 +100,6 @@ TEST_F(ExpandTemplate, LongTemplateIsExpandedWhole) {
   const std::string result = expand_template_text(text, state_);
   EXPECT_GT(result.size(), 4096u);
   EXPECT_EQ(result, expected);
-}
-
-TEST_F(ExpandTemplate, ReadsTheFileInTextMode) {
-  test_files::TempDir dir;
-  const std::string path = dir.file("AREAHDR.TPL");
-  test_files::write_file(path, "Area {A\r\n{B\r\n\x1A" "after the end of the text {C}");
-  std::ostringstream console;
-  EXPECT_EQ(expand_template(path, state_, console), "Area    12\nUTILS" + blanks(20) + "\n");
-  EXPECT_EQ(console.str(), "");
-}
-
-TEST_F(ExpandTemplate, EmptyFileGivesEmptyText) {
-  test_files::TempDir dir;
-  const std::string path = dir.file("empty.tpl");
-  test_files::write_file(path, "");
-  std::ostringstream console;
-  EXPECT_EQ(expand_template(path, state_, console), "");
-  EXPECT_EQ(console.str(), "");
-}
-
-TEST_F(ExpandTemplate, UnopenableFilePrintsItsPathAndGivesNothing) {
-  test_files::TempDir dir;
-  const std::vector<std::string> paths = {dir.file("missing.tpl"), dir.path().string()};  // missing; a directory
-  for (const std::string& path : paths) {
-    std::ostringstream console;
-    EXPECT_EQ(expand_template(path, state_, console), "") << path;
-    EXPECT_EQ(console.str(), "\ncan`t open file " + path) << path;
-  }
 }
 
 }  // namespace

@@ -72,22 +72,22 @@ char* put_right_aligned(char* out, std::int64_t value, std::size_t width) {
   return put(out, {digits, size});
 }
 
-/// The most bytes the block's description takes, in its layout.
-std::size_t description_capacity(const FileBlockValues& file) {
-  if (file.layout == DescLayout::keep) return kept_description_size(file.description, file.no_desc, kLineEnd);
-  return reflow_capacity(file.description, file.no_desc, kLineEnd);
+/// The most bytes a block's description takes in `layout`.
+std::size_t description_capacity(std::string_view description, std::string_view no_desc, DescLayout layout) {
+  if (layout == DescLayout::keep) return kept_description_size(description, no_desc, kLineEnd);
+  return reflow_capacity(description, no_desc, kLineEnd);
 }
 
 }  // namespace
 
-std::size_t file_block_capacity(const FileBlockValues& file) {
+std::size_t file_block_capacity(const FileBlockValues& file, std::string_view no_desc, DescLayout layout) {
   return kNameLabel.size() + 2 * file.name.size() + kFileNameWidth + kDateLabel.size() + kDateSize +
          kDownloadsLabel.size() + kMaxDigits + kSizeLabel.size() + std::max(kMaxDigits, kFileSizeWidth) +
          kUploaderLabel.size() + 2 * file.uploader.size() + kDescriptionLabel.size() +
-         description_capacity(file) + kBlockEnd.size();
+         description_capacity(file.description, no_desc, layout) + kBlockEnd.size();
 }
 
-char* write_file_block(char* out, const FileBlockValues& file) {
+char* write_file_block(char* out, const FileBlockValues& file, std::string_view no_desc, DescLayout layout) {
   const std::uint32_t date = file.packed_date & 0xFFFFu;
   const unsigned day = date & 0x1Fu;
   const unsigned month = (date >> 5) & 0x0Fu;
@@ -112,10 +112,10 @@ char* write_file_block(char* out, const FileBlockValues& file) {
   out = put(out, kDescriptionLabel);
   // Both layouts write their line ends themselves: the re-flow turns line feeds into
   // blanks, so its only line ends are its breaks; the kept layout ends its lines.
-  if (file.layout == DescLayout::keep) {
-    out += keep_description_to(file.description, file.no_desc, kLineEnd, out);
+  if (layout == DescLayout::keep) {
+    out += keep_description_to(file.description, no_desc, kLineEnd, out);
   } else {
-    out += reflow_description_to(file.description, file.no_desc, kLineEnd, out);
+    out += reflow_description_to(file.description, no_desc, kLineEnd, out);
   }
   return put(out, kBlockEnd);
 }

@@ -5,40 +5,24 @@
 // file writes as CR LF.
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "config/run_settings.h"
-#include "filebase/byte_total.h"
-
-/// The values of one file block, as the file base gives them.
-struct FileBlockValues {
-  std::string_view name;
-  std::uint32_t packed_date = 0;  // MS-DOS date in the low 16 bits; the rest is ignored
-  std::int32_t downloads = 0;
-  std::int64_t size = 0;
-  std::string_view uploader;
-  std::string_view description;  // as stored: the block shows it in `layout`
-  std::string_view no_desc;      // what an empty description is replaced by
-  // Where the walk was asked for them (the web pages): the name and the description
-  // uncut (empty: `name`, `description`) and the download count as stored (none:
-  // `downloads`).
-  std::string_view whole_name = {};
-  std::string_view whole_description = {};
-  std::optional<std::int64_t> whole_downloads = {};
-  DescLayout layout = DescLayout::flow;  // the description re-flowed, or its lines kept
-};
+#include "core/byte_total.h"
+#include "lists/area_walk.h"
 
 /// The most bytes write_file_block writes for `file`.
-std::size_t file_block_capacity(const FileBlockValues& file);
+std::size_t file_block_capacity(const FileBlockValues& file, std::string_view no_desc, DescLayout layout);
 
 /// The four lines of a file block and the empty line after it, written at `out` (room
 /// for file_block_capacity bytes) in the list file's own bytes: unlike the sections
 /// below, with CR LF line ends already, and every line feed of the name and the
 /// uploader as CR LF too, so the writer takes the block as it is. The date shows month,
-/// day and the full year (1980 plus the packed year field). Returns the end of the block.
-char* write_file_block(char* out, const FileBlockValues& file);
+/// day and the full year (1980 plus the packed year field). The description is shown in
+/// `layout` (DESCLAYOUT: re-flowed, or its stored lines kept); an empty one shows
+/// `no_desc` (the NODESC setting) instead, laid out alike. Returns the end of the block.
+char* write_file_block(char* out, const FileBlockValues& file, std::string_view no_desc, DescLayout layout);
 
 /// The heading of the summary table.
 void append_summary_heading(std::string& out);

@@ -24,10 +24,11 @@ constexpr std::uint32_t pack(unsigned year, unsigned month, unsigned day) {
 
 /// The block, written into room of exactly its capacity (so that the sanitizers see
 /// any overrun).
-std::string block(const FileBlockValues& values) {
-  std::vector<char> room(file_block_capacity(values));
+std::string block(const FileBlockValues& values, std::string_view no_desc = "",
+                  DescLayout layout = DescLayout::flow) {
+  std::vector<char> room(file_block_capacity(values, no_desc, layout));
   const char* const begin = room.data();
-  const char* const end = write_file_block(room.data(), values);
+  const char* const end = write_file_block(room.data(), values, no_desc, layout);
   EXPECT_LE(end, begin + room.size());
   return std::string(begin, end);
 }
@@ -53,7 +54,7 @@ TEST(ListLayout, FileBlockDates) {
   };
   for (const Case& c : cases) {
     const std::string text = block({.name = "A.ZIP", .packed_date = c.packed, .downloads = 7, .size = 1,
-                                    .uploader = "Sysop", .description = "d", .no_desc = ""});
+                                    .uploader = "Sysop", .description = "d"});
     EXPECT_EQ(date_line(text), "File-Date   : " + c.date + "         Downloaded  : 7 times") << c.what;
   }
 }
@@ -61,7 +62,7 @@ TEST(ListLayout, FileBlockDates) {
 // The block is in the list file's own bytes: CR LF line ends.
 TEST(ListLayout, FileBlockColumns) {
   EXPECT_EQ(block({.name = "TOOLS.ZIP", .packed_date = pack(1995, 7, 3), .downloads = 12, .size = 123456,
-                   .uploader = "John Doe", .description = "Some tools", .no_desc = ""}),
+                   .uploader = "John Doe", .description = "Some tools"}),
             "File-Name   : TOOLS.ZIP" + blanks(26) +
                 "\r\n"
                 "File-Date   : 07/03/1995         Downloaded  : 12 times\r\n"
@@ -71,7 +72,7 @@ TEST(ListLayout, FileBlockColumns) {
   // A 35-character name fills its column; a size beyond 32 bits shifts the rest of its line.
   const std::string name35 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678";
   EXPECT_EQ(block({.name = name35, .packed_date = 0, .downloads = 0, .size = 5'000'000'000, .uploader = "",
-                   .description = "", .no_desc = ""}),
+                   .description = ""}),
             "File-Name   : " + name35 +
                 "\r\n"
                 "File-Date   : 00/00/1980         Downloaded  : 0 times\r\n"
@@ -83,7 +84,7 @@ TEST(ListLayout, FileBlockColumns) {
   std::string nine_breaks;
   for (int i = 0; i < 9; ++i) nine_breaks += "\r\n" + blanks(13);
   EXPECT_EQ(block({.name = std::string(35, '\n'), .packed_date = 0xFFFF, .downloads = INT32_MIN,
-                   .size = INT64_MIN, .uploader = std::string(59, '\n'), .description = long_text, .no_desc = ""}),
+                   .size = INT64_MIN, .uploader = std::string(59, '\n'), .description = long_text}),
             "File-Name   : " + crlf_lines(35) +
                 "\r\n"
                 "File-Date   : 15/31/2107         Downloaded  : -2147483648 times\r\n"
@@ -96,7 +97,8 @@ TEST(ListLayout, FileBlockColumns) {
 // other bytes stay as they are, and an empty description gives NODESC, re-flowed.
 TEST(ListLayout, FileBlockTextsInTheListFileBytes) {
   EXPECT_EQ(block({.name = "A\nB\r\nC", .packed_date = 0, .downloads = 1, .size = 2, .uploader = "Jo\nhn\r",
-                   .description = "", .no_desc = "  No   description\n "}),
+                   .description = ""},
+                  "  No   description\n "),
             "File-Name   : A\r\nB\r\r\nC" + blanks(29) +
                 "\r\n"
                 "File-Date   : 00/00/1980         Downloaded  : 1 times\r\n"
@@ -114,12 +116,13 @@ TEST(ListLayout, FileBlockWithTheDescriptionsLinesKept) {
       "File-Date   : 07/03/1995         Downloaded  : 1 times\r\n"
       "File-Size   :        2 Bytes   Uploader    : Sysop\r\n";
   EXPECT_EQ(block({.name = "ART.ZIP", .packed_date = pack(1995, 7, 3), .downloads = 1, .size = 2,
-                   .uploader = "Sysop", .description = "\xC9\xCD\xBB\n\xBA \xBA art\n\n  by Joe\n\n",
-                   .no_desc = "", .layout = DescLayout::keep}),
+                   .uploader = "Sysop", .description = "\xC9\xCD\xBB\n\xBA \xBA art\n\n  by Joe\n\n"},
+                  "", DescLayout::keep),
             head + "Description : \xC9\xCD\xBB\r\n" + blanks(14) + "\xBA \xBA art\r\n\r\n" + blanks(14) +
                 "  by Joe\r\n\r\n");
   EXPECT_EQ(block({.name = "ART.ZIP", .packed_date = pack(1995, 7, 3), .downloads = 1, .size = 2,
-                   .uploader = "Sysop", .description = "", .no_desc = "No description", .layout = DescLayout::keep}),
+                   .uploader = "Sysop", .description = ""},
+                  "No description", DescLayout::keep),
             head + "Description : No description\r\n\r\n");
 }
 

@@ -7,22 +7,17 @@
 #include <utility>
 #include <vector>
 
-#include "lists/expand_template.h"
+#include "lists/list_layout.h"
 
 void DirectOutput::message(std::string_view text) {
   console_ << text;
   console_.flush();
 }
 
-void DirectOutput::block(const FileBlockValues& values) {
+void DirectOutput::block(const FileBlockValues& values, std::string_view no_desc, DescLayout layout) {
   // Formatted in place in the writer's buffer, CR LF and all: no copy of its own.
-  char* const room = list_.reserve(file_block_capacity(values));
-  list_.advance(static_cast<std::size_t>(write_file_block(room, values) - room));
-}
-
-bool DirectOutput::failed() {
-  if (!list_.failed()) return false;
-  return !(recover_ && recover_());
+  char* const room = list_.reserve(file_block_capacity(values, no_desc, layout));
+  list_.advance(static_cast<std::size_t>(write_file_block(room, values, no_desc, layout) - room));
 }
 
 void DirectOutput::formatted_block(std::size_t capacity, std::string_view bytes) {
@@ -108,11 +103,11 @@ void RecordedOutput::message(std::string_view text) { add(kMessage, 0, text); }
 
 void RecordedOutput::write(std::string_view text) { add(kWrite, 0, text); }
 
-void RecordedOutput::block(const FileBlockValues& values) {
-  const std::size_t capacity = file_block_capacity(values);
+void RecordedOutput::block(const FileBlockValues& values, std::string_view no_desc, DescLayout layout) {
+  const std::size_t capacity = file_block_capacity(values, no_desc, layout);
   char* const out = room(sizeof(EntryHead) + capacity);
   char* const text = out + sizeof(EntryHead);
-  const auto size = static_cast<std::size_t>(write_file_block(text, values) - text);
+  const auto size = static_cast<std::size_t>(write_file_block(text, values, no_desc, layout) - text);
   const EntryHead head{kBlock, capacity, size};
   std::memcpy(out, &head, sizeof head);
   buffer_->size += sizeof head + size;

@@ -8,12 +8,12 @@
 // asked for each block, so the same flushes), and the console the same messages at
 // the same places, also when a write fails midway.
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <ostream>
 #include <string_view>
 
-#include "lists/list_layout.h"
+#include "config/run_settings.h"
+#include "lists/area_walk.h"
 #include "platform/list_file_writer.h"
 
 class ListOutput {
@@ -23,30 +23,26 @@ class ListOutput {
   virtual void message(std::string_view text) = 0;
   /// Text whose line feeds the list file writes as CR LF.
   virtual void write(std::string_view text) = 0;
-  /// One file block.
-  virtual void block(const FileBlockValues& values) = 0;
+  /// One file block, its description in `layout`; an empty one shows `no_desc`.
+  virtual void block(const FileBlockValues& values, std::string_view no_desc, DescLayout layout) = 0;
   /// Whether the list file has failed; the list stops there.
   virtual bool failed() = 0;
 };
 
 class DirectOutput final : public ListOutput {
  public:
-  /// `recover`, when given, is asked once the list file has failed: true when it has
-  /// made room and the writer wrote what was left (ListFileWriter::retry_failed_write).
-  DirectOutput(platform::ListFileWriter& list, std::ostream& console, std::function<bool()> recover = {})
-      : list_(list), console_(console), recover_(std::move(recover)) {}
+  DirectOutput(platform::ListFileWriter& list, std::ostream& console) : list_(list), console_(console) {}
 
   void message(std::string_view text) override;
   void write(std::string_view text) override { list_.write(text); }
-  void block(const FileBlockValues& values) override;
-  bool failed() override;
+  void block(const FileBlockValues& values, std::string_view no_desc, DescLayout layout) override;
+  bool failed() override { return list_.failed(); }
   /// A block formatted elsewhere into `bytes`, asking for `capacity` bytes of room.
   void formatted_block(std::size_t capacity, std::string_view bytes);
 
  private:
   platform::ListFileWriter& list_;
   std::ostream& console_;
-  std::function<bool()> recover_;
 };
 
 /// The memory of recordings, kept for the next ones instead of being given back to
@@ -77,7 +73,7 @@ class RecordedOutput final : public ListOutput {
 
   void message(std::string_view text) override;
   void write(std::string_view text) override;
-  void block(const FileBlockValues& values) override;
+  void block(const FileBlockValues& values, std::string_view no_desc, DescLayout layout) override;
   /// Recorded as a check; the answer comes at the replay, so here always false.
   bool failed() override;
 

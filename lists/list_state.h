@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "config/area_list.h"
-#include "filebase/byte_total.h"
+#include "core/byte_total.h"
 
 struct ListTotals {
   std::int32_t area_files = 0;   // files listed so far in the area being walked

@@ -8,14 +8,14 @@
 
 #include "config/area_list.h"
 #include "config/run_settings.h"
+#include "core/step_outcome.h"
 #include "filebase/file_base_access.h"
-#include "filebase/step_outcome.h"
 #include "lists/list_state.h"
 #include "platform/local_time.h"
 
 class WalkConsumer;
 
-/// What the list writer works with besides its two arguments.
+/// What the list writer works with besides the lists it writes.
 struct ListContext {
   const RunSettings& settings;
   AreaList& areas;
@@ -40,11 +40,9 @@ struct ListRequest {
   std::uint32_t cutoff;              // 0, or the new-files cut-off
 };
 
-/// Writes the run's lists, the all-files list first, from one read of the base where
-/// they allow it; each list is what write_file_list would make of it, one after the
-/// other, and the console shows the same. Ends at the first list that fails.
+/// Writes the run's lists in their order (the all-files list first), from one read of
+/// the base where they allow it. Each list, its file and its console text are what
+/// writing it alone after the ones before it gives: the files that the file base
+/// yields for its cut-off, each listed area's counts stored in its record. Ends at
+/// the first list that fails.
 StepOutcome write_file_lists(const std::vector<ListRequest>& lists, ListContext& context);
-
-/// Writes one complete list to `list_path`, listing the files that the file base
-/// yields for `cutoff`, and stores each listed area's counts in its record.
-StepOutcome write_file_list(const std::string& list_path, std::uint32_t cutoff, ListContext& context);

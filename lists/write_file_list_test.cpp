@@ -12,15 +12,16 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "lists/area_walk.h"
-#include "lists/fake_file_base.h"
-#include "lists/test_files.h"
+#include "testing/fake_file_base.h"
+#include "testing/temp_dir.h"
+#include "testing/thread_count.h"
 
 namespace {
 
+using test_files::entries_of;
 using test_files::read_file;
 using test_files::TempDir;
 using test_files::write_file;
@@ -58,11 +59,11 @@ class WriteFileList : public testing::Test {
                     std::optional<std::string> tz = std::nullopt) {
     ListContext context{settings_, areas_, state_, base_, console_, [now] { return now; }, [tz] { return tz; }};
     context.system_zone = system_zone_;
-    return write_file_list(path, cutoff, context);
+    return write_file_lists({{path, cutoff}}, context);
   }
 
   std::string template_file(const std::string& name, const std::string& text) {
-    const std::string path = dir_.file(name);
+    const std::string path = dir_ / name;
     write_file(path, text);
     return path;
   }
@@ -127,8 +128,8 @@ TEST_F(WriteFileList, BothListsOfARun) {
       {7, "OLD.ZIP", pack(1980, 1, 1), 300, "Archivist", 0, 1, "One old file.", kOld},
   };
 
-  const std::string all_files = dir_.file("ALLFILES.TXT");
-  const std::string new_files = dir_.file("NEWFILES.TXT");
+  const std::string all_files = dir_ / "ALLFILES.TXT";
+  const std::string new_files = dir_ / "NEWFILES.TXT";
   // 1995-07-03 14:05:09 EDT, then 1995-12-24 23:59:30 MST.
   EXPECT_EQ(write(all_files, 0, 804794709, "EST5EDT"), StepOutcome::ok);
   EXPECT_EQ(read_file(all_files), expected_list("both_lists_all.expected"));
@@ -166,7 +167,7 @@ TEST_F(WriteFileList, ListWithoutFiles) {
   state_.totals.grand_bytes = ByteTotal(99);
   base_.files = {{42, "SECRET.ZIP", 0, 1, "", 0, 1, "", 1}};
 
-  const std::string path = dir_.file("EMPTY.LST");
+  const std::string path = dir_ / "EMPTY.LST";
   EXPECT_EQ(write(path, 0, 804794709, "UTC0"), StepOutcome::ok);
   EXPECT_EQ(read_file(path), expected_list("no_files.expected"));
   EXPECT_EQ(base_.calls, (std::vector<std::string>{"FSYSOPEN C:\\Vellmar\\Files\\", "FSYSCLOSE"}));
@@ -175,7 +176,7 @@ TEST_F(WriteFileList, ListWithoutFiles) {
 // With no area at all, A, B and C of the header give blanks of their widths.
 TEST_F(WriteFileList, EmptyAreaList) {
   settings_.header = template_file("header", "[{A] [{B] [{C] {D {E\n");
-  const std::string path = dir_.file("EMPTY.LST");
+  const std::string path = dir_ / "EMPTY.LST";
   EXPECT_EQ(write(path, 0, 0, "GMT0BST"), StepOutcome::ok);
   EXPECT_EQ(read_file(path), expected_list("empty_area_list.expected"));
 }
@@ -205,7 +206,7 @@ TEST_F(WriteFileList, TimeLineOfTheBoardsClock) {
       {"EST5EDT", "        at 00 minutes after 21 o'clock (EDT)  Saturday, March 28 2026\r\n", false},
   };
   constexpr std::int64_t kAt = 1774746000;  // 2026-03-29 01:00:00 UTC
-  const std::string path = dir_.file("LIST");
+  const std::string path = dir_ / "LIST";
   for (const Case& c : cases) {
     asked.clear();
     EXPECT_EQ(write(path, 0, kAt, c.tz), StepOutcome::ok);
@@ -222,7 +223,7 @@ TEST_F(WriteFileList, LibraryCallOrder) {
   areas_ = {area("ONE", "One area", 9, 1)};
   base_.files = {{9, "A.ZIP", 0, 10, "u", 1, 1, "a", 100}, {9, "B.ZIP", 0, 20, "u", 1, 0, "b", 100},
                  {10, "C.ZIP", 0, 30, "u", 1, 1, "c", 100}};
-  EXPECT_EQ(write(dir_.file("LIST"), 77), StepOutcome::ok);
+  EXPECT_EQ(write(dir_ / "LIST", 77), StepOutcome::ok);
   const std::vector<std::string> expected = {
       "FSYSOPEN C:\\Vellmar\\Files\\",
       "FSYSLISTFIRST 9 77",
@@ -253,10 +254,10 @@ TEST_F(WriteFileList, MissingTemplateLeavesItsSectionOut) {
   areas_ = {area("ONE", "One area", 9, 1), area("TWO", "Two area", 10, 1)};
   base_.files = {{9, "A.ZIP", 0, 10, "u", 1, 1, "a", 1}};
   settings_.area_header = template_file("AREAHDR", "<{B>\n");
-  settings_.area_footer = dir_.file("MISSING.TPL");
-  settings_.footer = dir_.path().string();  // a directory cannot be read as a template
+  settings_.area_footer = dir_ / "MISSING.TPL";
+  settings_.footer = dir_.path();  // a directory cannot be read as a template
 
-  const std::string path = dir_.file("LIST");
+  const std::string path = dir_ / "LIST";
   EXPECT_EQ(write(path, 0), StepOutcome::ok);
   // One footer message for the one area with files; the footer's message.
   EXPECT_EQ(console_.str(), "get Filesdata for " + path + "\ncan`t open file " + settings_.area_footer +
@@ -272,7 +273,7 @@ TEST_F(WriteFileList, MissingTemplateLeavesItsSectionOut) {
 class WriteFileListFailure : public WriteFileList {
  protected:
   WriteFileListFailure() {
-    list_path_ = dir_.file("ALLFILES.TXT");
+    list_path_ = dir_ / "ALLFILES.TXT";
     write_file(list_path_, kPreviousList);
     areas_ = {area("ONE", "One area", 9, 1), area("TWO", "Two area", 10, 1)};
     base_.files = {{9, "A.ZIP", 0, 10, "u", 1, 1, "a", 1}, {9, "B.ZIP", 0, 20, "u", 1, 1, "b", 1},
@@ -281,7 +282,7 @@ class WriteFileListFailure : public WriteFileList {
 
   void expect_previous_list_kept() {
     EXPECT_EQ(read_file(list_path_), kPreviousList);
-    EXPECT_EQ(dir_.entries(), std::set<std::string>{"ALLFILES.TXT"});
+    EXPECT_EQ(entries_of(dir_.path()), std::set<std::string>{"ALLFILES.TXT"});
   }
 
   static constexpr const char* kPreviousList = "previous list\r\n";
@@ -289,15 +290,15 @@ class WriteFileListFailure : public WriteFileList {
 };
 
 TEST_F(WriteFileListFailure, ListFileCannotBeCreated) {
-  const std::string missing_dir = dir_.file("nowhere") + "/LIST.TXT";
-  const std::string directory = dir_.file("ADIR");
+  const std::string missing_dir = dir_ / "nowhere" + "/LIST.TXT";
+  const std::string directory = dir_ / "ADIR";
   std::filesystem::create_directory(directory);
   for (const std::string& path : {missing_dir, directory}) {
     for (int open_result : {0, 1}) {  // also when the base would not open either
       console_.str("");
       base_.calls.clear();
       base_.open_result = open_result;
-      EXPECT_EQ(write(path, 0), StepOutcome::fatal) << path;
+      EXPECT_EQ(write(path, 0), StepOutcome::failed) << path;
       EXPECT_EQ(console_.str(), "get Filesdata for " + path + "can`t open file " + path + "\n");
       EXPECT_TRUE(base_.calls.empty()) << "the base is not opened";
     }
@@ -309,7 +310,7 @@ TEST_F(WriteFileListFailure, ListFileCannotBeCreated) {
 TEST_F(WriteFileListFailure, ReadOnlyDirectory) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
   std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  EXPECT_EQ(write(list_path_, 0), StepOutcome::fatal);
+  EXPECT_EQ(write(list_path_, 0), StepOutcome::failed);
   EXPECT_EQ(console_.str(), "get Filesdata for " + list_path_ + "can`t open file " + list_path_ + "\n");
   std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_all);
   expect_previous_list_kept();
@@ -317,7 +318,7 @@ TEST_F(WriteFileListFailure, ReadOnlyDirectory) {
 
 TEST_F(WriteFileListFailure, FileBaseCannotBeOpened) {
   base_.open_result = 1;
-  EXPECT_EQ(write(list_path_, 0), StepOutcome::fatal_release_library);
+  EXPECT_EQ(write(list_path_, 0), StepOutcome::failed);
   EXPECT_EQ(console_.str(), "get Filesdata for " + list_path_ + "\ncan't open file base : C:\\Vellmar\\Files\\\n");
   EXPECT_EQ(base_.calls, std::vector<std::string>{"FSYSOPEN C:\\Vellmar\\Files\\"});
   expect_previous_list_kept();
@@ -332,7 +333,7 @@ TEST_F(WriteFileListFailure, FileBaseCannotBeRead) {
     base_.files = {{9, "A.ZIP", 0, 10, "u", 1, 1, "a", 1}, {9, "B.ZIP", 0, 20, "u", 1, 1, "b", 1},
                    {10, "C.ZIP", 0, 30, "u", 1, 1, "c", 100}};
     base_.failing_positioning_call = failing;
-    EXPECT_EQ(write(list_path_, 0), StepOutcome::fatal_release_library) << failing;
+    EXPECT_EQ(write(list_path_, 0), StepOutcome::failed) << failing;
     EXPECT_EQ(console_.str(), "get Filesdata for " + list_path_ + "\ncan't read file base : C:\\Vellmar\\Files\\\n")
         << failing;
     ASSERT_FALSE(base_.calls.empty());
@@ -357,7 +358,7 @@ TEST_F(WriteFileListFailure, ListFileCannotBeWritten) {
       const rlimit limit{512, 512};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
       const StepOutcome outcome = write(list_path_, 0);
-      if (outcome != StepOutcome::fatal_release_library) _exit(11);
+      if (outcome != StepOutcome::failed) _exit(11);
       if (console_.str() != "get Filesdata for " + list_path_ + "\ncan`t write file " + list_path_ + "\n") _exit(12);
       if (base_.calls.back() != "FSYSCLOSE") _exit(13);
       // A large list stops at the first failed write instead of reading the whole base.
@@ -436,8 +437,8 @@ RunResult run_lists(const Board& board, const TempDir& dir, bool together, int r
   std::int64_t clock = 804794709;
   ListContext context{board.settings, areas, state, base, console, [&clock] { return clock += 61; },
                       [] { return std::optional<std::string>(); }, readers};
-  const std::string all_path = dir.file("ALL.TXT");
-  const std::string new_path = dir.file("NEW.TXT");
+  const std::string all_path = dir / "ALL.TXT";
+  const std::string new_path = dir / "NEW.TXT";
   RecordingSite site;
   context.site = &site;
   context.site_newer_cutoff = 3000;
@@ -463,12 +464,12 @@ Board board_of_many_files(const TempDir& dir, bool last_area_listed, bool footer
   board.settings.files_base = "C:\\Vellmar\\Files\\";
   board.settings.no_desc = "No description";
   const auto tpl = [&](const std::string& name, const std::string& text) {
-    write_file(dir.file(name), text);
-    return dir.file(name);
+    write_file(dir / name, text);
+    return dir / name;
   };
   board.settings.header = tpl("HEADER", "{A {B {C counters {D {E\n");
   board.settings.area_header = tpl("AREAHDR", "== {A {B {D {E ==\n");
-  board.settings.area_footer = footer_missing ? dir.file("MISSING") : tpl("AREAFTR", "-- {D files, {E bytes\n");
+  board.settings.area_footer = footer_missing ? dir / "MISSING" : tpl("AREAFTR", "-- {D files, {E bytes\n");
   board.settings.footer = tpl("FOOTER", "[{A] {D {E\n");
   board.areas = {area("ONE", "Small area", 1, 1), area("HIDDEN", "Not listed", 2, 0), area("BIG", "Big area", 3, 1),
                  area("EMPTY", "No files", 4, 1), area("OLD", "Old files only", 5, 1),
@@ -530,16 +531,16 @@ TEST(WriteFileLists, KeptLayoutInEveryList) {
       RecordingSite site;
       context.site = &site;
       context.site_newer_cutoff = 3000;
-      std::vector<ListRequest> lists = {{dir.file("NEW.TXT"), 3000}};
-      if (with_all_files) lists.insert(lists.begin(), {dir.file("ALL.TXT"), 0});
+      std::vector<ListRequest> lists = {{dir / "NEW.TXT", 3000}};
+      if (with_all_files) lists.insert(lists.begin(), {dir / "ALL.TXT", 0});
       ASSERT_EQ(write_file_lists(lists, context), StepOutcome::ok) << console.str();
       const std::string shown = std::to_string(readers) + (with_all_files ? " readers, both lists" : " readers, new");
-      const std::string new_list = read_file(dir.file("NEW.TXT"));
+      const std::string new_list = read_file(dir / "NEW.TXT");
       EXPECT_NE(new_list.find("NEW.ZIP"), std::string::npos) << shown;
       EXPECT_EQ(new_list.find("OLD.ZIP"), std::string::npos) << shown;
       EXPECT_NE(new_list.find(kept), std::string::npos) << shown;
       if (with_all_files) {
-        const std::string all_list = read_file(dir.file("ALL.TXT"));
+        const std::string all_list = read_file(dir / "ALL.TXT");
         EXPECT_NE(all_list.find(kept), std::string::npos) << shown;
         EXPECT_NE(all_list.find(kept, all_list.find(kept) + 1), std::string::npos) << shown;
       }
@@ -556,15 +557,9 @@ TEST(WriteFileLists, OneReadGivesWhatTwoListsAloneGive) {
         TempDir dir;
         const Board board = board_of_many_files(dir, last_area_listed, footer_missing);
         const RunResult alone = run_lists(board, dir, false, 1);
-        // ThreadSanitizer starts a thread of its own with the program's first thread:
-        // one started and joined here has it counted before the run as after it.
-        std::thread([] {}).join();
-        const auto threads = std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                           std::filesystem::directory_iterator());
+        const std::size_t threads = test_threads::running_threads();
         const RunResult together = run_lists(board, dir, true, readers);
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                std::filesystem::directory_iterator()),
-                  threads)
+        EXPECT_EQ(test_threads::running_threads_once(threads), threads)
             << "no thread is left once the lists are written";
         EXPECT_EQ(together.outcome, StepOutcome::ok);
         expect_same_bytes(together.all_list, alone.all_list);
@@ -578,7 +573,7 @@ TEST(WriteFileLists, OneReadGivesWhatTwoListsAloneGive) {
         EXPECT_EQ(together.state.totals.area_bytes, alone.state.totals.area_bytes);
         EXPECT_EQ(together.state.totals.list_files, alone.state.totals.list_files);
         EXPECT_EQ(together.state.totals.grand_bytes, alone.state.totals.grand_bytes);
-        EXPECT_EQ(dir.entries().count("ALL.TXT") + dir.entries().count("NEW.TXT"), 2u);
+        EXPECT_EQ(entries_of(dir.path()).count("ALL.TXT") + entries_of(dir.path()).count("NEW.TXT"), 2u);
         EXPECT_GT(alone.new_list.size(), 1000u);
         EXPECT_LT(alone.new_list.size(), alone.all_list.size());
       }
@@ -621,8 +616,8 @@ TEST(WriteFileLists, FailuresAreThoseOfTheListsOneAfterTheOther) {
   board.settings.header.clear();
   for (const int readers : {1, 3}) {
     SCOPED_TRACE(readers);
-    for (const std::string& new_path : {dir.file("nowhere") + "/NEW.TXT", dir.file("ADIR")}) {
-      std::filesystem::create_directory(dir.file("ADIR"));
+    for (const std::string& new_path : {dir / "nowhere" + "/NEW.TXT", dir / "ADIR"}) {
+      std::filesystem::create_directory(dir / "ADIR");
       AreaList areas = board.areas;
       FakeFileBase base;
       base.files = board.files;
@@ -630,10 +625,10 @@ TEST(WriteFileLists, FailuresAreThoseOfTheListsOneAfterTheOther) {
       ListState state;
       ListContext context{board.settings, areas, state, base, console, [] { return 0; },
                           [] { return std::optional<std::string>(); }, readers};
-      EXPECT_EQ(write_file_lists({{dir.file("ALL.TXT"), 0}, {new_path, 3000}}, context), StepOutcome::fatal);
+      EXPECT_EQ(write_file_lists({{dir / "ALL.TXT", 0}, {new_path, 3000}}, context), StepOutcome::failed);
       const RunResult alone = run_lists(board, dir, false, 1);
-      EXPECT_EQ(read_file(dir.file("ALL.TXT")), alone.all_list);
-      const std::string all_console = alone.console.substr(0, alone.console.find("get Filesdata for " + dir.file("NEW.TXT")));
+      EXPECT_EQ(read_file(dir / "ALL.TXT"), alone.all_list);
+      const std::string all_console = alone.console.substr(0, alone.console.find("get Filesdata for " + dir / "NEW.TXT"));
       EXPECT_EQ(console.str(), all_console + "get Filesdata for " + new_path + "can`t open file " + new_path + "\n");
       EXPECT_EQ(base.calls.back(), "FSYSCLOSE");
     }
@@ -646,12 +641,50 @@ TEST(WriteFileLists, FailuresAreThoseOfTheListsOneAfterTheOther) {
       ListState state;
       ListContext context{board.settings, areas, state, base, console, [] { return 0; },
                           [] { return std::optional<std::string>(); }, 1};
-      write_file(dir.file("NEW.TXT"), "previous\r\n");
-      EXPECT_EQ(write_file_lists({{dir.file("ALL.TXT"), 0}, {dir.file("NEW.TXT"), 3000}}, context),
-                StepOutcome::fatal_release_library);
+      write_file(dir / "NEW.TXT", "previous\r\n");
+      EXPECT_EQ(write_file_lists({{dir / "ALL.TXT", 0}, {dir / "NEW.TXT", 3000}}, context),
+                StepOutcome::failed);
       EXPECT_EQ(console.str().find("NEW.TXT"), std::string::npos) << failing;
       EXPECT_NE(console.str().find("\ncan't read file base : C:\\Vellmar\\Files\\\n"), std::string::npos);
-      EXPECT_EQ(read_file(dir.file("NEW.TXT")), "previous\r\n");
+      EXPECT_EQ(read_file(dir / "NEW.TXT"), "previous\r\n");
     }
+  }
+}
+
+// A joined walk in which the all-files list cannot be written (a file-size limit in a
+// child process, between the sizes of the two lists) ends as the lists written one
+// after the other end: the all-files list fails, its console shows that once, and both
+// previous lists stay.
+TEST(WriteFileLists, AnAllFilesListThatCannotBeWrittenEndsAsAlone) {
+  TempDir dir;
+  const Board board = board_of_many_files(dir, true, true);
+  const RunResult whole = run_lists(board, dir, false, 1);
+  ASSERT_LT(whole.new_list.size(), whole.all_list.size());
+  const auto limit = static_cast<rlim_t>((whole.new_list.size() + whole.all_list.size()) / 2);
+  for (const int readers : {1, 3}) {
+    write_file(dir / "ALL.TXT", "previous all\r\n");
+    write_file(dir / "NEW.TXT", "previous new\r\n");
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit fsize{limit, limit};
+      if (setrlimit(RLIMIT_FSIZE, &fsize) != 0) _exit(10);
+      const RunResult alone = run_lists(board, dir, false, 1);
+      const RunResult together = run_lists(board, dir, true, readers);
+      if (alone.outcome != StepOutcome::failed || together.outcome != StepOutcome::failed) _exit(11);
+      if (together.console != alone.console) _exit(12);
+      if (together.console.find("can`t write file " + dir / "ALL.TXT") == std::string::npos) _exit(13);
+      if (together.calls.back() != "FSYSCLOSE") _exit(14);
+      if (together.all_list != "previous all\r\n" || together.new_list != "previous new\r\n") _exit(15);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << readers;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 setrlimit, 11 outcome, 12 console, 13 message, 14 close, 15 lists; "
+                                      << readers << " readers";
+    EXPECT_EQ(entries_of(dir.path()).count("ALL.TXT") + entries_of(dir.path()).count("NEW.TXT"), 2u);
   }
 }

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <string>
+
 namespace platform {
 
 /// True when a link owned by `owner` may be followed by this process.
@@ -21,5 +23,9 @@ bool link_owner_allowed(uid_t owner);
 /// The same for the link that `link` describes (lstat or fstat of an O_PATH|O_NOFOLLOW
 /// descriptor). False for anything that is not a symbolic link.
 bool link_may_be_followed(const struct stat& link);
+
+/// The rule's words for a link of `owner` that is refused: "symbolic link of another
+/// user (uid N), not followed".
+std::string refused_link_text(uid_t owner);
 
 }  // namespace platform

@@ -4,7 +4,9 @@
 // one only when it is complete. It is written beside the old one (an unnamed temporary
 // where the file system allows it, so that even a killed process leaves nothing
 // behind) and put in place by an atomic rename on commit(). Until then, and when
-// anything fails, the previous file stays untouched and no temporary remains.
+// anything fails, the previous file stays untouched and no temporary remains: a write
+// that fails gives up the new file at once, so that a full disk has its room back
+// right away.
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -22,15 +24,13 @@ class ListFileWriter {
   /// again unless committed.
   enum class TemporaryKind { unnamed_where_possible, named };
 
-  /// Prepares to replace the file that `path` names (after path translation). A list
-  /// replaces only a regular file, reached directly or through symbolic links that the
-  /// link rule allows (link_owner_rule.h), or creates one where nothing is; it keeps a
-  /// replaced file's permission bits (and its owner and group where the process may set
-  /// them). Empty when the new file cannot be created (missing or read-only directory,
+  /// Prepares to replace the file that `path` names (after path translation), as
+  /// list_target.h finds it, or to create one where nothing is; a replaced file's
+  /// permission bits (and its owner and group where the process may set them) are
+  /// kept. Empty when the new file cannot be created (missing or read-only directory,
   /// ...), when something other than a regular file stands at the path (directory,
   /// device, FIFO, socket), when the path passes a link of another user, and when the
-  /// file there is one of `keep` (host paths, empty ones ignored): the same file, by
-  /// device and inode, under whatever name.
+  /// file there is one of `keep` (host paths, empty ones ignored).
   static std::optional<ListFileWriter> create(std::string_view path, const std::vector<std::string>& keep = {},
                                               TemporaryKind kind = TemporaryKind::unnamed_where_possible);
 
@@ -54,17 +54,8 @@ class ListFileWriter {
   char* reserve(std::size_t size);
   void advance(std::size_t used);
 
-  /// Writes out what is buffered; false once a write has failed.
-  bool flush();
   /// True once a write has failed (the file cannot be committed then).
   bool failed() const;
-  /// After a write that failed for want of space (ENOSPC, EDQUOT), once the caller has
-  /// freed some: writes what was left and goes on as if nothing had failed. False, and
-  /// still failed, when that fails too or the failure was of another kind.
-  bool retry_failed_write();
-  /// Appends everything written to `other` so far, which is left as it is. False on
-  /// any failure, which fails this writer.
-  bool append_written(ListFileWriter& other);
   /// Flushes, syncs and renames the new file into place. False on any failure, in
   /// which case the new file is discarded and the old one stays.
   bool commit();

@@ -15,17 +15,17 @@
 #include <functional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/test_directory.h"
+#include "testing/temp_dir.h"
+#include "testing/thread_count.h"
 
 namespace platform {
 namespace {
 
 using Kind = ListFileWriter::TemporaryKind;
-using platform::testing::entries_of;
-using platform::testing::read_file;
+using test_files::entries_of;
+using test_files::read_file;
 
 /// Runs `body` in a forked child and returns its wait status. The child ends with the
 /// body's result as exit status and never returns into the test framework.
@@ -56,6 +56,16 @@ mode_t kind_of(const std::string& path) {
   return lstat(path.c_str(), &info) == 0 ? info.st_mode & S_IFMT : 0;
 }
 
+/// Whether the process holds a file in `directory` open (an unnamed temporary too).
+bool holds_a_file_in(const std::string& directory) {
+  for (const std::string& fd : entries_of("/proc/self/fd")) {
+    char target[4096];
+    const ssize_t size = readlink(("/proc/self/fd/" + fd).c_str(), target, sizeof target);
+    if (size > 0 && std::string_view(target, static_cast<std::size_t>(size)).starts_with(directory + "/")) return true;
+  }
+  return false;
+}
+
 bool unnamed_temporaries_supported(const std::string& directory) {
   const int fd = open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0) return false;
@@ -75,14 +85,14 @@ class ListFileWriterTest : public ::testing::TestWithParam<Kind> {
     writer->write(text);
     return writer->commit();
   }
-  std::string list_path() const { return dir_.str("LIST.TXT"); }
+  std::string list_path() const { return dir_ / "LIST.TXT"; }
   void make_old_list() const { dir_.make_file("LIST.TXT", "OLD LIST\r\n"); }
   void expect_old_list_alone() const {
     EXPECT_EQ(read_file(list_path()), "OLD LIST\r\n");
     EXPECT_EQ(entries_of(dir_.path()), std::set<std::string>{"LIST.TXT"});
   }
 
-  platform::testing::TestDirectory dir_;
+  test_files::TempDir dir_;
 };
 
 TEST_P(ListFileWriterTest, LineFeedsBecomeCrLf) {
@@ -188,7 +198,7 @@ TEST_P(ListFileWriterTest, OldListStaysUntilCommitAndIsReplacedWhole) {
     ASSERT_EQ(during.size(), 1u);  // one hidden temporary beside the list
     const std::string& temporary = *during.begin();
     EXPECT_EQ(temporary.rfind(".LIST.TXT.", 0), 0u) << temporary;
-  } else if (unnamed_temporaries_supported(dir_.str())) {
+  } else if (unnamed_temporaries_supported(dir_.path())) {
     EXPECT_TRUE(during.empty());
   }
 
@@ -227,19 +237,11 @@ TEST_P(ListFileWriterTest, WithoutCommitNothingChanges) {
 
   // A new list that is never committed leaves no file at all.
   {
-    auto writer = create(dir_.str("NEW.TXT"));
+    auto writer = create(dir_ / "NEW.TXT");
     ASSERT_TRUE(writer);
     writer->write("NEW\n");
   }
   expect_old_list_alone();
-}
-
-std::size_t threads_of_this_process() {
-  // ThreadSanitizer starts a thread of its own with the first thread that the program
-  // starts; one started and joined here has it counted before a test as after it.
-  std::thread([] {}).join();
-  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                                std::filesystem::directory_iterator()));
 }
 
 // A list of many megabytes is synced in the background while it is written: the
@@ -248,7 +250,7 @@ std::size_t threads_of_this_process() {
 TEST_P(ListFileWriterTest, BigListsAreWholeWhenCommittedAndGoneWhenNot) {
   const std::string line = std::string(1023, 'b') + "\n";
   constexpr int kLines = 40 * 1024;  // 40 MiB: several background syncs
-  const std::size_t threads = threads_of_this_process();
+  const std::size_t threads = test_threads::running_threads();
   make_old_list();
   {
     auto writer = create(list_path());
@@ -272,43 +274,22 @@ TEST_P(ListFileWriterTest, BigListsAreWholeWhenCommittedAndGoneWhenNot) {
     }
   }
   EXPECT_EQ(entries_of(dir_.path()), std::set<std::string>{"LIST.TXT"});
-  EXPECT_EQ(threads_of_this_process(), threads);
-}
-
-// What one writer has written goes into another after its own text; the first stays
-// as it was and leaves nothing behind.
-TEST_P(ListFileWriterTest, AppendsWhatAnotherWriterWrote) {
-  make_old_list();
-  auto body = create(list_path());
-  ASSERT_TRUE(body);
-  const std::string block = std::string(300 * 1024, 'x') + "\n";  // beyond one buffer
-  body->write(block);
-  body->write("end of body\n");
-  auto list = create(list_path());
-  ASSERT_TRUE(list);
-  list->write("header\n");
-  ASSERT_TRUE(list->append_written(*body));
-  list->write("tail\n");
-  ASSERT_TRUE(list->commit());
-  body.reset();
-  EXPECT_EQ(read_file(list_path()),
-            "header\r\n" + block.substr(0, block.size() - 1) + "\r\nend of body\r\ntail\r\n");
-  EXPECT_EQ(entries_of(dir_.path()), std::set<std::string>{"LIST.TXT"});
+  EXPECT_EQ(test_threads::running_threads_once(threads), threads);
 }
 
 TEST_P(ListFileWriterTest, PathsThatNameNoNewFileAreRefused) {
   make_old_list();
   dir_.make_dir("Lists");
-  EXPECT_FALSE(create(dir_.str("MISSING/LIST.TXT")));
-  EXPECT_FALSE(create(dir_.str("LIST.TXT/INNER.TXT")));  // a file is no directory
-  EXPECT_FALSE(create(dir_.str("Lists")));               // a directory is not replaced
-  EXPECT_FALSE(create(dir_.str("LISTS")));
-  EXPECT_FALSE(create(dir_.str("Lists") + "\\"));
-  EXPECT_FALSE(create(dir_.str("Lists/..")));
+  EXPECT_FALSE(create(dir_ / "MISSING/LIST.TXT"));
+  EXPECT_FALSE(create(dir_ / "LIST.TXT/INNER.TXT"));  // a file is no directory
+  EXPECT_FALSE(create(dir_ / "Lists"));               // a directory is not replaced
+  EXPECT_FALSE(create(dir_ / "LISTS"));
+  EXPECT_FALSE(create((dir_ / "Lists") + "\\"));
+  EXPECT_FALSE(create(dir_ / "Lists/.."));
   EXPECT_FALSE(create(""));
-  EXPECT_FALSE(create(dir_.str("LIST.TXT") + std::string("\0X", 2)));
+  EXPECT_FALSE(create((dir_ / "LIST.TXT") + std::string("\0X", 2)));
   EXPECT_EQ(entries_of(dir_.path()), (std::set<std::string>{"LIST.TXT", "Lists"}));
-  EXPECT_TRUE(entries_of(dir_.path() / "Lists").empty());
+  EXPECT_TRUE(entries_of(dir_ / "Lists").empty());
   EXPECT_EQ(read_file(list_path()), "OLD LIST\r\n");
 }
 
@@ -316,7 +297,7 @@ TEST_P(ListFileWriterTest, PathsThatNameNoNewFileAreRefused) {
 // runs in a child that has given up root for the unprivileged "nobody".
 TEST_P(ListFileWriterTest, ReadOnlyDirectoryKeepsTheOldList) {
   make_old_list();
-  ASSERT_EQ(chmod(dir_.str().c_str(), 0555), 0);
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0555), 0);
   const int status = run_in_child([&] {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 3;
     auto writer = create(list_path());
@@ -327,12 +308,13 @@ TEST_P(ListFileWriterTest, ReadOnlyDirectoryKeepsTheOldList) {
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_NE(WEXITSTATUS(status), 3) << "could not give up root";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "a list was written into a read-only directory";
-  ASSERT_EQ(chmod(dir_.str().c_str(), 0700), 0);
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0700), 0);
   expect_old_list_alone();
 }
 
 // A size limit on the process makes writes fail with EFBIG, as a full disk does with
-// ENOSPC: once while writing, once only when commit() flushes the buffer.
+// ENOSPC: once while writing, once only when commit() flushes the buffer. A write that
+// fails gives up the new file there and then, so that its room is free at once.
 TEST_P(ListFileWriterTest, FailedWriteKeepsTheOldList) {
   make_old_list();
   struct Case {
@@ -361,7 +343,10 @@ TEST_P(ListFileWriterTest, FailedWriteKeepsTheOldList) {
         }
       }
       if (writer->failed() != c.fails_before_commit) return 5;
-      if (c.fails_before_commit && writer->retry_failed_write()) return 8;  // too large is not out of space
+      if (c.fails_before_commit &&
+          (entries_of(dir_.path()) != std::set<std::string>{"LIST.TXT"} || holds_a_file_in(dir_.path()))) {
+        return 8;  // the new file is still there
+      }
       if (writer->commit()) return 6;
       return writer->failed() ? 0 : 7;
     });
@@ -382,13 +367,13 @@ TEST_P(ListFileWriterTest, NewListsFollowTheUmaskReplacedOnesKeepTheirPermission
   const mode_t previous = umask(0);
   for (const Case& c : {Case{022, 0644, 0640}, Case{077, 0600, 0664}, Case{0, 0666, 0600}, Case{027, 0640, 0604}}) {
     umask(c.umask_value);
-    std::filesystem::remove(dir_.path() / "NEW.TXT");
+    std::filesystem::remove(dir_ / "NEW.TXT");
     dir_.make_file("OLD.TXT", "");
-    ASSERT_EQ(chmod(dir_.str("OLD.TXT").c_str(), c.old_list), 0);
+    ASSERT_EQ(chmod((dir_ / "OLD.TXT").c_str(), c.old_list), 0);
     for (const auto& [name, expected] : {std::pair{"NEW.TXT", c.new_list}, std::pair{"OLD.TXT", c.old_list}}) {
-      ASSERT_TRUE(write_list(dir_.str(name), "X\n"));
+      ASSERT_TRUE(write_list(dir_ / name, "X\n"));
       struct stat info {};
-      ASSERT_EQ(stat(dir_.str(name).c_str(), &info), 0);
+      ASSERT_EQ(stat((dir_ / name).c_str(), &info), 0);
       EXPECT_EQ(info.st_mode & 07777, expected) << name << " umask " << c.umask_value;
     }
   }
@@ -413,7 +398,7 @@ TEST_P(ListFileWriterTest, ReplacedListKeepsOwnerAndGroupWherePermitted) {
   // "nobody" replaces root's list in a directory open to all: the list becomes its own.
   ASSERT_EQ(chown(list_path().c_str(), 0, 0), 0);
   ASSERT_EQ(chmod(list_path().c_str(), 0646), 0);
-  ASSERT_EQ(chmod(dir_.str().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0777), 0);
   const int status = run_in_child([&] {
     if (setgid(kNobody) != 0 || setuid(kNobody) != 0) return 3;
     return write_list(list_path(), "BY NOBODY\n") ? 0 : 4;
@@ -429,20 +414,20 @@ TEST_P(ListFileWriterTest, ReplacedListKeepsOwnerAndGroupWherePermitted) {
 TEST_P(ListFileWriterTest, NameMatchingAnEntryIgnoringCaseReplacesThatEntry) {
   dir_.make_dir("Lists");
   dir_.make_file("Lists/AllFiles.Txt", "OLD\r\n");
-  std::string path = dir_.str();
+  std::string path = dir_.path();
   for (char& c : path) c = c == '/' ? '\\' : c;
   auto writer = create(path + "\\LISTS\\ALLFILES.TXT");
   ASSERT_TRUE(writer);
   writer->write("NEW\n");
   ASSERT_TRUE(writer->commit());
-  EXPECT_EQ(entries_of(dir_.path() / "Lists"), std::set<std::string>{"AllFiles.Txt"});
-  EXPECT_EQ(read_file(dir_.path() / "Lists/AllFiles.Txt"), "NEW\r\n");
+  EXPECT_EQ(entries_of(dir_ / "Lists"), std::set<std::string>{"AllFiles.Txt"});
+  EXPECT_EQ(read_file(dir_ / "Lists/AllFiles.Txt"), "NEW\r\n");
 
   // Where nothing matches, the list gets the name as written.
   writer = create(path + "\\LISTS\\NEWFILES.TXT");
   ASSERT_TRUE(writer);
   ASSERT_TRUE(writer->commit());
-  EXPECT_EQ(entries_of(dir_.path() / "Lists"),
+  EXPECT_EQ(entries_of(dir_ / "Lists"),
             (std::set<std::string>{"AllFiles.Txt", "NEWFILES.TXT"}));
 }
 
@@ -457,8 +442,8 @@ TEST_P(ListFileWriterTest, ListReachedThroughASymbolicLinkReplacesItsTarget) {
   struct stat info {};
   ASSERT_EQ(lstat(list_path().c_str(), &info), 0);
   EXPECT_TRUE(S_ISLNK(info.st_mode));
-  EXPECT_EQ(read_file(dir_.path() / "web/list.txt"), "NEW\r\n");
-  EXPECT_EQ(entries_of(dir_.path() / "web"), std::set<std::string>{"list.txt"});
+  EXPECT_EQ(read_file(dir_ / "web/list.txt"), "NEW\r\n");
+  EXPECT_EQ(entries_of(dir_ / "web"), std::set<std::string>{"list.txt"});
 }
 
 // As shell redirection does: links are followed to their end, also through a chain of
@@ -466,18 +451,18 @@ TEST_P(ListFileWriterTest, ListReachedThroughASymbolicLinkReplacesItsTarget) {
 TEST_P(ListFileWriterTest, SymbolicLinksAreFollowedToATargetStillToBeMade) {
   dir_.make_dir("web/lists");
   ASSERT_EQ(symlink("web/hop", list_path().c_str()), 0);
-  ASSERT_EQ(symlink("lists/../lists/new.txt", dir_.str("web/hop").c_str()), 0);
+  ASSERT_EQ(symlink("lists/../lists/new.txt", (dir_ / "web/hop").c_str()), 0);
   ASSERT_TRUE(write_list(list_path(), "NEW\n"));
   EXPECT_EQ(kind_of(list_path()), S_IFLNK);
-  EXPECT_EQ(kind_of(dir_.str("web/hop")), S_IFLNK);
-  EXPECT_EQ(read_file(dir_.path() / "web/lists/new.txt"), "NEW\r\n");
-  EXPECT_EQ(entries_of(dir_.path() / "web/lists"), std::set<std::string>{"new.txt"});
+  EXPECT_EQ(kind_of(dir_ / "web/hop"), S_IFLNK);
+  EXPECT_EQ(read_file(dir_ / "web/lists/new.txt"), "NEW\r\n");
+  EXPECT_EQ(entries_of(dir_ / "web/lists"), std::set<std::string>{"new.txt"});
 
   // Links that go round, and a link into a directory that is missing, lead nowhere.
-  ASSERT_EQ(symlink("ROUND.TXT", dir_.str("ROUND.TXT").c_str()), 0);
-  ASSERT_EQ(symlink("missing/new.txt", dir_.str("LOST.TXT").c_str()), 0);
-  EXPECT_FALSE(create(dir_.str("ROUND.TXT")));
-  EXPECT_FALSE(create(dir_.str("LOST.TXT")));
+  ASSERT_EQ(symlink("ROUND.TXT", (dir_ / "ROUND.TXT").c_str()), 0);
+  ASSERT_EQ(symlink("missing/new.txt", (dir_ / "LOST.TXT").c_str()), 0);
+  EXPECT_FALSE(create(dir_ / "ROUND.TXT"));
+  EXPECT_FALSE(create(dir_ / "LOST.TXT"));
 }
 
 // A link of another user is never followed, wherever it stands on the path: the list
@@ -499,18 +484,18 @@ TEST_P(ListFileWriterTest, LinksOfOtherUsersAreRefused) {
       {"LINKED/secret.conf", "LINKED", "private"},            // a directory on the way
       {"lists/HOP.TXT", "lists/HOP.TXT", "../ROOTS.TXT"},     // root's link behind another's
   };
-  ASSERT_EQ(symlink("private/secret.conf", dir_.str("ROOTS.TXT").c_str()), 0);
+  ASSERT_EQ(symlink("private/secret.conf", (dir_ / "ROOTS.TXT").c_str()), 0);
   for (const Case& c : cases) {
-    ASSERT_EQ(symlink(c.target, dir_.str(c.link).c_str()), 0) << c.link;
-    ASSERT_EQ(lchown(dir_.str(c.link).c_str(), 65534, 65534), 0) << c.link;
+    ASSERT_EQ(symlink(c.target, (dir_ / c.link).c_str()), 0) << c.link;
+    ASSERT_EQ(lchown((dir_ / c.link).c_str(), 65534, 65534), 0) << c.link;
   }
   for (const Case& c : cases) {
-    EXPECT_FALSE(create(dir_.str(c.path))) << c.path;
-    EXPECT_EQ(kind_of(dir_.str(c.link)), S_IFLNK) << c.path;
+    EXPECT_FALSE(create(dir_ / c.path)) << c.path;
+    EXPECT_EQ(kind_of(dir_ / c.link), S_IFLNK) << c.path;
   }
-  EXPECT_EQ(read_file(dir_.path() / "private/secret.conf"), "SECRET\n");
-  EXPECT_EQ(entries_of(dir_.path() / "private"), std::set<std::string>{"secret.conf"});
-  EXPECT_EQ(entries_of(dir_.path() / "lists"), std::set<std::string>{"HOP.TXT"});
+  EXPECT_EQ(read_file(dir_ / "private/secret.conf"), "SECRET\n");
+  EXPECT_EQ(entries_of(dir_ / "private"), std::set<std::string>{"secret.conf"});
+  EXPECT_EQ(entries_of(dir_ / "lists"), std::set<std::string>{"HOP.TXT"});
 }
 
 // The list goes into the directory that the path led to when it was created: a
@@ -520,27 +505,27 @@ TEST_P(ListFileWriterTest, TheListStaysInTheDirectoryItWasBegunIn) {
   dir_.make_file("lists/LIST.TXT", "OLD\r\n");
   dir_.make_dir("elsewhere");
   dir_.make_file("elsewhere/LIST.TXT", "NOT TO BE REPLACED\r\n");
-  auto writer = create(dir_.str("lists/LIST.TXT"));
+  auto writer = create(dir_ / "lists/LIST.TXT");
   ASSERT_TRUE(writer);
   writer->write("NEW\n");
-  ASSERT_EQ(rename(dir_.str("lists").c_str(), dir_.str("moved").c_str()), 0);
-  ASSERT_EQ(symlink("elsewhere", dir_.str("lists").c_str()), 0);
+  ASSERT_EQ(rename((dir_ / "lists").c_str(), (dir_ / "moved").c_str()), 0);
+  ASSERT_EQ(symlink("elsewhere", (dir_ / "lists").c_str()), 0);
   ASSERT_TRUE(writer->commit());
-  EXPECT_EQ(read_file(dir_.path() / "moved/LIST.TXT"), "NEW\r\n");
-  EXPECT_EQ(read_file(dir_.path() / "elsewhere/LIST.TXT"), "NOT TO BE REPLACED\r\n");
-  EXPECT_EQ(entries_of(dir_.path() / "elsewhere"), std::set<std::string>{"LIST.TXT"});
-  EXPECT_EQ(entries_of(dir_.path() / "moved"), std::set<std::string>{"LIST.TXT"});
+  EXPECT_EQ(read_file(dir_ / "moved/LIST.TXT"), "NEW\r\n");
+  EXPECT_EQ(read_file(dir_ / "elsewhere/LIST.TXT"), "NOT TO BE REPLACED\r\n");
+  EXPECT_EQ(entries_of(dir_ / "elsewhere"), std::set<std::string>{"LIST.TXT"});
+  EXPECT_EQ(entries_of(dir_ / "moved"), std::set<std::string>{"LIST.TXT"});
 }
 
 // Only a regular file is replaced: a directory, FIFO, socket or device at the path, or
 // at the end of a link, is refused and stays as it was.
 TEST_P(ListFileWriterTest, OnlyARegularFileIsReplaced) {
   dir_.make_dir("DIR");
-  ASSERT_EQ(mkfifo(dir_.str("FIFO").c_str(), 0644), 0);
-  const bool socket_made = make_socket_file(dir_.str("SOCKET"));
-  ASSERT_EQ(symlink("/dev/null", dir_.str("NULL").c_str()), 0);
-  ASSERT_EQ(symlink("FIFO", dir_.str("TO_FIFO").c_str()), 0);
-  const bool device_made = geteuid() == 0 && mknod(dir_.str("DEVICE").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  ASSERT_EQ(mkfifo((dir_ / "FIFO").c_str(), 0644), 0);
+  const bool socket_made = make_socket_file(dir_ / "SOCKET");
+  ASSERT_EQ(symlink("/dev/null", (dir_ / "NULL").c_str()), 0);
+  ASSERT_EQ(symlink("FIFO", (dir_ / "TO_FIFO").c_str()), 0);
+  const bool device_made = geteuid() == 0 && mknod((dir_ / "DEVICE").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
   const std::set<std::string> before = entries_of(dir_.path());
   struct Case {
     const char* name;
@@ -551,11 +536,11 @@ TEST_P(ListFileWriterTest, OnlyARegularFileIsReplaced) {
                         Case{"NULL", S_IFLNK, true}, Case{"TO_FIFO", S_IFLNK, true},
                         Case{"DEVICE", S_IFCHR, device_made}}) {
     if (!c.present) continue;
-    EXPECT_FALSE(create(dir_.str(c.name))) << c.name;
-    EXPECT_EQ(kind_of(dir_.str(c.name)), c.kind) << c.name;
+    EXPECT_FALSE(create(dir_ / c.name)) << c.name;
+    EXPECT_EQ(kind_of(dir_ / c.name), c.kind) << c.name;
   }
   EXPECT_EQ(kind_of("/dev/null"), S_IFCHR);
-  EXPECT_EQ(kind_of(dir_.str("FIFO")), S_IFIFO);
+  EXPECT_EQ(kind_of(dir_ / "FIFO"), S_IFIFO);
   EXPECT_EQ(entries_of(dir_.path()), before);
 }
 
@@ -577,14 +562,14 @@ TEST_P(ListFileWriterTest, FilesToKeepAreNotReplaced) {
   dir_.make_dir("base");
   dir_.make_file("base/filebase.db", "DATABASE");
   dir_.make_file("settings.prm", "SETTINGS");
-  ASSERT_EQ(symlink("base/filebase.db", dir_.str("LINKED.DB").c_str()), 0);
-  ASSERT_EQ(link(dir_.str("settings.prm").c_str(), dir_.str("HARD.PRM").c_str()), 0);
-  const std::vector<std::string> keep = {"", dir_.str("base/filebase.db"), dir_.str("settings.prm")};
+  ASSERT_EQ(symlink("base/filebase.db", (dir_ / "LINKED.DB").c_str()), 0);
+  ASSERT_EQ(link((dir_ / "settings.prm").c_str(), (dir_ / "HARD.PRM").c_str()), 0);
+  const std::vector<std::string> keep = {"", dir_ / "base/filebase.db", dir_ / "settings.prm"};
   for (const char* name : {"base/filebase.db", "BASE/FILEBASE.DB", "LINKED.DB", "settings.prm", "HARD.PRM"}) {
-    EXPECT_FALSE(create(dir_.str(name), keep)) << name;
+    EXPECT_FALSE(create(dir_ / name, keep)) << name;
   }
-  EXPECT_EQ(read_file(dir_.path() / "base/filebase.db"), "DATABASE");
-  EXPECT_EQ(read_file(dir_.path() / "settings.prm"), "SETTINGS");
+  EXPECT_EQ(read_file(dir_ / "base/filebase.db"), "DATABASE");
+  EXPECT_EQ(read_file(dir_ / "settings.prm"), "SETTINGS");
   // Any other file is replaced as usual.
   auto writer = create(list_path(), keep);
   ASSERT_TRUE(writer);
@@ -610,11 +595,11 @@ INSTANTIATE_TEST_SUITE_P(BothTemporaries, ListFileWriterTest,
 
 // Only an unnamed temporary survives a kill without a trace; the default kind uses it.
 TEST(ListFileWriterKilled, KilledWriterLeavesNothingBehind) {
-  platform::testing::TestDirectory dir;
-  if (!unnamed_temporaries_supported(dir.str())) GTEST_SKIP() << "no O_TMPFILE here";
+  test_files::TempDir dir;
+  if (!unnamed_temporaries_supported(dir.path())) GTEST_SKIP() << "no O_TMPFILE here";
   dir.make_file("LIST.TXT", "OLD LIST\r\n");
   const int status = run_in_child([&] {
-    auto writer = ListFileWriter::create(dir.str("LIST.TXT"));
+    auto writer = ListFileWriter::create(dir / "LIST.TXT");
     if (!writer) return 1;
     writer->write(std::string(1024 * 1024, 'k') + "\n");
     raise(SIGKILL);
@@ -622,7 +607,7 @@ TEST(ListFileWriterKilled, KilledWriterLeavesNothingBehind) {
   });
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGKILL);
-  EXPECT_EQ(read_file(dir.path() / "LIST.TXT"), "OLD LIST\r\n");
+  EXPECT_EQ(read_file(dir / "LIST.TXT"), "OLD LIST\r\n");
   EXPECT_EQ(entries_of(dir.path()), std::set<std::string>{"LIST.TXT"});
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/test_directory.h"
+#include "testing/temp_dir.h"
 
 namespace platform {
 namespace {
@@ -59,20 +59,20 @@ class PathResolverTest : public ::testing::Test {
     return table;
   }
 
-  platform::testing::TestDirectory dir_;
+  test_files::TempDir dir_;
 };
 
 TEST_F(PathResolverTest, AbsolutePathsWithBackslashes) {
-  std::string root = dir_.str();
+  std::string root = dir_.path();
   std::replace(root.begin(), root.end(), '/', '\\');
   for (const Case& c : cases()) {
-    EXPECT_EQ(resolve_path(root + "\\" + c.input), dir_.str() + "/" + c.expected) << c.input;
+    EXPECT_EQ(resolve_path(root + "\\" + c.input), dir_.path() + "/" + c.expected) << c.input;
   }
 }
 
 TEST_F(PathResolverTest, RelativePathsFromTheWorkingDirectory) {
   const std::string previous = std::filesystem::current_path().string();
-  ASSERT_EQ(chdir(dir_.str().c_str()), 0);
+  ASSERT_EQ(chdir(dir_.path().c_str()), 0);
   for (const Case& c : cases()) {
     EXPECT_EQ(resolve_path(c.input), c.expected) << c.input;
     EXPECT_EQ(resolve_path(".\\" + c.input), "./" + c.expected) << c.input;
@@ -81,7 +81,7 @@ TEST_F(PathResolverTest, RelativePathsFromTheWorkingDirectory) {
 }
 
 TEST_F(PathResolverTest, TracesWhereMatchingStoppedAndWhatWasChosen) {
-  const std::string root = dir_.str();
+  const std::string root = dir_.path();
   const PathResolution miss = resolve_path_traced(root + "\\MIXED\\NOPE\\DATA.TXT");
   EXPECT_EQ(miss.host_path, root + "/Mixed/NOPE/DATA.TXT");
   EXPECT_EQ(miss.unmatched_component, "NOPE");

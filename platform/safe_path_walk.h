@@ -14,7 +14,17 @@
 // last must be a directory. The last need not exist: the walk then ends in the
 // directory that would hold it, also at the end of a link that points at nothing yet.
 // A path that ends with a slash ends in the directory it names, whose name is then ".".
+//
+// open_path_at() walks and opens in one step, for a reader of files found in
+// directories that others may write (an import's upload directory): a name without a
+// slash is opened at once with O_NOFOLLOW, and only when that meets a link (or fails
+// for a directory asked for) is it walked; a link put in the place of the walked entry
+// before it is opened sends the walk round again. Whatever the flags (O_NONBLOCK for
+// a reader that must not wait on a FIFO or device, O_PATH to look at what a link leads
+// to), the last component is opened with O_NOFOLLOW, so that what is opened is what
+// the walk looked at.
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <optional>
 #include <string>
@@ -35,6 +45,13 @@ enum class WalkFailure {
 
 inline constexpr int kMostLinksFollowed = 40;
 
+/// More about a walk that failed, for a message that names what failed.
+struct WalkDetail {
+  int error = 0;             // the system's errno behind any failure but refused_link
+  std::string refused_link;  // refused_link: the link, as the walk reached it ("sub/link", "/abs/link")
+  uid_t link_owner = 0;      // refused_link: its owner
+};
+
 /// Where a walk ends: the directory that holds the last entry, held open (O_PATH), and
 /// that entry's name there, which is never a link.
 struct PathEnd {
@@ -44,12 +61,14 @@ struct PathEnd {
 };
 
 /// Walks `host_path` from the working directory (or from the root). Empty, with the
-/// reason in `failure`, when it cannot be walked; an empty path is missing.
-std::optional<PathEnd> walk_path(std::string_view host_path, WalkFailure& failure);
+/// reason in `failure` (and more in `*detail`, if given), when it cannot be walked; an
+/// empty path is missing.
+std::optional<PathEnd> walk_path(std::string_view host_path, WalkFailure& failure, WalkDetail* detail = nullptr);
 
 /// The same from the directory `start` (any descriptor of a directory, O_PATH ones
-/// included), for a name or relative path found inside it.
-std::optional<PathEnd> walk_path_at(int start, std::string_view path, WalkFailure& failure);
+/// included, or AT_FDCWD), for a name or relative path found inside it.
+std::optional<PathEnd> walk_path_at(int start, std::string_view path, WalkFailure& failure,
+                                    WalkDetail* detail = nullptr);
 
 /// Opens what `end` names with `flags` (O_NOFOLLOW and O_CLOEXEC are added, so that
 /// something put there after the walk that is a link fails to open). Invalid, with
@@ -60,5 +79,23 @@ FileDescriptor open_walked(const PathEnd& end, int flags);
 /// Invalid, with the reason in `failure` (not_a_directory for something else at the
 /// end, missing for nothing there), when it cannot be opened.
 FileDescriptor open_directory(std::string_view host_path, WalkFailure& failure);
+
+/// What open_path_at() opened, or why not.
+struct OpenedPath {
+  FileDescriptor fd;                        // valid when opened
+  WalkFailure failure = WalkFailure::none;  // of the walk, or of the open after it (missing, other, ...)
+  WalkDetail detail;
+
+  bool ok() const { return fd.valid(); }
+  /// Why `path` (as it was asked for) was not opened: "symbolic link of another user
+  /// (uid 1000), not followed", preceded by "LINK: " when the link refused is not
+  /// `path` itself, or the system's text of the error.
+  std::string reason(std::string_view path) const;
+};
+
+/// Opens `path`, relative to `start` (a directory's descriptor, or AT_FDCWD), with
+/// `flags` (O_NOFOLLOW and O_CLOEXEC added) after a walk by the link rule. With O_PATH,
+/// what a link that may be followed leads to is opened, never the link itself.
+OpenedPath open_path_at(int start, std::string_view path, int flags);
 
 }  // namespace platform

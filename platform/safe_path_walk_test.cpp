@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/link_owner_rule.h"
-#include "platform/test_directory.h"
+#include "testing/temp_dir.h"
 
 namespace platform {
 namespace {
@@ -50,23 +52,23 @@ class WalkBoard {
   WalkBoard() {
     dir.make_dir("dir/sub");
     dir.make_file("dir/file", "F");
-    chmod(dir.str().c_str(), 0755);  // the board user of the child may search it
-    plant_link("dir/file", dir.str("roots_file_link"), 0);
-    plant_link("dir", dir.str("roots_dir_link"), 0);
-    plant_link(dir.str("dir/file"), dir.str("roots_absolute_link"), 0);
-    plant_link("dir/new", dir.str("roots_dangling_link"), 0);
-    plant_link("boards_file_link", dir.str("roots_link_to_boards"), 0);
-    plant_link("dir/file", dir.str("boards_file_link"), kBoardUser);
-    plant_link("dir", dir.str("boards_dir_link"), kBoardUser);
-    plant_link("dir/file", dir.str("thirds_file_link"), kThirdUser);
-    plant_link("dir", dir.str("thirds_dir_link"), kThirdUser);
-    plant_link("loop", dir.str("loop"), 0);
+    chmod(dir.path().c_str(), 0755);  // the board user of the child may search it
+    plant_link("dir/file", dir / "roots_file_link", 0);
+    plant_link("dir", dir / "roots_dir_link", 0);
+    plant_link(dir / "dir/file", dir / "roots_absolute_link", 0);
+    plant_link("dir/new", dir / "roots_dangling_link", 0);
+    plant_link("boards_file_link", dir / "roots_link_to_boards", 0);
+    plant_link("dir/file", dir / "boards_file_link", kBoardUser);
+    plant_link("dir", dir / "boards_dir_link", kBoardUser);
+    plant_link("dir/file", dir / "thirds_file_link", kThirdUser);
+    plant_link("dir", dir / "thirds_dir_link", kThirdUser);
+    plant_link("loop", dir / "loop", 0);
   }
 
   /// Walks `path` (relative to the test directory) and checks the end against `want`.
   void check(const std::string& path, const Expected& want) const {
     WalkFailure failure = WalkFailure::other;
-    std::optional<PathEnd> end = walk_path(dir.str(path), failure);
+    std::optional<PathEnd> end = walk_path(dir / path, failure);
     EXPECT_EQ(failure, want.failure) << path;
     if (want.failure != WalkFailure::none) {
       EXPECT_FALSE(end) << path;
@@ -78,11 +80,11 @@ class WalkBoard {
     struct stat held {};
     struct stat expected {};
     ASSERT_EQ(fstat(end->directory.get(), &held), 0) << path;
-    ASSERT_EQ(stat(dir.str(want.in).c_str(), &expected), 0) << path;
+    ASSERT_EQ(stat((dir / want.in).c_str(), &expected), 0) << path;
     EXPECT_EQ(held.st_ino, expected.st_ino) << path << ": not in " << want.in;
   }
 
-  testing::TestDirectory dir;
+  test_files::TempDir dir;
 };
 
 // A walk as root: root's links lead anywhere, any other user's link is refused, at
@@ -149,12 +151,12 @@ TEST(LinkOwnerRule, RootAndTheEffectiveUser) {
 // What is opened after the walk is what the walk looked at: a link put in its place
 // meanwhile is not followed.
 TEST(SafePathWalk, OpensWhatItWalkedTo) {
-  testing::TestDirectory dir;
+  test_files::TempDir dir;
   dir.make_dir("dir");
   dir.make_file("dir/file", "F");
   dir.make_file("elsewhere", "E");
   WalkFailure failure = WalkFailure::other;
-  std::optional<PathEnd> end = walk_path(dir.str("dir/file"), failure);
+  std::optional<PathEnd> end = walk_path(dir / "dir/file", failure);
   ASSERT_TRUE(end);
   {
     FileDescriptor file = open_walked(*end, O_RDONLY);
@@ -163,16 +165,132 @@ TEST(SafePathWalk, OpensWhatItWalkedTo) {
     EXPECT_EQ(read(file.get(), &byte, 1), 1);
     EXPECT_EQ(byte, 'F');
   }
-  ASSERT_EQ(unlink(dir.str("dir/file").c_str()), 0);
-  ASSERT_EQ(symlink("../elsewhere", dir.str("dir/file").c_str()), 0);
+  ASSERT_EQ(unlink((dir / "dir/file").c_str()), 0);
+  ASSERT_EQ(symlink("../elsewhere", (dir / "dir/file").c_str()), 0);
   EXPECT_FALSE(open_walked(*end, O_RDONLY));
 
   // The directory that a path names, and what is none.
-  EXPECT_TRUE(open_directory(dir.str("dir"), failure));
-  EXPECT_FALSE(open_directory(dir.str("elsewhere"), failure));
+  EXPECT_TRUE(open_directory(dir / "dir", failure));
+  EXPECT_FALSE(open_directory(dir / "elsewhere", failure));
   EXPECT_EQ(failure, WalkFailure::not_a_directory);
-  EXPECT_FALSE(open_directory(dir.str("gone"), failure));
+  EXPECT_FALSE(open_directory(dir / "gone", failure));
   EXPECT_EQ(failure, WalkFailure::missing);
+}
+
+// Opening in one step (open_path_at), as an import opens what it finds in a directory
+// that another user may write: links of the run's own user and of root are followed,
+// those of anyone else are refused wherever they stand on the path and named as the
+// walk reached them, and the last component is opened without waiting.
+class OpenPathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.make_dir("real/sub");
+    dir_.make_file("real/sub/file", "the file");
+  }
+
+  /// A link at `name` (in the test's directory) to `target`, owned by `owner`.
+  void link(const std::string& name, const std::string& target, uid_t owner) {
+    plant_link(target, dir_ / name, owner);
+  }
+
+  /// What opening `path` (relative to the test's directory) with `flags` reads: its
+  /// first bytes, or "refused LINK (uid N)", or the error's text.
+  std::string opened(const std::string& path, int flags = O_RDONLY | O_NONBLOCK) const {
+    const FileDescriptor directory(open(dir_.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const OpenedPath file = open_path_at(directory.get(), path, flags);
+    if (file.failure == WalkFailure::refused_link) {
+      EXPECT_FALSE(file.ok()) << path;
+      return "refused " + file.detail.refused_link + " (uid " + std::to_string(file.detail.link_owner) + ")";
+    }
+    if (!file.ok()) return file.reason(path);
+    if ((flags & O_DIRECTORY) != 0) return "a directory";
+    char text[64] = {};
+    const ssize_t got = read(file.fd.get(), text, sizeof text - 1);
+    return got >= 0 ? std::string(text, static_cast<std::size_t>(got)) : "unreadable";
+  }
+
+  struct Case {
+    std::string path;
+    std::string reads;  // as opened() tells it
+  };
+  void check(const std::vector<Case>& cases) const {
+    for (const Case& c : cases) EXPECT_EQ(opened(c.path), c.reads) << c.path;
+  }
+
+  test_files::TempDir dir_;
+};
+
+TEST_F(OpenPathTest, PathsWithoutLinksAndLinksOfThisUser) {
+  link("own", "real/sub/file", geteuid());
+  link("own-dir", "real/sub", geteuid());
+  link("own-up", "../" + std::filesystem::path(dir_.path()).filename().string() + "/real/sub/file", geteuid());
+  link("loop-a", "loop-b", geteuid());
+  link("loop-b", "loop-a", geteuid());
+  check({
+      {"real/sub/file", "the file"},
+      {"./real//sub/./file", "the file"},
+      {"real/sub/../sub/file", "the file"},
+      {"own", "the file"},
+      {"own-dir/file", "the file"},
+      {"own-up", "the file"},
+      {"missing", std::strerror(ENOENT)},
+      {"real/missing/file", std::strerror(ENOENT)},
+      {"real/sub/file/more", std::strerror(ENOTDIR)},
+      {"loop-a", std::strerror(ELOOP)},
+      {"", std::strerror(ENOENT)},
+  });
+  EXPECT_EQ(opened(dir_ / "own"), "the file") << "an absolute path";
+  EXPECT_EQ(opened("own-dir", O_RDONLY | O_DIRECTORY), "a directory");
+  EXPECT_EQ(opened("own", O_RDONLY | O_DIRECTORY), std::strerror(ENOTDIR));
+
+  // With O_PATH what the link leads to is opened, not the link.
+  const FileDescriptor directory(open(dir_.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  const OpenedPath target = open_path_at(directory.get(), "own", O_PATH);
+  ASSERT_TRUE(target.ok()) << target.reason("own");
+  struct stat info {};
+  ASSERT_EQ(fstat(target.fd.get(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(info.st_size, 8);
+}
+
+TEST_F(OpenPathTest, LinksOfAnotherUserAreRefusedWhereverTheyStand) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  link("others", "real/sub/file", kBoardUser);
+  link("others-dir", "real/sub", kBoardUser);
+  link("roots", "others", 0);
+  link("roots-dir", "real", 0);
+  link("roots-absolute", dir_ / "others", 0);
+  link("real/others-inner", "sub", kBoardUser);
+  check({
+      {"others", "refused others (uid 65534)"},
+      {"others-dir/file", "refused others-dir (uid 65534)"},
+      {"roots", "refused others (uid 65534)"},  // root's link leads to another user's
+      {"roots-dir/sub/file", "the file"},
+      {"roots-dir/others-inner/file", "refused real/others-inner (uid 65534)"},  // where it stands
+      {"roots-absolute", "refused " + dir_ / "others" + " (uid 65534)"},
+  });
+  const FileDescriptor directory(open(dir_.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  EXPECT_EQ(open_path_at(directory.get(), "roots", O_RDONLY).reason("roots"),
+            "others: symbolic link of another user (uid 65534), not followed");
+  EXPECT_EQ(open_path_at(directory.get(), "others", O_PATH).reason("others"),
+            "symbolic link of another user (uid 65534), not followed");
+  // A directory asked for as the last component: its link is judged the same way.
+  EXPECT_EQ(opened("others-dir", O_RDONLY | O_DIRECTORY), "refused others-dir (uid 65534)");
+  EXPECT_EQ(opened("roots-dir", O_RDONLY | O_DIRECTORY), "a directory");
+}
+
+TEST_F(OpenPathTest, AFifoIsOpenedWithoutWaiting) {
+  // Nobody writes to it: a blocking open would wait for ever.
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  link("fifo-link", "fifo", geteuid());
+  for (const char* path : {"fifo", "fifo-link"}) {
+    const FileDescriptor directory(open(dir_.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const OpenedPath fifo = open_path_at(directory.get(), path, O_RDONLY | O_NONBLOCK);
+    ASSERT_TRUE(fifo.ok()) << path << ": " << fifo.reason(path);
+    struct stat status {};
+    ASSERT_EQ(fstat(fifo.fd.get(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode)) << path;
+  }
 }
 
 }  // namespace

@@ -51,6 +51,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/buffered_writer.h"
 #include "platform/file_descriptor.h"
 #include "platform/path_resolver.h"
 #include "platform/safe_path_walk.h"
@@ -59,7 +60,6 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kBufferSize = 128 * 1024;
-constexpr std::uint64_t kWritebackChunk = 8 * 1024 * 1024;
 constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kStagingMode = 0700;
 constexpr std::string_view kStagingPrefix = ".web-pages.";
@@ -203,50 +203,19 @@ void remove_all(const std::vector<Retired>& files) {
 struct StagedPages::Impl : StageState {};
 
 struct StagedPage::Impl {
-  StageState* set = nullptr;
-  std::string name;
-  int fd = -1;
-  std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kBufferSize);
-  std::size_t used = 0;
-  std::uint64_t written = 0;
-  std::uint64_t writeback = 0;
-  bool failed = false;
-  bool finished = false;
-  bool created = false;  // the page's file was made in the staging directory
-
+  Impl(StageState& stage, const std::string& page_name, FileDescriptor page_file)
+      : set(stage), name(page_name), file(std::move(page_file)), created(file.valid()) {}
   ~Impl() {
-    if (fd >= 0) close(fd);
-    if (!finished && created && set != nullptr && set->staging) unlinkat(set->staging.get(), name.c_str(), 0);
+    file.reset();
+    if (!finished && created && set.staging) unlinkat(set.staging.get(), name.c_str(), 0);
   }
 
-  void write_all(const char* data, std::size_t size) {
-    while (size > 0 && !failed) {
-      const ssize_t done = ::write(fd, data, size);
-      if (done < 0) {
-        if (errno == EINTR) continue;
-        failed = true;
-        return;
-      }
-      data += done;
-      size -= static_cast<std::size_t>(done);
-      written += static_cast<std::uint64_t>(done);
-    }
-  }
-
-  /// Starts the disk writes of what has been written so far (only a hint: the sync on
-  /// commit waits for everything).
-  void start_writeback() {
-    if (written == writeback) return;
-    sync_file_range(fd, static_cast<off_t>(writeback), static_cast<off_t>(written - writeback),
-                    SYNC_FILE_RANGE_WRITE);
-    writeback = written;
-  }
-
-  void flush() {
-    if (used > 0) write_all(buffer.get(), used);
-    used = 0;
-    if (written - writeback >= kWritebackChunk) start_writeback();
-  }
+  StageState& set;
+  std::string name;
+  FileDescriptor file;
+  BufferedWriter out{file.get(), kBufferSize};  // failed from the start when the file could not be made
+  bool created;  // the page's file was made in the staging directory
+  bool finished = false;
 };
 
 StagedPage::StagedPage(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -254,19 +223,7 @@ StagedPage::StagedPage(StagedPage&&) noexcept = default;
 StagedPage& StagedPage::operator=(StagedPage&&) noexcept = default;
 StagedPage::~StagedPage() = default;
 
-void StagedPage::write(std::string_view bytes) {
-  Impl& page = *impl_;
-  if (page.failed) return;
-  if (page.used + bytes.size() > kBufferSize) {
-    page.flush();
-    if (bytes.size() >= kBufferSize) {
-      page.write_all(bytes.data(), bytes.size());
-      return;
-    }
-  }
-  std::memcpy(page.buffer.get() + page.used, bytes.data(), bytes.size());
-  page.used += bytes.size();
-}
+void StagedPage::write(std::string_view bytes) { impl_->out.write(bytes); }
 
 StagedPages::StagedPages(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 StagedPages::StagedPages(StagedPages&&) noexcept = default;
@@ -313,27 +270,23 @@ std::optional<StagedPages> StagedPages::create(std::string_view directory, Stage
 }
 
 StagedPage StagedPages::start(const std::string& name) {
-  auto page = std::make_unique<StagedPage::Impl>();
-  page->set = impl_.get();
-  page->name = name;
   const int staging = impl_->staging.get();
   constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
-  page->fd = ::openat(staging, name.c_str(), kFlags, kNewFileMode);
-  if (page->fd < 0 && errno == EEXIST && unlinkat(staging, name.c_str(), 0) == 0) {
-    page->fd = ::openat(staging, name.c_str(), kFlags, kNewFileMode);  // a page started again
+  FileDescriptor file(::openat(staging, name.c_str(), kFlags, kNewFileMode));
+  if (!file && errno == EEXIST && unlinkat(staging, name.c_str(), 0) == 0) {
+    file.reset(::openat(staging, name.c_str(), kFlags, kNewFileMode));  // a page started again
   }
-  page->created = page->fd >= 0;
-  if (page->fd < 0) page->failed = true;
-  return StagedPage(std::move(page));
+  return StagedPage(std::make_unique<StagedPage::Impl>(*impl_, name, std::move(file)));
 }
 
 void StagedPages::finish(StagedPage& staged) {
   StagedPage::Impl& page = *staged.impl_;
-  if (!page.failed) page.flush();
-  if (!page.failed) page.start_writeback();
-  if (page.fd >= 0 && close(std::exchange(page.fd, -1)) != 0) page.failed = true;
+  bool failed = !page.out.flush();
+  if (!failed) page.out.start_writeback();  // the sync on commit waits for the rest
+  page.out.fail();                          // it writes no more
+  if (page.file && close(page.file.release()) != 0) failed = true;
   const std::lock_guard<std::mutex> lock(impl_->mutex);
-  if (page.failed) {
+  if (failed) {
     impl_->failed = true;
     return;
   }

@@ -10,14 +10,14 @@
 #include <set>
 #include <string>
 
-#include "platform/test_directory.h"
+#include "testing/temp_dir.h"
 
 namespace platform {
 namespace {
 
-using testing::entries_of;
-using testing::read_file;
-using testing::TestDirectory;
+using test_files::entries_of;
+using test_files::read_file;
+using test_files::TempDir;
 
 bool area_page(std::string_view name) { return name.starts_with("area-") && name.ends_with(".html"); }
 
@@ -39,8 +39,8 @@ struct Site {
     dir.make_file("www/area-2.html", "old area 2");
     dir.make_file("www/logo.png", "the operator's own file");
   }
-  std::string www() const { return dir.str("www"); }
-  TestDirectory dir;
+  std::string www() const { return dir / "www"; }
+  TempDir dir;
 };
 
 void write_page(StagedPages& pages, const std::string& name, const std::string& text) {
@@ -63,28 +63,28 @@ TEST(StagedPages, CommitPutsThePagesInPlaceAndRemovesStaleOnes) {
     unfinished.write("never finished");
   }
   // Until the commit the old site stands.
-  EXPECT_EQ(read_file(site.dir.path() / "www/index.html"), "old index");
+  EXPECT_EQ(read_file(site.dir / "www/index.html"), "old index");
   EXPECT_EQ(pages->commit(area_page), StageError::none);
 
-  EXPECT_EQ(entries_of(site.dir.path() / "www"),
+  EXPECT_EQ(entries_of(site.dir / "www"),
             (std::set<std::string>{"area-2.html", "area-3.html", "index.html", "logo.png"}));
-  EXPECT_EQ(read_file(site.dir.path() / "www/index.html"), "new index");
-  EXPECT_EQ(read_file(site.dir.path() / "www/area-2.html"), "new area 2");
-  EXPECT_EQ(read_file(site.dir.path() / "www/area-3.html"), std::string(300'000, 'x'));
-  EXPECT_EQ(read_file(site.dir.path() / "www/logo.png"), "the operator's own file");
+  EXPECT_EQ(read_file(site.dir / "www/index.html"), "new index");
+  EXPECT_EQ(read_file(site.dir / "www/area-2.html"), "new area 2");
+  EXPECT_EQ(read_file(site.dir / "www/area-3.html"), std::string(300'000, 'x'));
+  EXPECT_EQ(read_file(site.dir / "www/logo.png"), "the operator's own file");
 }
 
 TEST(StagedPages, AnUncommittedSetChangesNothing) {
   Site site;
-  const std::set<std::string> before = entries_of(site.dir.path() / "www");
+  const std::set<std::string> before = entries_of(site.dir / "www");
   {
     StageError error = StageError::none;
     std::optional<StagedPages> pages = StagedPages::create(site.www(), error);
     ASSERT_TRUE(pages);
     write_page(*pages, "index.html", "new index");
   }
-  EXPECT_EQ(entries_of(site.dir.path() / "www"), before);
-  EXPECT_EQ(read_file(site.dir.path() / "www/index.html"), "old index");
+  EXPECT_EQ(entries_of(site.dir / "www"), before);
+  EXPECT_EQ(read_file(site.dir / "www/index.html"), "old index");
 }
 
 TEST(StagedPages, OnlyRegularFilesAreReplacedOrRemoved) {
@@ -99,13 +99,13 @@ TEST(StagedPages, OnlyRegularFilesAreReplacedOrRemoved) {
   };
   for (const Case& c : cases) {
     Site site;
-    std::filesystem::remove(site.dir.path() / "www" / c.taken);
+    std::filesystem::remove(site.dir / (std::string("www/") + c.taken));
     if (c.directory) {
       site.dir.make_dir(std::string("www/") + c.taken);
     } else {
-      std::filesystem::create_symlink("area-1.html", site.dir.path() / "www" / c.taken);
+      std::filesystem::create_symlink("area-1.html", site.dir / (std::string("www/") + c.taken));
     }
-    const std::set<std::string> before = entries_of(site.dir.path() / "www");
+    const std::set<std::string> before = entries_of(site.dir / "www");
     StageError error = StageError::none;
     std::optional<StagedPages> pages = StagedPages::create(site.www(), error);
     ASSERT_TRUE(pages) << c.what;
@@ -113,22 +113,22 @@ TEST(StagedPages, OnlyRegularFilesAreReplacedOrRemoved) {
     write_page(*pages, c.taken, "new page");
     EXPECT_EQ(pages->commit(area_page), StageError::not_a_regular_file) << c.what;
     pages.reset();
-    EXPECT_EQ(entries_of(site.dir.path() / "www"), before) << c.what;
-    EXPECT_EQ(read_file(site.dir.path() / "www/area-2.html"), "old area 2") << c.what;
-    EXPECT_EQ(read_file(site.dir.path() / "www/area-1.html"), "old area 1") << c.what;
+    EXPECT_EQ(entries_of(site.dir / "www"), before) << c.what;
+    EXPECT_EQ(read_file(site.dir / "www/area-2.html"), "old area 2") << c.what;
+    EXPECT_EQ(read_file(site.dir / "www/area-1.html"), "old area 1") << c.what;
   }
 
   // A stale name that is not a regular file stays.
   Site site;
-  std::filesystem::remove(site.dir.path() / "www/area-1.html");
-  std::filesystem::create_symlink("logo.png", site.dir.path() / "www/area-1.html");
+  std::filesystem::remove(site.dir / "www/area-1.html");
+  std::filesystem::create_symlink("logo.png", site.dir / "www/area-1.html");
   site.dir.make_dir("www/area-9.html");
   StageError error = StageError::none;
   std::optional<StagedPages> pages = StagedPages::create(site.www(), error);
   ASSERT_TRUE(pages);
   write_page(*pages, "index.html", "new index");
   EXPECT_EQ(pages->commit(area_page), StageError::none);
-  EXPECT_EQ(entries_of(site.dir.path() / "www"),
+  EXPECT_EQ(entries_of(site.dir / "www"),
             (std::set<std::string>{"area-1.html", "area-9.html", "index.html", "logo.png"}));
 }
 
@@ -156,19 +156,19 @@ TEST(StagedPages, ALinkInPlaceOfTheStagingDirectoryLeadsNowhere) {
     site.dir.make_file("victim/index.html", "the victim's own page");
     site.dir.make_file("private.conf", "PRIVATE");
     site.dir.make_dir("planted");
-    std::filesystem::create_symlink("../private.conf", site.dir.path() / "planted/index.html");
-    std::filesystem::create_symlink("../private.conf", site.dir.path() / "planted/area-2.html");
-    const std::set<std::string> planted_before = entries_of(site.dir.path() / "planted");
+    std::filesystem::create_symlink("../private.conf", site.dir / "planted/index.html");
+    std::filesystem::create_symlink("../private.conf", site.dir / "planted/area-2.html");
+    const std::set<std::string> planted_before = entries_of(site.dir / "planted");
 
     StageError error = StageError::none;
     std::optional<StagedPages> pages = StagedPages::create(site.www(), error);
     ASSERT_TRUE(pages) << c.what;
-    const std::set<std::string> staging = staging_entries(site.dir.path() / "www");
+    const std::set<std::string> staging = staging_entries(site.dir / "www");
     ASSERT_EQ(staging.size(), 1u) << c.what;
-    const std::filesystem::path staged = site.dir.path() / "www" / *staging.begin();
+    const std::filesystem::path staged = site.dir / ("www/" + *staging.begin());
     const auto swap = [&] {
-      std::filesystem::rename(staged, site.dir.path() / "www/moved");
-      std::filesystem::create_symlink(site.dir.path() / c.link_to, staged);
+      std::filesystem::rename(staged, site.dir / "www/moved");
+      std::filesystem::create_symlink(site.dir / c.link_to, staged);
     };
     if (c.when == When::before_the_pages) swap();
     write_page(*pages, "index.html", "new index");
@@ -177,16 +177,16 @@ TEST(StagedPages, ALinkInPlaceOfTheStagingDirectoryLeadsNowhere) {
     EXPECT_EQ(pages->commit(area_page), StageError::none) << c.what;
     pages.reset();
 
-    EXPECT_EQ(read_file(site.dir.path() / "www/index.html"), "new index") << c.what;
-    EXPECT_EQ(read_file(site.dir.path() / "www/area-2.html"), "new area 2") << c.what;
-    EXPECT_EQ(entries_of(site.dir.path() / "victim"), (std::set<std::string>{"index.html", "shadow"})) << c.what;
-    EXPECT_EQ(read_file(site.dir.path() / "victim/shadow"), "the victim's own file") << c.what;
-    EXPECT_EQ(read_file(site.dir.path() / "victim/index.html"), "the victim's own page") << c.what;
-    EXPECT_EQ(entries_of(site.dir.path() / "planted"), planted_before) << c.what;
-    EXPECT_EQ(read_file(site.dir.path() / "private.conf"), "PRIVATE") << c.what;
+    EXPECT_EQ(read_file(site.dir / "www/index.html"), "new index") << c.what;
+    EXPECT_EQ(read_file(site.dir / "www/area-2.html"), "new area 2") << c.what;
+    EXPECT_EQ(entries_of(site.dir / "victim"), (std::set<std::string>{"index.html", "shadow"})) << c.what;
+    EXPECT_EQ(read_file(site.dir / "victim/shadow"), "the victim's own file") << c.what;
+    EXPECT_EQ(read_file(site.dir / "victim/index.html"), "the victim's own page") << c.what;
+    EXPECT_EQ(entries_of(site.dir / "planted"), planted_before) << c.what;
+    EXPECT_EQ(read_file(site.dir / "private.conf"), "PRIVATE") << c.what;
     // The link stays where it was put, and the directory that was made is emptied.
     EXPECT_TRUE(std::filesystem::is_symlink(staged)) << c.what;
-    EXPECT_TRUE(std::filesystem::is_empty(site.dir.path() / "www/moved")) << c.what;
+    EXPECT_TRUE(std::filesystem::is_empty(site.dir / "www/moved")) << c.what;
   }
 }
 
@@ -198,11 +198,11 @@ TEST(StagedPages, ALinkInPlaceOfTheStagingDirectoryLeadsNowhere) {
 TEST(StagedPages, LeftoversOfKilledRunsAreRemovedWhenTheyAreTheRunsOwn) {
   Site site;
   site.dir.make_file("keep.txt", "KEEP");
-  const std::filesystem::path www = site.dir.path() / "www";
+  const std::filesystem::path www = site.dir / "www";
   site.dir.make_dir("www/.web-pages.KILLED");
   site.dir.make_file("www/.web-pages.KILLED/.staging");
   site.dir.make_file("www/.web-pages.KILLED/area-1.html", std::string(100'000, 'x'));
-  std::filesystem::create_symlink(site.dir.path() / "keep.txt", www / ".web-pages.KILLED/index.html");
+  std::filesystem::create_symlink(site.dir / "keep.txt", www / ".web-pages.KILLED/index.html");
   site.dir.make_dir("www/.web-pages.IN_USE");
   site.dir.make_file("www/.web-pages.IN_USE/.staging");
   site.dir.make_file("www/.web-pages.IN_USE/new.html", "a run is staging");
@@ -233,7 +233,7 @@ TEST(StagedPages, LeftoversOfKilledRunsAreRemovedWhenTheyAreTheRunsOwn) {
   close(in_use);
 
   EXPECT_EQ(staging_entries(www), staying);
-  EXPECT_EQ(read_file(site.dir.path() / "keep.txt"), "KEEP");
+  EXPECT_EQ(read_file(site.dir / "keep.txt"), "KEEP");
   EXPECT_EQ(read_file(www / ".web-pages.IN_USE/new.html"), "a run is staging");
   EXPECT_EQ(read_file(www / ".web-pages.IMAGES/logo.png"), "the operator's own picture");
   EXPECT_EQ(read_file(www / "index.html"), "new index");
@@ -249,35 +249,35 @@ TEST(StagedPages, ASetBegunMeanwhileLeavesTheFirstOneAlone) {
   write_page(*first, "index.html", "first index");
   std::optional<StagedPages> second = StagedPages::create(site.www(), error);
   ASSERT_TRUE(second);
-  EXPECT_EQ(staging_entries(site.dir.path() / "www").size(), 2u);
+  EXPECT_EQ(staging_entries(site.dir / "www").size(), 2u);
   write_page(*second, "area-1.html", "second area 1");
   EXPECT_EQ(first->commit(area_page), StageError::none);
   EXPECT_EQ(second->commit([](std::string_view) { return false; }), StageError::none);
-  EXPECT_EQ(read_file(site.dir.path() / "www/index.html"), "first index");
-  EXPECT_EQ(read_file(site.dir.path() / "www/area-1.html"), "second area 1");
-  EXPECT_TRUE(staging_entries(site.dir.path() / "www").empty());
+  EXPECT_EQ(read_file(site.dir / "www/index.html"), "first index");
+  EXPECT_EQ(read_file(site.dir / "www/area-1.html"), "second area 1");
+  EXPECT_TRUE(staging_entries(site.dir / "www").empty());
 }
 
 // A web directory reached through another user's link is not opened.
 TEST(StagedPages, ADirectoryBehindAnotherUsersLinkIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "links of other users can be made only as root";
   Site site;
-  std::filesystem::create_symlink("www", site.dir.path() / "linked");
-  ASSERT_EQ(lchown(site.dir.str("linked").c_str(), 65534, 65534), 0);
-  const std::set<std::string> before = entries_of(site.dir.path() / "www");
+  std::filesystem::create_symlink("www", site.dir / "linked");
+  ASSERT_EQ(lchown((site.dir / "linked").c_str(), 65534, 65534), 0);
+  const std::set<std::string> before = entries_of(site.dir / "www");
   StageError error = StageError::none;
-  EXPECT_FALSE(StagedPages::create(site.dir.str("linked"), error));
+  EXPECT_FALSE(StagedPages::create(site.dir / "linked", error));
   EXPECT_EQ(error, StageError::refused_link);
-  EXPECT_EQ(entries_of(site.dir.path() / "www"), before);
+  EXPECT_EQ(entries_of(site.dir / "www"), before);
   // Root's own link leads there.
-  ASSERT_EQ(lchown(site.dir.str("linked").c_str(), 0, 0), 0);
-  EXPECT_TRUE(StagedPages::create(site.dir.str("linked"), error));
+  ASSERT_EQ(lchown((site.dir / "linked").c_str(), 0, 0), 0);
+  EXPECT_TRUE(StagedPages::create(site.dir / "linked", error));
 }
 
 TEST(StagedPages, ADirectoryThatIsMissingOrNoDirectory) {
-  TestDirectory dir;
+  TempDir dir;
   dir.make_file("plain", "a file");
-  for (const std::string& path : {dir.str("missing"), dir.str("plain"), std::string()}) {
+  for (const std::string& path : {dir / "missing", dir / "plain", std::string()}) {
     StageError error = StageError::none;
     EXPECT_FALSE(StagedPages::create(path, error)) << path;
     EXPECT_EQ(error, StageError::missing_directory) << path;

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/file_descriptor.h"
 #include "platform/path_resolver.h"
+#include "platform/safe_path_walk.h"
 
 namespace platform {
 namespace {
@@ -65,17 +67,31 @@ std::optional<TextReader> TextReader::open(std::string_view path, OpenFailure* f
     why = OpenFailure::missing;
     return std::nullopt;
   }
-  // O_NONBLOCK so that opening a FIFO without a writer cannot hang the program; it is
-  // cleared again below so that reads wait for data as usual.
-  const int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    why = errno == ENOENT || errno == ENOTDIR ? OpenFailure::missing
-          : errno == EACCES || errno == EPERM ? OpenFailure::not_permitted
-          : errno == ENXIO                    ? OpenFailure::not_a_text_file  // a socket
+  const auto failed_with = [&why](int error) {
+    why = error == ENOENT || error == ENOTDIR ? OpenFailure::missing
+          : error == EACCES || error == EPERM ? OpenFailure::not_permitted
+          : error == ENXIO                    ? OpenFailure::not_a_text_file  // a socket
                                               : OpenFailure::other;
     return std::nullopt;
+  };
+  // The path is walked by the link rule, so that another user's link cannot hand the
+  // run a file of its choosing (a root-only file copied into a public list).
+  WalkFailure walk_failure = WalkFailure::none;
+  WalkDetail detail;
+  const std::optional<PathEnd> end = walk_path(host_path, walk_failure, &detail);
+  if (!end) {
+    if (walk_failure == WalkFailure::refused_link) {
+      why = OpenFailure::refused_link;
+      return std::nullopt;
+    }
+    return failed_with(detail.error);
   }
+  // O_NONBLOCK so that opening a FIFO without a writer cannot hang the program; it is
+  // cleared again below so that reads wait for data as usual.
+  FileDescriptor opened = open_walked(*end, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (!opened) return failed_with(errno);
   auto impl = std::make_unique<Impl>();
+  const int fd = opened.release();
   impl->fd = fd;
   struct stat info {};
   // Only regular files and FIFOs are text files: a directory cannot be read, and a

@@ -16,10 +16,13 @@ class TextReader {
     missing,          // no such file (or a directory on its path is missing)
     not_permitted,    // the file or a directory on its path may not be read
     not_a_text_file,  // a directory, a device or a socket
+    refused_link,     // a symbolic link on the way that the link rule does not follow
     other,            // any other error of the system
   };
 
-  /// Opens the file that `path` names after path translation (resolve_path).
+  /// Opens the file that `path` names after path translation (resolve_path), walked
+  /// by the link rule (safe_path_walk.h): a symbolic link of anyone but the run's user
+  /// and root is not followed, and the file is then one that cannot be opened.
   /// Empty when it cannot be opened for reading or names a directory.
   static std::optional<TextReader> open(std::string_view path);
   /// The same, and when it gives no reader, the reason in `*failure` (if not null).

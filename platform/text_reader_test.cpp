@@ -4,10 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/test_directory.h"
+#include "testing/temp_dir.h"
 
 namespace platform {
 namespace {
@@ -56,10 +57,10 @@ TEST(TextReader, FromBytes) {
 }
 
 TEST(TextReader, FromFiles) {
-  platform::testing::TestDirectory dir;
+  test_files::TempDir dir;
   for (const Case& c : cases()) {
     dir.make_file("t.txt", c.bytes);
-    auto reader = TextReader::open(dir.str("t.txt"));
+    auto reader = TextReader::open(dir / "t.txt");
     ASSERT_TRUE(reader) << c.name;
     EXPECT_EQ(read_all(*reader), chars_of(c.expected)) << c.name;
   }
@@ -67,7 +68,7 @@ TEST(TextReader, FromFiles) {
 
 // Bytes that straddle the reader's chunks: CRs, and a Ctrl-Z far into the file.
 TEST(TextReader, LargeFileAcrossChunks) {
-  platform::testing::TestDirectory dir;
+  test_files::TempDir dir;
   std::string bytes;
   std::string expected;
   for (int i = 0; bytes.size() < 300'000; ++i) {
@@ -77,16 +78,16 @@ TEST(TextReader, LargeFileAcrossChunks) {
   }
   bytes += "\x1A" "after the end\r\n";
   dir.make_file("big.txt", bytes);
-  auto reader = TextReader::open(dir.str("big.txt"));
+  auto reader = TextReader::open(dir / "big.txt");
   ASSERT_TRUE(reader);
   EXPECT_EQ(read_all(*reader), chars_of(expected));
 }
 
 TEST(TextReader, OpensThroughPathTranslation) {
-  platform::testing::TestDirectory dir;
+  test_files::TempDir dir;
   dir.make_dir("System");
   dir.make_file("System/File_Areas", "AREABEGIN\r\n");
-  std::string path = dir.str();
+  std::string path = dir.path();
   for (char& c : path) c = c == '/' ? '\\' : c;
   auto reader = TextReader::open(path + "\\SYSTEM\\FILE_AREAS");
   ASSERT_TRUE(reader);
@@ -95,25 +96,25 @@ TEST(TextReader, OpensThroughPathTranslation) {
 
 TEST(TextReader, RefusesWhatCannotBeRead) {
   using Failure = TextReader::OpenFailure;
-  platform::testing::TestDirectory dir;
+  test_files::TempDir dir;
   dir.make_dir("Templates");
   dir.make_file("a", "x");
   dir.make_file("secret", "x");
-  ASSERT_EQ(chmod(dir.str("secret").c_str(), 0), 0);
+  ASSERT_EQ(chmod((dir / "secret").c_str(), 0), 0);
   const bool root = geteuid() == 0;  // root reads a file without permissions
   struct Refusal {
     std::string path;
     Failure reason;
   };
   const std::vector<Refusal> refusals = {
-      {dir.str("Templates"), Failure::not_a_text_file},
-      {dir.str("TEMPLATES"), Failure::not_a_text_file},
-      {dir.str("Templates/"), Failure::not_a_text_file},
-      {dir.str("missing.txt"), Failure::missing},
-      {dir.str("a/b"), Failure::missing},  // a file is no directory
+      {dir / "Templates", Failure::not_a_text_file},
+      {dir / "TEMPLATES", Failure::not_a_text_file},
+      {dir / "Templates/", Failure::not_a_text_file},
+      {dir / "missing.txt", Failure::missing},
+      {dir / "a/b", Failure::missing},  // a file is no directory
       {"", Failure::missing},
       // A NUL byte cannot be handed to the host; the part before it must not be opened.
-      {dir.str("a") + std::string("\0b", 2), Failure::missing},
+      {(dir / "a") + std::string("\0b", 2), Failure::missing},
       // Devices are no text files: /dev/zero would never end.
       {"/dev/zero", Failure::not_a_text_file},
       {"\\DEV\\ZERO", Failure::not_a_text_file},
@@ -127,8 +128,49 @@ TEST(TextReader, RefusesWhatCannotBeRead) {
   }
   if (!root) {
     Failure reason = Failure::other;
-    EXPECT_FALSE(TextReader::open(dir.str("secret"), &reason));
+    EXPECT_FALSE(TextReader::open(dir / "secret", &reason));
     EXPECT_EQ(reason, Failure::not_permitted);
+  }
+}
+
+// The link rule: a file reached through a symbolic link of anyone but the run's user
+// or root is one that cannot be opened, wherever the link stands on the path.
+TEST(TextReader, FollowsOnlyLinksOfTheRunsUserOrRoot) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  using Failure = TextReader::OpenFailure;
+  constexpr uid_t kOther = 65534;
+  test_files::TempDir dir;
+  dir.make_dir("private");
+  dir.make_file("private/secret.conf", "root only\n");
+  const auto link = [&dir](const std::string& target, const std::string& name, uid_t owner) {
+    ASSERT_EQ(symlink(target.c_str(), (dir / name).c_str()), 0) << name;
+    ASSERT_EQ(lchown((dir / name).c_str(), owner, owner), 0) << name;
+  };
+  link("private/secret.conf", "others.tpl", kOther);
+  link("private", "others-dir", kOther);
+  link("others.tpl", "roots-to-others.tpl", 0);
+  link("private/secret.conf", "roots.tpl", 0);
+  struct Opening {
+    std::string path;
+    std::optional<Failure> failure;  // none: it opens and reads the secret
+  };
+  const std::vector<Opening> openings = {
+      {dir / "others.tpl", Failure::refused_link},
+      {dir / "OTHERS.TPL", Failure::refused_link},  // after path translation
+      {dir / "others-dir/secret.conf", Failure::refused_link},
+      {dir / "roots-to-others.tpl", Failure::refused_link},
+      {dir / "roots.tpl", std::nullopt},
+      {dir / "private/secret.conf", std::nullopt},
+  };
+  for (const Opening& o : openings) {
+    Failure reason = Failure::other;
+    std::optional<TextReader> reader = TextReader::open(o.path, &reason);
+    EXPECT_EQ(reader.has_value(), !o.failure) << o.path;
+    if (o.failure) {
+      EXPECT_EQ(reason, *o.failure) << o.path;
+    } else if (reader) {
+      EXPECT_EQ(read_all(*reader), chars_of("root only\n")) << o.path;
+    }
   }
 }
 
@@ -150,14 +192,14 @@ TEST(TextReader, KnowsTheLineOfTheNextCharacter) {
 }
 
 TEST(TextReader, FifoWithoutWriterDoesNotHang) {
-  platform::testing::TestDirectory dir;
-  ASSERT_EQ(mkfifo(dir.str("pipe").c_str(), 0600), 0);
-  auto reader = TextReader::open(dir.str("pipe"));
+  test_files::TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+  auto reader = TextReader::open(dir / "pipe");
   ASSERT_TRUE(reader);
   EXPECT_FALSE(reader->is_regular_file());
   EXPECT_EQ(reader->get(), -1);
   dir.make_file("file", "text");
-  EXPECT_TRUE(TextReader::open(dir.str("file"))->is_regular_file());
+  EXPECT_TRUE(TextReader::open(dir / "file")->is_regular_file());
   EXPECT_TRUE(TextReader::from_bytes("text").is_regular_file());
 }
 

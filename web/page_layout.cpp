@@ -199,13 +199,13 @@ void append_file_table_start(std::string& out) {
          "<th scope=\"col\">Downloads</th><th scope=\"col\">Uploader</th></tr></thead>\n<tbody>\n";
 }
 
-void append_file_row(std::string& out, const FileBlockValues& file, CodePage page) {
+void append_file_row(std::string& out, const FileBlockValues& file, std::string_view no_desc, CodePage page) {
   out += "<tr><th scope=\"row\">";
   append_html_text(out, file.whole_name.empty() ? file.name : file.whole_name, page);
   out += "</th><td>";
   const std::string_view description =
       without_trailing_space(file.whole_description.empty() ? file.description : file.whole_description);
-  append_html_text(out, description.empty() ? file.no_desc : description, page);
+  append_html_text(out, description.empty() ? no_desc : description, page);
   out += "</td><td>";
   append_iso_date(out, file.packed_date);
   out += "</td><td title=\"";

@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "config/area_list.h"
-#include "filebase/byte_total.h"
-#include "lists/list_layout.h"
+#include "core/byte_total.h"
+#include "lists/area_walk.h"
 #include "platform/local_time.h"
 #include "web/code_page.h"
 
@@ -59,7 +59,7 @@ void append_paragraph(std::string& out, std::string_view text);
 
 /// The table of the files of one area: start, one row per file, end.
 void append_file_table_start(std::string& out);
-void append_file_row(std::string& out, const FileBlockValues& file, CodePage page);
+void append_file_row(std::string& out, const FileBlockValues& file, std::string_view no_desc, CodePage page);
 void append_file_table_end(std::string& out);
 
 /// The table of the areas on the index: start, a row per area that has files (linked

@@ -52,39 +52,40 @@ TEST(PageLayout, FileRows) {
   const struct {
     const char* what;
     FileBlockValues file;
+    std::string_view no_desc;
     CodePage page;
     std::string expected;
   } cases[] = {
       {"every column, the description as stored",
-       {"LISTER.ZIP", date, 12, 12345, "Sysop", "Lists files.\n  Sorts them.", "none"}, CodePage::cp437,
+       {"LISTER.ZIP", date, 12, 12345, "Sysop", "Lists files.\n  Sorts them."}, "none", CodePage::cp437,
        "<tr><th scope=\"row\">LISTER.ZIP</th><td>Lists files.\n  Sorts them.</td><td>1995-07-03</td>"
        "<td title=\"12345 bytes\">12.1 KB</td><td>12</td><td>Sysop</td></tr>\n"},
       {"texts escaped and converted; trailing line ends and blanks dropped",
-       {"A&B<1>.ZIP", date, 0, -1, "J\x94rg \"JJ\"", "\xC9\xCD\xBB <b>\r\n\r\n  ", ""}, CodePage::cp437,
+       {"A&B<1>.ZIP", date, 0, -1, "J\x94rg \"JJ\"", "\xC9\xCD\xBB <b>\r\n\r\n  "}, "", CodePage::cp437,
        "<tr><th scope=\"row\">A&amp;B&lt;1&gt;.ZIP</th><td>\u2554\u2550\u2557 &lt;b&gt;</td><td>1995-07-03</td>"
        "<td title=\"0 bytes\">0 B</td><td>0</td><td>J\u00F6rg &quot;JJ&quot;</td></tr>\n"},
       {"the whole name where the walk gives it, as long as it is",
-       {"A_NAME_THAT_THE_LIST_CUTS_AT_35_BYTE", date, 0, 0, "", "d", "", "A_NAME_THAT_THE_LIST_CUTS_AT_35_BYTES.ZIP"},
+       {"A_NAME_THAT_THE_LIST_CUTS_AT_35_BYTE", date, 0, 0, "", "d", "A_NAME_THAT_THE_LIST_CUTS_AT_35_BYTES.ZIP"}, "",
        CodePage::cp437,
        "<tr><th scope=\"row\">A_NAME_THAT_THE_LIST_CUTS_AT_35_BYTES.ZIP</th><td>d</td><td>1995-07-03</td>"
        "<td title=\"0 bytes\">0 B</td><td>0</td><td></td></tr>\n"},
       {"the whole description and the stored download count where the walk gives them",
-       {"X", date, 2147483647, 0, "", "cut", "", "", "the description\nas long as it is", 9223372036854775807},
+       {"X", date, 2147483647, 0, "", "cut", "", "the description\nas long as it is", 9223372036854775807}, "",
        CodePage::cp437,
        "<tr><th scope=\"row\">X</th><td>the description\nas long as it is</td><td>1995-07-03</td>"
        "<td title=\"0 bytes\">0 B</td><td>9223372036854775807</td><td></td></tr>\n"},
       {"a download count below 0 shows as 0, and a date that is none as unknown",
-       {"X", 0, -3, 0, "", "d", "", "", "", -3}, CodePage::cp437,
+       {"X", 0, -3, 0, "", "d", "", "", -3}, "", CodePage::cp437,
        "<tr><th scope=\"row\">X</th><td>d</td><td>unknown</td>"
        "<td title=\"0 bytes\">0 B</td><td>0</td><td></td></tr>\n"},
       {"an empty description shows the NODESC text",
-       {"X", date, 1, 1, "", " \n", "No <description>"}, CodePage::utf8,
+       {"X", date, 1, 1, "", " \n"}, "No <description>", CodePage::utf8,
        "<tr><th scope=\"row\">X</th><td>No &lt;description&gt;</td><td>1995-07-03</td>"
        "<td title=\"1 bytes\">1 B</td><td>1</td><td></td></tr>\n"},
   };
   for (const auto& c : cases) {
     std::string out;
-    append_file_row(out, c.file, c.page);
+    append_file_row(out, c.file, c.no_desc, c.page);
     EXPECT_EQ(out, c.expected) << c.what;
   }
 }

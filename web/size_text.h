@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "filebase/byte_total.h"
+#include "core/byte_total.h"
 
 namespace web {
 

@@ -75,12 +75,10 @@ struct PageStyle {
   }
 };
 
-}  // namespace
-
 // An area's page is written by its part, wherever the walk reads the area: it is a
 // file of its own, so it needs no order. What must come in the area list's order (the
 // area's group on new.html, its row of the index) waits for deliver().
-struct WebAreaPart::Impl {
+struct AreaPagePart {
   const PageStyle& style;
   const AreaRecord& area;
   platform::StagedPages& pages;
@@ -94,12 +92,10 @@ struct WebAreaPart::Impl {
   ByteTotal new_bytes;
   bool ended = false;
 
-  Impl(const PageStyle& page_style, const AreaRecord& listed, platform::StagedPages& staged, bool owner)
+  AreaPagePart(const PageStyle& page_style, const AreaRecord& listed, platform::StagedPages& staged, bool owner)
       : style(page_style), area(listed), pages(staged), owns_page(owner) {}
 
-  void file(const FileBlockValues& given, bool newer) {
-    FileBlockValues values = given;
-    values.no_desc = style.no_desc;  // the walk leaves it to each consumer
+  void file(const FileBlockValues& values, bool newer) {
     if (files == 0 && owns_page) {
       page = pages.start(area_page_name(area.number));
       const std::string title = area_title(area, style.code_page);
@@ -111,7 +107,7 @@ struct WebAreaPart::Impl {
     ++files;
     bytes.add(values.size);
     const std::size_t row = page_text.size();
-    append_file_row(page_text, values, style.code_page);
+    append_file_row(page_text, values, style.no_desc, style.code_page);
     if (newer) {
       if (new_files == 0) {
         append_section_start(new_text, area_title(area, style.code_page), area_page_name(area.number));
@@ -146,11 +142,7 @@ struct WebAreaPart::Impl {
   }
 };
 
-WebAreaPart::WebAreaPart(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-WebAreaPart::~WebAreaPart() = default;
-void WebAreaPart::file(const FileBlockValues& values, bool newer) { impl_->file(values, newer); }
-void WebAreaPart::end() { impl_->end(); }
-std::size_t WebAreaPart::held() const { return impl_->new_text.size(); }
+}  // namespace
 
 struct WebSite::Impl {
   std::string directory;  // as the settings name it, for the console
@@ -186,13 +178,13 @@ struct WebSite::Impl {
     new_page->write(out);
   }
 
-  std::unique_ptr<WebAreaPart::Impl> make_part(const AreaRecord& area) {
+  std::unique_ptr<AreaPagePart> make_part(const AreaRecord& area) {
     const auto owner = page_owners.find(area.number);
     const bool owns = owner != page_owners.end() && owner->second == &area;
-    return std::make_unique<WebAreaPart::Impl>(style, area, pages, owns);
+    return std::make_unique<AreaPagePart>(style, area, pages, owns);
   }
 
-  void deliver(WebAreaPart::Impl& part) {
+  void deliver(AreaPagePart& part) {
     if (!part.new_text.empty()) {
       new_page->write(part.new_text);
       part.new_text.clear();
@@ -248,7 +240,7 @@ struct WebSite::Impl {
       return true;
     }
     Impl& site;
-    std::unique_ptr<WebAreaPart::Impl> part;
+    std::unique_ptr<AreaPagePart> part;
   };
   struct SiteConsumer final : WalkConsumer {
     explicit SiteConsumer(Impl& owner) : site(owner) {}
@@ -268,7 +260,7 @@ WebSite::~WebSite() = default;
 
 std::optional<WebSite> WebSite::begin(const RunSettings& settings, const platform::LocalTime& listed,
                                       const AreaList& areas, std::ostream& console, StepOutcome& outcome) {
-  outcome = StepOutcome::fatal_release_library;
+  outcome = StepOutcome::failed;
   const std::string& directory = settings.web_files;
   CodePage code_page = CodePage::cp437;
   if (!settings.web_code_page.empty()) {
@@ -315,12 +307,6 @@ std::optional<WebSite> WebSite::begin(const RunSettings& settings, const platfor
   return WebSite(std::move(impl));
 }
 
-std::unique_ptr<WebAreaPart> WebSite::part(const AreaRecord& area) const {
-  return std::unique_ptr<WebAreaPart>(new WebAreaPart(impl_->make_part(area)));
-}
-
-void WebSite::deliver(WebAreaPart& part) { impl_->deliver(*part.impl_); }
-
 WalkConsumer& WebSite::walk_consumer() { return impl_->consumer; }
 
 StepOutcome WebSite::finish(std::ostream& console) {
@@ -342,7 +328,7 @@ StepOutcome WebSite::finish(std::ostream& console) {
       console << "\ncan't write web directory : " << site.directory << '\n';
       break;
   }
-  return StepOutcome::fatal_release_library;
+  return StepOutcome::failed;
 }
 
 }  // namespace web

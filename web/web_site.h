@@ -10,8 +10,8 @@
 // it is complete (platform/staged_pages.h); pages of areas that have no files any
 // more are removed in the same step.
 //
-// The walk feeds it area by area: for each listed area a part (WebAreaPart) is made
-// of the area's files, wherever the walk reads them, and handed to deliver() in the
+// The walk feeds it area by area: for each listed area a part is made of the area's
+// files, wherever the walk reads them, and handed to deliver() in the
 // order of the area list, whole or in pieces. Texts of the base and of the templates
 // are shown in the board's code page (WEBCODEPAGE, default 437) converted to UTF-8.
 #include <cstddef>
@@ -23,32 +23,11 @@
 
 #include "config/area_list.h"
 #include "config/run_settings.h"
-#include "filebase/step_outcome.h"
+#include "core/step_outcome.h"
 #include "lists/area_walk.h"
-#include "lists/list_layout.h"
 #include "platform/local_time.h"
 
 namespace web {
-
-/// What the site makes of one listed area: its page, which it writes itself, and its
-/// rows of new.html. It reads only what does not change during the walk, so it may be
-/// made on any thread.
-class WebAreaPart {
- public:
-  ~WebAreaPart();
-  /// One listable file of the area; `newer`: it belongs on new.html too.
-  void file(const FileBlockValues& values, bool newer);
-  /// After the area's last file.
-  void end();
-  /// Bytes held for delivery.
-  std::size_t held() const;
-
- private:
-  friend class WebSite;
-  struct Impl;
-  explicit WebAreaPart(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> impl_;
-};
 
 class WebSite {
  public:
@@ -65,15 +44,12 @@ class WebSite {
   WebSite& operator=(WebSite&&) noexcept;
   ~WebSite();  // a site that was not finished leaves the previous one as it was
 
-  /// A part for the files of `area`, a listed area.
-  std::unique_ptr<WebAreaPart> part(const AreaRecord& area) const;
-  /// Takes what the part holds so far for new.html and the index; parts come in the
-  /// order of the area list, each one's pieces in order, the last after its end().
-  void deliver(WebAreaPart& part);
-
-  /// The site as a consumer of the run's walk of the base: its parts are made on the
-  /// walk's readers and delivered in the area list's order. The walk takes every file
-  /// (cut-off 0), and its `newer` is the new-files cut-off.
+  /// The site as a consumer of the run's walk of the base: for each listed area a part,
+  /// made on the walk's readers, writes the area's page itself and keeps its rows of
+  /// new.html and the index until it is delivered, in the area list's order (each
+  /// one's pieces in order, the last after its end). The walk takes every file
+  /// (cut-off 0), and its `newer` is the new-files cut-off: the file belongs on
+  /// new.html too.
   WalkConsumer& walk_consumer();
 
   /// Writes index.html and puts the whole site in place. Prints the site's console

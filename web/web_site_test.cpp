@@ -7,14 +7,14 @@
 #include <sstream>
 #include <string>
 
-#include "platform/test_directory.h"
+#include "testing/temp_dir.h"
 
 namespace web {
 namespace {
 
-using platform::testing::entries_of;
-using platform::testing::read_file;
-using platform::testing::TestDirectory;
+using test_files::entries_of;
+using test_files::read_file;
+using test_files::TempDir;
 
 AreaRecord make_area(std::int32_t number, const std::string& description) {
   AreaRecord area;
@@ -26,51 +26,59 @@ AreaRecord make_area(std::int32_t number, const std::string& description) {
 
 FileBlockValues make_file(std::string_view name, std::int64_t size) {
   return FileBlockValues{.name = name, .packed_date = (15u << 9) | (7u << 5) | 3u, .downloads = 1,
-                         .size = size, .uploader = "Sysop", .description = "A file.", .no_desc = ""};
+                         .size = size, .uploader = "Sysop", .description = "A file."};
 }
 
 class WebSiteTest : public testing::Test {
  protected:
   WebSiteTest() {
     dir_.make_dir("www");
-    settings_.web_files = dir_.str("www");
+    settings_.web_files = dir_ / "www";
     areas_ = {make_area(1, "Utilities"), make_area(2, "Empty"), make_area(3, "Games & more")};
     listed_.year = 2026;
     listed_.zone_name = "EST";
   }
 
   std::optional<WebSite> begin() {
-    StepOutcome outcome = StepOutcome::fatal;
+    StepOutcome outcome = StepOutcome::failed;
     std::optional<WebSite> site = WebSite::begin(settings_, listed_, areas_, console_, outcome);
-    EXPECT_EQ(outcome, site ? StepOutcome::ok : StepOutcome::fatal_release_library);
+    EXPECT_EQ(outcome, site ? StepOutcome::ok : StepOutcome::failed);
     return site;
   }
 
-  /// The walk: area 1 with two files (one of them new), area 2 with none, area 3 with
-  /// one, each area's part delivered in order (area 1's in two pieces).
+  /// The walk, as a walk on threads makes it: area 1 with two files (one of them new),
+  /// area 2 with none, area 3 with one, each area's part delivered in order (area 1's
+  /// in two pieces).
   void walk(WebSite& site) {
     const FileBlockValues tool = make_file("TOOL.ZIP", 1000);
     const FileBlockValues fresh = make_file("FRESH.ZIP", 24);
     const FileBlockValues game = make_file("GAME.ZIP", 2000);
-    std::unique_ptr<WebAreaPart> first = site.part(areas_[0]);
+    WalkConsumer& consumer = site.walk_consumer();
+    std::unique_ptr<AreaPart> first = consumer.part(areas_[0], false);
+    first->begin(true);
+    first->any_file(false);
     first->file(tool, false);
-    site.deliver(*first);
+    EXPECT_TRUE(first->deliver());
+    first->any_file(true);
     first->file(fresh, true);
     first->end();
-    site.deliver(*first);
-    std::unique_ptr<WebAreaPart> empty = site.part(areas_[1]);
+    EXPECT_TRUE(first->deliver());
+    std::unique_ptr<AreaPart> empty = consumer.part(areas_[1], false);
+    empty->begin(false);
     empty->end();
-    site.deliver(*empty);
-    std::unique_ptr<WebAreaPart> third = site.part(areas_[2]);
+    EXPECT_TRUE(empty->deliver());
+    std::unique_ptr<AreaPart> third = consumer.part(areas_[2], false);
+    third->begin(true);
+    third->any_file(false);
     third->file(game, false);
     third->end();
-    site.deliver(*third);
+    EXPECT_TRUE(third->deliver());
   }
 
-  std::string page(const std::string& name) const { return read_file(dir_.path() / "www" / name); }
-  std::set<std::string> pages() const { return entries_of(dir_.path() / "www"); }
+  std::string page(const std::string& name) const { return read_file(dir_ / ("www/" + name)); }
+  std::set<std::string> pages() const { return entries_of(dir_ / "www"); }
 
-  TestDirectory dir_;
+  TempDir dir_;
   RunSettings settings_;
   AreaList areas_;
   platform::LocalTime listed_;
@@ -118,7 +126,7 @@ TEST_F(WebSiteTest, ASiteThatIsNotFinishedLeavesThePreviousOne) {
 TEST_F(WebSiteTest, FailuresAreReportedAndChangeNothing) {
   const std::string www = settings_.web_files;
   {
-    settings_.web_files = dir_.str("missing");
+    settings_.web_files = dir_ / "missing";
     EXPECT_FALSE(begin());
     EXPECT_EQ(console_.str(), "get Webpages for " + settings_.web_files + "\ncan't open web directory : " +
                                   settings_.web_files + "\n");
@@ -138,7 +146,7 @@ TEST_F(WebSiteTest, FailuresAreReportedAndChangeNothing) {
     std::optional<WebSite> site = begin();
     ASSERT_TRUE(site);
     walk(*site);
-    EXPECT_EQ(site->finish(console_), StepOutcome::fatal_release_library);
+    EXPECT_EQ(site->finish(console_), StepOutcome::failed);
     EXPECT_EQ(console_.str(), "get Webpages for " + www + "\ncan't replace web pages in " + www +
                                   " : a page's name is not a regular file\n");
     site.reset();
@@ -150,8 +158,8 @@ TEST_F(WebSiteTest, FailuresAreReportedAndChangeNothing) {
 TEST_F(WebSiteTest, TheOperatorsTopAndBottomWithTheirPlaceholders) {
   dir_.make_file("top.html", "<div class=\"top\">{A|{C|{D</div>\n");
   dir_.make_file("bottom.html", "<div>{B: {D files</div>\n");
-  settings_.web_header = dir_.str("top.html");
-  settings_.web_footer = dir_.str("bottom.html");
+  settings_.web_header = dir_ / "top.html";
+  settings_.web_footer = dir_ / "bottom.html";
   std::optional<WebSite> site = begin();
   ASSERT_TRUE(site);
   walk(*site);
@@ -164,7 +172,7 @@ TEST_F(WebSiteTest, TheOperatorsTopAndBottomWithTheirPlaceholders) {
   EXPECT_EQ(games.find("<nav>"), std::string::npos);
 
   // A template that cannot be read is named, and the built-in top and bottom stand in.
-  settings_.web_header = dir_.str("gone.html");
+  settings_.web_header = dir_ / "gone.html";
   console_.str("");
   std::optional<WebSite> again = begin();
   ASSERT_TRUE(again);
@@ -177,10 +185,12 @@ TEST_F(WebSiteTest, AFileWithoutDescriptionShowsTheNodescText) {
   ASSERT_TRUE(site);
   FileBlockValues bare = make_file("BARE.ZIP", 1);
   bare.description = "";
-  std::unique_ptr<WebAreaPart> part = site->part(areas_[0]);
+  std::unique_ptr<AreaPart> part = site->walk_consumer().part(areas_[0], true);
+  part->begin(true);
+  part->any_file(true);
   part->file(bare, true);
   part->end();
-  site->deliver(*part);
+  EXPECT_TRUE(part->deliver());
   ASSERT_EQ(site->finish(console_), StepOutcome::ok);
   EXPECT_NE(page("area-1.html").find("BARE.ZIP</th><td>No description &lt;yet&gt;</td>"), std::string::npos);
   EXPECT_NE(page("new.html").find("BARE.ZIP</th><td>No description &lt;yet&gt;</td>"), std::string::npos);

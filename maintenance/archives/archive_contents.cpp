@@ -1,8 +1,16 @@
 #include "maintenance/archives/archive_contents.h"
 
+#include "maintenance/archives/diz_text.h"
 #include "maintenance/descriptions/description_text.h"
 
 void set_description(ArchiveContents& contents, std::string_view bytes, bool cut) {
+  if (std::optional<std::string> not_text = why_not_text(bytes)) {
+    contents.outcome = ArchiveContents::Outcome::not_text;
+    contents.description.clear();
+    contents.description_cut = false;
+    contents.reason = std::move(*not_text);
+    return;
+  }
   contents.outcome = ArchiveContents::Outcome::found;
   contents.description = normalise_description(bytes);
   contents.description_cut = cut;

@@ -17,6 +17,7 @@ struct ArchiveContents {
     broken_archive,   ///< an archive (or a file named like one) that cannot be read, or
                       ///< not within the bounds of a reading: `reason`
     needs_unar,       ///< an archive that only unar reads, and unar is not installed
+    not_text,         ///< its FILE_ID.DIZ is not text (diz_text.h): `reason`
     not_an_archive,   ///< neither its bytes nor its name make it an archive
   };
   Outcome outcome = Outcome::not_an_archive;
@@ -26,7 +27,8 @@ struct ArchiveContents {
   std::optional<std::string> newest_date;  ///< 'YYYY-MM-DD', local time; when asked for and listed
 };
 
-/// Makes `contents` found, with `bytes` (a FILE_ID.DIZ as read) normalised.
+/// Makes `contents` found, with `bytes` (a FILE_ID.DIZ as read) normalised; not_text,
+/// without a description, when they are not text.
 void set_description(ArchiveContents& contents, std::string_view bytes, bool cut);
 
 /// The helper programs and the bounds of the readings.

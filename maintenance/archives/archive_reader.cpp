@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "maintenance/archives/archive_signature.h"
-#include "maintenance/common/link_rule.h"
+#include "platform/safe_path_walk.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ namespace {
 
 /// The file, opened as an import opens what it reads, and what its first bytes say.
 struct ExaminedFile {
-  OpenedPath file;
+  platform::OpenedPath file;
   ArchiveSignature signature = ArchiveSignature::none;
   std::optional<ArchiveContents> known;  ///< all there is to tell, when no reader is needed
 };
@@ -55,7 +55,7 @@ struct ExaminedFile {
 ExaminedFile examined(int directory, const std::string& name) {
   ExaminedFile examined;
   const std::string file_name = name_of(name);
-  examined.file = open_following_allowed_links(directory, name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  examined.file = platform::open_path_at(directory, name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   struct stat status {};
   ArchiveContents& known = examined.known.emplace();
   if (!examined.file.ok() || fstat(examined.file.fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {

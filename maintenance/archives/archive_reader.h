@@ -2,8 +2,8 @@
 // What an import learns from a file that may be an archive: its FILE_ID.DIZ and the date
 // of its newest member.
 //   - The file is opened relative to the directory it was found in, following only the
-//     links that the link rule allows (link_rule.h), without waiting on a FIFO or
-//     device, and read only if it is a regular file.
+//     links that the link rule allows (platform/safe_path_walk.h), without waiting on
+//     a FIFO or device, and read only if it is a regular file.
 //   - It goes to the readers only when its first bytes are those of an archive, or of
 //     a program or compressed stream that may hold one (archive_signature.h). A file
 //     named like an archive whose bytes are none is a broken archive, and not read.

@@ -14,16 +14,18 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "maintenance/archives/helper_reading.h"
 #include "maintenance/archives/reader_process.h"
-#include "maintenance/common/descriptor.h"
 #include "maintenance/descriptions/description_text.h"
 #include "maintenance/testing/archive_writer.h"
 #include "maintenance/testing/test_support.h"
+#include "platform/file_descriptor.h"
 
 extern char** environ;
 
@@ -72,35 +74,66 @@ struct Archiver {
   std::string archive;    ///< the name of the archive it makes
   std::vector<std::string> command;  ///< the archive's name and the members' follow
   const char* diz;        ///< the FILE_ID.DIZ it holds, from realdata/file-id-diz
+  bool paths;             ///< its archives hold directories and names longer than 8.3
 };
 
 const std::vector<Archiver>& archivers() {
   static const std::vector<Archiver> list = {
-      {"ZIP", "zip", "T.ZIP", {"zip", "-q", "-X"}, "m410-bats-longline.diz"},
-      {"ARJ", "arj", "T.ARJ", {"arj", "a", "-y"}, "krash-n64-cp437.diz"},
-      {"ARC", "arc", "T.ARC", {"arc", "a"}, "inter54-lf.diz"},
-      {"LZH", "jlha-utils", "T.LZH", {"jlha", "a"}, "upnews-pipes.diz"},
-      {"7z", "p7zip-full", "T.7Z", {"7z", "a", "-bd", "-bso0", "-bsp0"}, "mysticmultitool-tabs.diz"},
+      {"ZIP", "zip", "T.ZIP", {"zip", "-q", "-X"}, "m410-bats-longline.diz", true},
+      {"ARJ", "arj", "T.ARJ", {"arj", "a", "-y"}, "krash-n64-cp437.diz", true},
+      {"ARC", "arc", "T.ARC", {"arc", "a"}, "inter54-lf.diz", false},
+      {"LZH", "jlha-utils", "T.LZH", {"jlha", "a"}, "upnews-pipes.diz", true},
+      {"7z", "p7zip-full", "T.7Z", {"7z", "a", "-bd", "-bso0", "-bsp0"}, "mysticmultitool-tabs.diz", true},
   };
   return list;
 }
 
+/// A member of an archive that a test makes: a file, or a directory when its path
+/// ends in '/' (its content unused).
+struct Member {
+  std::string path;
+  std::string content;
+  std::int64_t modified;
+};
+
+/// The archive `archiver` makes in `dir` of `members`, named `name`, given to the
+/// archiver in this order (a directory as a name of its own; its files follow it, and
+/// its time is set after theirs); its path.
+std::string make_archive(const Archiver& archiver, const TempDir& dir, const std::string& name,
+                         const std::vector<Member>& members) {
+  const std::string staging = dir / (name + "-members");
+  std::filesystem::remove_all(staging);
+  std::filesystem::create_directories(staging);
+  std::vector<std::string> command = archiver.command;
+  command.push_back(name);
+  for (const Member& member : members) {
+    const std::string path = staging + "/" + member.path;
+    if (member.path.back() == '/') {
+      std::filesystem::create_directories(path);
+      command.push_back(member.path.substr(0, member.path.size() - 1));
+    } else {
+      std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+      write_bytes(path, member.content);
+      set_modified(path, member.modified);
+      command.push_back(member.path);
+    }
+  }
+  for (const Member& member : members) {
+    if (member.path.back() == '/') set_modified(staging + "/" + member.path, member.modified);
+  }
+  const int status = run_in(staging, command);
+  EXPECT_EQ(status, 0) << archiver.command[0] << " (Debian package " << archiver.package
+                       << ", installed by scripts/install-deps.sh) could not make " << name;
+  const std::string made = dir / name;
+  std::filesystem::rename(staging + "/" + name, made);
+  return made;
+}
+
 /// The archive `archiver` makes in `dir` of a FILE_ID.DIZ and a newer README.TXT; its path.
 std::string make_with(const Archiver& archiver, const TempDir& dir) {
-  const std::string members = dir / (std::string(archiver.format) + "-members");
-  std::filesystem::create_directories(members);
-  write_bytes(members + "/FILE_ID.DIZ", read_bytes(realdata_path(std::string("file-id-diz/") + archiver.diz)));
-  write_bytes(members + "/README.TXT", "Read me.\r\n");
-  set_modified(members + "/FILE_ID.DIZ", kDizTime);
-  set_modified(members + "/README.TXT", kReadmeTime);
-  std::vector<std::string> command = archiver.command;
-  command.insert(command.end(), {archiver.archive, "FILE_ID.DIZ", "README.TXT"});
-  const int status = run_in(members, command);
-  EXPECT_EQ(status, 0) << archiver.command[0] << " (Debian package " << archiver.package
-                       << ", installed by scripts/install-deps.sh) could not make " << archiver.archive;
-  const std::string made = dir / archiver.archive;
-  std::filesystem::rename(members + "/" + archiver.archive, made);
-  return made;
+  return make_archive(archiver, dir, archiver.archive,
+                      {{"FILE_ID.DIZ", read_bytes(realdata_path(std::string("file-id-diz/") + archiver.diz)), kDizTime},
+                       {"README.TXT", "Read me.\r\n", kReadmeTime}});
 }
 
 std::string expected_diz(const Archiver& archiver) {
@@ -127,7 +160,9 @@ ArchiveTools installed_tools() {
 }
 
 /// `path` opened for reading, as the import opens what it reads.
-Descriptor opened(const std::string& path) { return Descriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC)); }
+platform::FileDescriptor opened(const std::string& path) {
+  return platform::FileDescriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+}
 
 /// The deadline of a reading with `tools` that begins now.
 Deadline deadline_of(const ArchiveTools& tools) { return std::chrono::steady_clock::now() + tools.time; }
@@ -157,6 +192,142 @@ TEST(ArchiveReader, ArchivesOfRealArchivers) {
     }
   }
   EXPECT_TRUE(reader.without_unar().empty());
+}
+
+TEST(ArchiveReader, AnArchiveIsDatedByItsOwnFilesNotByTheDescriptionsAddedToIt) {
+  // A board or a collector adds a FILE_ID.DIZ or DESC.SDI to an archive long after its
+  // files were made; neither they nor directories date it, at any depth and in any
+  // case. An archive that holds nothing else is dated by them.
+  constexpr std::int64_t kFile = 631195200;      // 1990-01-01, noon UTC
+  constexpr std::int64_t kAdded = 1292414400;    // 2010-12-15, noon UTC
+  constexpr std::int64_t kDirectory = 1420113600;  // 2015-01-01, noon UTC
+  struct Case {
+    const char* what;
+    std::vector<Member> members;
+    std::int64_t newest;
+    bool needs_paths;  ///< directories or names longer than 8.3
+  };
+  const std::vector<Case> cases = {
+      {"descriptions newer than the files",
+       {{"FILE_ID.DIZ", "Described", kAdded}, {"README.TXT", "r", kFile}, {"desc.sdi", "d", kAdded + 86400}},
+       kFile, false},
+      {"descriptions and a directory deeper in",
+       {{"README.TXT", "r", kFile}, {"DOCS/", "", kDirectory}, {"DOCS/File_Id.Diz", "deeper", kAdded},
+        {"DOCS/Desc.Sdi", "d", kAdded}},
+       kFile, true},
+      {"nothing but descriptions", {{"FILE_ID.DIZ", "Described", kFile}, {"DESC.SDI", "d", kAdded}}, kAdded, false},
+      {"a name that only ends like one", {{"MY_FILE_ID.DIZ", "m", kAdded}, {"FILE_ID.DIZ", "D", kFile}}, kAdded, true},
+  };
+  TempDir dir;
+  ArchiveReader reader(installed_tools());
+  int made = 0;
+  for (const Archiver& archiver : archivers()) {
+    for (const Case& c : cases) {
+      if (c.needs_paths && !archiver.paths) continue;
+      SCOPED_TRACE(std::string(archiver.format) + ": " + c.what);
+      const std::string name = "D" + std::to_string(++made) + archiver.archive.substr(1);
+      const ArchiveContents contents = reader.read(make_archive(archiver, dir, name, c.members), true);
+      EXPECT_NE(contents.outcome, Outcome::broken_archive) << contents.reason;
+      EXPECT_EQ(contents.newest_date, local_day(c.newest));
+    }
+  }
+}
+
+unsigned little_endian16(const std::string& bytes, std::size_t at) {
+  return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
+}
+
+std::uint32_t little_endian32(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+  return value;
+}
+
+void put_little_endian32(std::string& bytes, std::size_t at, std::uint32_t value) {
+  for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+/// The ARJ `bytes` (as arj on Linux makes it: its members' times are Unix times) as
+/// arj on DOS makes it: each member made on MS-DOS, its time the DOS date and time of
+/// the local wall clock.
+std::string as_made_on_dos(std::string bytes) {
+  bool main_header = true;
+  for (std::size_t at = 0; at + 4 <= bytes.size();) {
+    const std::size_t size = little_endian16(bytes, at + 2);
+    if (size == 0) break;
+    const std::size_t header = at + 4;
+    if (!main_header) {
+      bytes[header + 3] = 0;  // MS-DOS
+      const std::time_t unix_time = little_endian32(bytes, header + 8);
+      std::tm local{};
+      localtime_r(&unix_time, &local);
+      put_little_endian32(bytes, header + 8,
+                          static_cast<std::uint32_t>((local.tm_year - 80) << 25 | (local.tm_mon + 1) << 21 |
+                                                     local.tm_mday << 16 | local.tm_hour << 11 | local.tm_min << 5 |
+                                                     local.tm_sec / 2));
+      put_little_endian32(bytes, header + size, crc32_of(std::string_view(bytes).substr(header, size)));
+    }
+    const std::size_t after = header + size + 4 + 2;  // its CRC, and the end of its extended headers
+    at = main_header ? after : after + little_endian32(bytes, header + 12);
+    main_header = false;
+  }
+  return bytes;
+}
+
+TEST(ArchiveReader, TheHelpersDatesAreExactInEveryZone) {
+  // Members made half an hour after and before midnight, local time, under UTC and
+  // under a zone half a day east. lsar prints times in UTC: ARJ times made on Unix as
+  // the moments they are, and the DOS wall clocks of ARC, and of ARJ made on DOS, as
+  // they are written. Each is the member's local date.
+  const Archiver& arj = archivers()[1];
+  const Archiver& arc = archivers()[2];
+  for (const char* zone : {"UTC", "Pacific/Auckland"}) {
+    SCOPED_TRACE(zone);
+    const TimeZone in_zone(zone);
+    std::tm day{};
+    day.tm_year = 2001 - 1900;
+    day.tm_mon = 2;
+    day.tm_mday = 5;
+    day.tm_isdst = -1;
+    day.tm_min = 30;
+    const std::int64_t after_midnight = std::mktime(&day);
+    day.tm_hour = 23;
+    day.tm_isdst = -1;
+    const std::int64_t before_midnight = std::mktime(&day);
+    TempDir dir;
+    const ArchiveTools tools = installed_tools();
+    ArchiveReader reader(tools);
+    int made = 0;
+    for (const std::int64_t time : {after_midnight, before_midnight}) {
+      ASSERT_EQ(local_day(time), "2001-03-05");
+      const std::vector<Member> members = {{"FILE_ID.DIZ", "Dated", time - 3600}, {"README.TXT", "x", time}};
+      const std::string number = std::to_string(++made);
+      const std::string arj_path = make_archive(arj, dir, "U" + number + ".ARJ", members);
+      const std::string dos_arj_path = dir / ("D" + number + ".ARJ");
+      write_bytes(dos_arj_path, as_made_on_dos(read_bytes(arj_path)));
+      const std::string arc_path = make_archive(arc, dir, "C" + number + ".ARC", members);
+      for (const std::string& path : {arj_path, dos_arj_path, arc_path}) {
+        SCOPED_TRACE(path);
+        const ArchiveContents contents = reader.read(path, true);
+        EXPECT_EQ(contents.outcome, Outcome::found) << contents.reason;
+        EXPECT_EQ(contents.newest_date, "2001-03-05");
+      }
+      // What the library reads, read by the helpers as well: a ZIP with and without
+      // the extended timestamp, LZH headers of DOS time and of Unix time.
+      const std::vector<std::pair<const char*, std::vector<std::string>>> others = {
+          {"Z.ZIP", {"zip", "-q"}}, {"X.ZIP", {"zip", "-q", "-X"}}, {"L1.LZH", {"jlha", "a1"}},
+          {"L2.LZH", {"jlha", "a2"}}};
+      for (const auto& [name, command] : others) {
+        SCOPED_TRACE(name);
+        Archiver archiver = archivers()[0];
+        archiver.command = command;
+        const std::string path = make_archive(archiver, dir, number + name, members);
+        const ArchiveContents helped = read_with_helpers(tools, opened(path).get(), true, deadline_of(tools));
+        EXPECT_EQ(helped.outcome, Outcome::found) << helped.reason;
+        EXPECT_EQ(helped.newest_date, "2001-03-05");
+      }
+    }
+  }
 }
 
 TEST(ArchiveReader, FormatsThatOnlyTheHelpersReadWithoutThem) {
@@ -193,39 +364,124 @@ TEST(ArchiveReader, FormatsThatOnlyTheHelpersReadWithoutThem) {
   EXPECT_TRUE(out.str().empty());
 }
 
-TEST(ArchiveReader, EveryArchiveOfARealAreaGivesItsFileIdDiz) {
+TEST(ArchiveReader, EveryArchiveOfARealAreaGivesItsFileIdDizAndTheDateOfItsOwnFiles) {
+  // The newest date of each archive's members but its FILE_ID.DIZ, as unzip lists
+  // them. In 37 of the 40 the FILE_ID.DIZ is newer: most were added in December 2010.
+  const std::map<std::string, std::string> newest = {
+      {"ERROUT.ZIP", "1999-10-26"},   {"browse2.zip", "1991-02-24"},  {"calcu.zip", "1998-04-18"},
+      {"cmdow18.zip", "2014-12-30"},  {"cmpftime.zip", "1988-09-27"}, {"datefi20.zip", "1995-10-04"},
+      {"datetime.zip", "2013-03-16"}, {"datfil12.zip", "1994-06-14"}, {"delage32.zip", "2004-02-19"},
+      {"find23.zip", "2001-07-15"},   {"grade13.zip", "1996-11-15"},  {"grade15.zip", "1999-12-23"},
+      {"inifil11.zip", "2002-11-17"}, {"ion2bbs.zip", "1998-12-19"},  {"julian2.zip", "1994-11-20"},
+      {"kbsetup.zip", "1990-12-13"},  {"key-fa_2.zip", "1994-09-19"}, {"m.zip", "1994-01-23"},
+      {"mfd12.zip", "2002-12-03"},    {"mute100.zip", "1995-11-04"},  {"neardate.zip", "1993-11-27"},
+      {"netcpmv.zip", "2001-09-21"},  {"patchcrt.zip", "2003-02-22"}, {"popsmt04.zip", "2005-01-16"},
+      {"pslc100.zip", "1995-11-07"},  {"renfl100.zip", "1996-09-17"}, {"speed.zip", "1994-09-13"},
+      {"sweep162.zip", "1990-09-18"}, {"timerun3.zip", "1989-09-23"}, {"tnport03.zip", "2005-07-03"},
+      {"tofix15.zip", "1999-12-23"},  {"uniq.zip", "1993-03-04"},     {"varget12.zip", "2003-02-17"},
+      {"wait4_d.zip", "1998-01-04"},  {"wclip20.zip", "1999-05-16"},  {"wi.zip", "2000-04-20"},
+      {"winconfg.zip", "1992-12-12"}, {"ycom10.zip", "1995-03-12"},   {"ynprompt.zip", "1994-09-14"},
+      {"zip221.zip", "2002-12-03"}};
   ArchiveReader reader(installed_tools());
-  std::size_t archives = 0;
+  std::set<std::string> read;
   for (const auto& entry : std::filesystem::directory_iterator(realdata_path("area-bfds"))) {
     if (entry.path().extension() != ".zip" && entry.path().extension() != ".ZIP") continue;
     SCOPED_TRACE(entry.path().string());
-    ++archives;
+    const std::string name = entry.path().filename().string();
+    read.insert(name);
     const ArchiveContents contents = reader.read(entry.path().string(), true);
     EXPECT_EQ(contents.outcome, Outcome::found) << contents.reason;
     EXPECT_FALSE(contents.description.empty());
-    EXPECT_TRUE(contents.newest_date.has_value());
+    const auto expected = newest.find(name);
+    ASSERT_NE(expected, newest.end());
+    EXPECT_EQ(contents.newest_date, expected->second);
   }
-  EXPECT_EQ(archives, 40u);
+  EXPECT_EQ(read.size(), newest.size());
   // The one stored "shrunk" (PKZIP 1.x), which the library cannot unpack.
   const ArchiveContents tnport = reader.read(realdata_path("area-bfds/tnport03.zip"));
   EXPECT_EQ(tnport.description.substr(0, 43), "TNPORT - TelNet Interface for DOS - jul2005");
 }
 
-TEST(ArchiveReader, TheFileIdDizNearestTheRoot) {
-  const std::vector<std::pair<std::string, std::string>> members = {
-      {"BATS/FILE_ID.DIZ", "deeper"}, {"A/B/file_id.diz", "two down"}, {"README", "x"}, {"File_Id.Diz", "root"},
-      {"MY_FILE_ID.DIZ", "no"}};
+/// The beginning of a detached PGP signature (a version 3 signature packet), which
+/// signing tools have stored as SIG/FILE_ID.DIZ.
+std::string pgp_signature() {
+  return std::string("\x89\x01\x15\x03\x05\x00\x35\x2e\x8c\x41\x96\x1d\x4b\x2e\x7a\x4d\x01\x01\x9a\x0c", 20) +
+         std::string(120, '\xA5');
+}
+
+TEST(ArchiveReader, OnlyTheFileIdDizAtTheRootDescribesTheArchive) {
+  // One deeper in belongs to what lies there, whatever it holds: a program's own, or a
+  // signature named so.
+  struct Case {
+    const char* what;
+    std::vector<Member> members;
+    std::optional<std::string> described;  ///< nullopt: the archive has no FILE_ID.DIZ
+  };
+  const std::vector<Case> cases = {
+      {"the first at the root, after deeper ones",
+       {{"BATS/FILE_ID.DIZ", "deeper", kDizTime}, {"A/B/file_id.diz", "two down", kDizTime},
+        {"README", "x", kReadmeTime}, {"File_Id.Diz", "root", kDizTime}, {"MY_FILE_ID.DIZ", "no", kDizTime}},
+       "root"},
+      {"none at the root",
+       {{"SIG/FILE_ID.DIZ", pgp_signature(), kDizTime}, {"PROGRAM/FILE_ID.DIZ", "its own", kDizTime},
+        {"README", "x", kReadmeTime}},
+       std::nullopt},
+  };
   TempDir dir;
-  ArchiveReader reader(installed_tools());
-  for (ArchiveKind kind : {ArchiveKind::zip, ArchiveKind::tar_gz, ArchiveKind::seven_zip}) {
-    const std::string path = dir / "nested.bin";
-    write_archive(path, kind, members);
-    EXPECT_EQ(reader.read(path).description, "root");
-    write_archive(path, kind, {members[0], members[1], members[2], members[4]});
-    EXPECT_EQ(reader.read(path).description, "deeper");
-    write_archive(path, kind, {members[2], members[4]});
-    EXPECT_EQ(reader.read(path).outcome, Outcome::none);
+  ArchiveTools tools = installed_tools();
+  ArchiveReader reader(tools);
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::pair<std::string, std::string>> members;
+    for (const Member& member : c.members) members.emplace_back(member.path, member.content);
+    std::vector<std::string> paths;
+    for (ArchiveKind kind : {ArchiveKind::zip, ArchiveKind::tar_gz, ArchiveKind::seven_zip}) {
+      paths.push_back(dir / ("library" + std::to_string(++made) + ".bin"));
+      write_archive(paths.back(), kind, members);
+    }
+    // ARJ and the ZIP again through the helpers.
+    const Archiver& arj = archivers()[1];
+    paths.push_back(make_archive(arj, dir, "H" + std::to_string(++made) + ".ARJ", c.members));
+    for (const std::string& path : paths) {
+      for (bool want_date : {false, true}) {
+        SCOPED_TRACE(path + (want_date ? " with its date" : ""));
+        const ArchiveContents contents = reader.read(path, want_date);
+        EXPECT_EQ(contents.outcome, c.described ? Outcome::found : Outcome::none) << contents.reason;
+        EXPECT_EQ(contents.description, c.described.value_or(""));
+      }
+    }
+    const ArchiveContents helped = read_with_helpers(tools, opened(paths[0]).get(), true, deadline_of(tools));
+    EXPECT_EQ(helped.outcome, c.described ? Outcome::found : Outcome::none) << helped.reason;
+    EXPECT_EQ(helped.description, c.described.value_or(""));
   }
+}
+
+TEST(ArchiveReader, AFileIdDizThatIsNotTextIsRefused) {
+  // A signature stored as the FILE_ID.DIZ, through the library and the helpers alike;
+  // the archive is still dated by its files.
+  const std::vector<Member> members = {{"FILE_ID.DIZ", pgp_signature(), kDizTime}, {"README.TXT", "x", kReadmeTime}};
+  TempDir dir;
+  const ArchiveTools tools = installed_tools();
+  ArchiveReader reader(tools);
+  std::vector<std::string> paths;
+  for (const Archiver& archiver : archivers()) {
+    paths.push_back(make_archive(archiver, dir, "S" + archiver.archive, members));
+  }
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    const ArchiveContents contents = reader.read(path, true);
+    EXPECT_EQ(contents.outcome, Outcome::not_text) << contents.reason;
+    EXPECT_EQ(contents.reason, "it holds NUL bytes");
+    EXPECT_EQ(contents.description, "");
+    EXPECT_EQ(contents.newest_date, local_day(kReadmeTime));
+  }
+  const ArchiveContents helped = read_with_helpers(tools, opened(paths[0]).get(), false, deadline_of(tools));
+  EXPECT_EQ(helped.outcome, Outcome::not_text) << helped.reason;
+  const std::optional<ArchiveContents> unzipped = unpack_with_unzip(
+      tools, opened(paths[0]).get(), "FILE_ID.DIZ", static_cast<std::int64_t>(pgp_signature().size()), deadline_of(tools));
+  ASSERT_TRUE(unzipped);
+  EXPECT_EQ(unzipped->outcome, Outcome::not_text);
 }
 
 TEST(ArchiveReader, DamagedArchivesAndFilesThatAreNone) {
@@ -258,6 +514,62 @@ TEST(ArchiveReader, DamagedArchivesAndFilesThatAreNone) {
     EXPECT_EQ(contents.outcome, c.outcome) << c.name << ": " << contents.reason;
   }
   EXPECT_EQ(reader.read(dir / "MISSING.ZIP").outcome, Outcome::broken_archive);
+}
+
+/// The offset of the `n`th (from 0) local header of the ZIP `bytes`.
+std::size_t zip_local_header(const std::string& bytes, int n) {
+  std::size_t at = bytes.find("PK\x03\x04");
+  while (n-- > 0 && at != std::string::npos) at = bytes.find("PK\x03\x04", at + 4);
+  return at;
+}
+
+TEST(ArchiveReader, AnArchiveThatTheLibraryRejectsGoesToTheHelpers) {
+  // A ZIP whose first extra field says it is one byte longer than the member's extra
+  // data: the library rejects it ("Extra data overflow"), lsar and unar read it whole.
+  TempDir dir;
+  Archiver zip_with_extra_fields = archivers()[0];
+  zip_with_extra_fields.command = {"zip", "-q"};
+  std::string bytes = read_bytes(make_archive(zip_with_extra_fields, dir, "X.ZIP",
+                                              {{"FILE_ID.DIZ", "Grand utilities\r\n", kDizTime},
+                                               {"README.TXT", "Read me.\r\n", kReadmeTime}}));
+  const std::size_t header = zip_local_header(bytes, 0);
+  ASSERT_NE(header, std::string::npos);
+  const unsigned name_size = little_endian16(bytes, header + 26);
+  const unsigned extra_size = little_endian16(bytes, header + 28);
+  ASSERT_GE(extra_size, 4u) << "zip wrote no extra field";
+  const std::size_t field = header + 30 + name_size;
+  const unsigned overflowing = extra_size - 4 + 1;
+  bytes[field + 2] = static_cast<char>(overflowing & 0xFF);
+  bytes[field + 3] = static_cast<char>(overflowing >> 8);
+  write_bytes(dir / "OVERFLOW.ZIP", bytes);
+
+  const ArchiveContents library_only = ArchiveReader(no_helpers()).read(dir / "OVERFLOW.ZIP", true);
+  EXPECT_EQ(library_only.outcome, Outcome::broken_archive);
+  EXPECT_NE(library_only.reason.find("Extra data overflow"), std::string::npos) << library_only.reason;
+  ArchiveReader reader(installed_tools());
+  const ArchiveContents helped = reader.read(dir / "OVERFLOW.ZIP", true);
+  EXPECT_EQ(helped.outcome, Outcome::found) << helped.reason;
+  EXPECT_EQ(helped.description, "Grand utilities");
+  EXPECT_EQ(helped.newest_date, local_day(kReadmeTime));
+
+  // What the helpers do not read whole stays damaged, for the library's reason: a ZIP
+  // cut after its first member, which lsar lists from the members' own headers, and
+  // one whose FILE_ID.DIZ's data is damaged, which unar unpacks to nothing and ends well.
+  const std::string whole = read_bytes(make_with(archivers()[0], dir));
+  const std::size_t second = zip_local_header(whole, 1);
+  ASSERT_NE(second, std::string::npos);
+  std::string damaged_data = whole;
+  const std::size_t diz_data = 30 + little_endian16(whole, 26) + little_endian16(whole, 28);
+  damaged_data.replace(diz_data, 40, std::string(40, '\x55'));
+  const std::pair<const char*, std::string> damaged[] = {{"CUT-AFTER-ONE.ZIP", whole.substr(0, second)},
+                                                         {"DAMAGED-DIZ.ZIP", damaged_data}};
+  for (const auto& [name, content] : damaged) {
+    SCOPED_TRACE(name);
+    write_bytes(dir / name, content);
+    const ArchiveContents contents = reader.read(dir / name, true);
+    EXPECT_EQ(contents.outcome, Outcome::broken_archive) << contents.reason;
+    EXPECT_EQ(contents.reason, ArchiveReader(no_helpers()).read(dir / name, true).reason);
+  }
 }
 
 TEST(ArchiveReader, AnIsoImageIsToldByItsMark) {
@@ -410,30 +722,38 @@ std::string lines_of(const std::string& line, int count) {
 TEST(ArchiveReader, NoMemberNameReachesAHelperAsAnOptionOrAPattern) {
   // ZIP archives of Deflate64, which the library cannot unpack: unzip or unar unpacks
   // the FILE_ID.DIZ. Their members are renamed in the archive's bytes (same length).
+  // A FILE_ID.DIZ deeper in describes no archive, but unzip is still never given a
+  // member's name that it would take for an option or a pattern.
   struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::string>> members;  ///< name on disk, content
     std::vector<std::pair<std::string, std::string>> renamed;  ///< in the archive: from, to
-    std::string diz;
+    std::string member;  ///< the member named like a FILE_ID.DIZ, as the archive names it
+    bool at_root;
   };
+  // Of one length, so that only its name tells the right member from the wrong one.
   const std::string diz = lines_of("the real diz", 40);
-  const std::string other = lines_of("another member", 40);
+  const std::string other = lines_of("another memb", 40);
   const std::vector<Case> cases = {
       {"a name that unzip takes for its option -d",
        {{"xd/FILE_ID.DIZ", diz}, {"OTHER.TXT", other}},
        {{"xd/FILE_ID.DIZ", "-d/FILE_ID.DIZ"}},
-       diz},
+       "-d/FILE_ID.DIZ",
+       false},
       {"two members of one name, which unzip unpacks both",
        {{"FILE_ID.DIY", diz}, {"FILE_ID.DIZ", other}},
        {{"FILE_ID.DIY", "FILE_ID.DIZ"}},
-       diz},
+       "FILE_ID.DIZ",
+       true},
       {"a name that unzip takes for a pattern",
        {{"[x]/FILE_ID.DIZ", diz}, {"x/FILE_ID.DIZ", other}},
        {},
-       diz},
+       "[x]/FILE_ID.DIZ",
+       false},
   };
   TempDir dir;
-  ArchiveReader reader(installed_tools());
+  const ArchiveTools tools = installed_tools();
+  ArchiveReader reader(tools);
   int made = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -453,11 +773,21 @@ TEST(ArchiveReader, NoMemberNameReachesAHelperAsAnOptionOrAPattern) {
       }
     }
     write_bytes(dir / "D64.ZIP", bytes);
-    // The library lists it, and cannot unpack it: the helpers must.
-    EXPECT_EQ(ArchiveReader(no_helpers()).read(dir / "D64.ZIP").outcome, Outcome::needs_unar);
-    const ArchiveContents contents = reader.read(dir / "D64.ZIP");
-    EXPECT_EQ(contents.outcome, Outcome::found) << contents.reason;
-    EXPECT_EQ(contents.description, normalise_description(c.diz));
+    const std::optional<ArchiveContents> unzipped = unpack_with_unzip(
+        tools, opened(dir / "D64.ZIP").get(), c.member, static_cast<std::int64_t>(diz.size()), deadline_of(tools));
+    if (c.at_root) {
+      // The library lists it, and cannot unpack it: the helpers must.
+      EXPECT_EQ(ArchiveReader(no_helpers()).read(dir / "D64.ZIP").outcome, Outcome::needs_unar);
+      const ArchiveContents contents = reader.read(dir / "D64.ZIP");
+      EXPECT_EQ(contents.outcome, Outcome::found) << contents.reason;
+      EXPECT_EQ(contents.description, normalise_description(diz));
+    } else {
+      EXPECT_FALSE(unzipped) << unzipped->description;
+      EXPECT_EQ(reader.read(dir / "D64.ZIP").outcome, Outcome::none);
+    }
+    if (unzipped) {
+      EXPECT_EQ(unzipped->description, normalise_description(diz));
+    }
   }
 }
 
@@ -471,7 +801,7 @@ TEST(ArchiveReader, ReadsTheFileItOpenedNeverItsPathAgain) {
     std::filesystem::rename(make_with(archiver, dir), uploads + "/" + archiver.archive);
   }
   std::filesystem::copy_file(realdata_path("area-bfds/tnport03.zip"), uploads + "/TNPORT03.ZIP");
-  const Descriptor directory(open(uploads.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const platform::FileDescriptor directory(open(uploads.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   ASSERT_TRUE(directory.valid());
   std::filesystem::rename(uploads, dir / "gone");
   ArchiveReader reader(installed_tools());

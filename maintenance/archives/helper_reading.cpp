@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "maintenance/archives/listed_dates.h"
 #include "maintenance/archives/lsar_listing.h"
 #include "maintenance/archives/member_survey.h"
 
@@ -12,6 +13,10 @@ using Outcome = ArchiveContents::Outcome;
 // lsar's pattern for the members whose name ends in FILE_ID.DIZ, in any case and in any
 // directory; member_survey.h then tells which of them is one.
 constexpr const char* kFileIdDizPattern = "*[Ff][Ii][Ll][Ee]_[Ii][Dd].[Dd][Ii][Zz]";
+
+// The zone that lsar (of GNUstep, which reads no TZ) prints its times in, whatever the
+// machine's zone: UTC has no summer time, so a wall clock comes out as it was stored.
+constexpr const char* kHelperZone = "GNUSTEP_TZ=UTC";
 
 /// The first line a helper wrote on its standard error, for a message.
 std::string first_line(const std::string& text) {
@@ -38,7 +43,7 @@ HelperLimits limits_until(const ArchiveTools& tools, Deadline deadline) {
 
 HelperRun run_on(const std::string& program, std::vector<std::string> arguments, const ArchiveTools& tools, int fd,
                  Deadline deadline) {
-  return run_helper(program, arguments, limits_until(tools, deadline), fd);
+  return run_helper(program, arguments, limits_until(tools, deadline), fd, {kHelperZone});
 }
 
 }  // namespace
@@ -80,21 +85,20 @@ std::optional<ArchiveContents> listing_failure(const HelperRun& listed, const Ls
   return std::nullopt;
 }
 
-/// The index of the FILE_ID.DIZ among the members listed, if one is there.
-std::optional<std::size_t> diz_index_of(const LsarListing& listing) {
+/// The FILE_ID.DIZ among the members listed, if one is there.
+std::optional<ListedMember> diz_of(const LsarListing& listing) {
   MemberSurvey survey;
-  std::optional<std::size_t> index;
   for (const ListedMember& member : listing.members) {
-    if (survey.prefers(member.name, member.regular)) index = member.index;
+    if (survey.takes_as_diz(member.name, member.regular)) return member;
   }
-  return index;
+  return std::nullopt;
 }
 
 }  // namespace
 
 ArchiveContents read_with_helpers(const ArchiveTools& tools, int fd, bool want_date, Deadline deadline) {
   ArchiveContents contents;
-  std::optional<std::size_t> diz_index;
+  std::optional<ListedMember> diz;
   bool diz_listed = false;
   if (want_date) {
     // Every member, for the newest date and, when the listing is whole, the FILE_ID.DIZ.
@@ -104,10 +108,11 @@ ArchiveContents read_with_helpers(const ArchiveTools& tools, int fd, bool want_d
     if (every.complete) {
       MemberSurvey dates;
       for (const ListedMember& member : every.members) {
-        if (member.regular && member.date) dates.add_date(*member.date);
+        if (!member.regular) continue;
+        if (std::optional<std::string> date = listed_date(every.format, member)) dates.add_date(member.name, *date);
       }
       contents.newest_date = dates.newest_date();
-      diz_index = diz_index_of(every);
+      diz = diz_of(every);
       diz_listed = true;
     }
   }
@@ -119,19 +124,25 @@ ArchiveContents read_with_helpers(const ArchiveTools& tools, int fd, bool want_d
         run_on(tools.lsar, {"-j", "-nr", kHandedFile, kFileIdDizPattern}, tools, fd, deadline);
     const LsarListing listing = parse_lsar_listing(listed.out);
     if (std::optional<ArchiveContents> failed = listing_failure(listed, listing, tools)) return *failed;
-    diz_index = diz_index_of(listing);
+    diz = diz_of(listing);
   }
-  if (!diz_index) {
+  if (!diz) {
     contents.outcome = Outcome::none;
     return contents;
   }
   const HelperRun unpacked =
-      run_on(tools.unar, {"-o", "-", "-q", "-nr", "-i", kHandedFile, std::to_string(*diz_index)}, tools, fd, deadline);
-  if (unpacked.succeeded() || unpacked.end == HelperRun::End::output_cut) {
-    set_description(contents, unpacked.out, unpacked.end == HelperRun::End::output_cut);
-  } else {
+      run_on(tools.unar, {"-o", "-", "-q", "-nr", "-i", kHandedFile, std::to_string(diz->index)}, tools, fd, deadline);
+  const bool cut = unpacked.end == HelperRun::End::output_cut;
+  if (!unpacked.succeeded() && !cut) {
     contents.outcome = Outcome::member_unusable;
     contents.reason = helper_failure("unar", unpacked, tools);
+  } else if (!cut && diz->size && static_cast<long long>(unpacked.out.size()) != *diz->size) {
+    // unar ends well when a member that it unpacks to its output fails to unpack.
+    contents.outcome = Outcome::member_unusable;
+    contents.reason = "unar: unpacked " + std::to_string(unpacked.out.size()) + " of its " +
+                      std::to_string(*diz->size) + " bytes";
+  } else {
+    set_description(contents, unpacked.out, cut);
   }
   return contents;
 }

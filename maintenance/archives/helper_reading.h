@@ -3,13 +3,16 @@
 // gets the archive as the open file /dev/fd/3, never by its name, and nothing of what
 // the archive holds reaches its command line where it could be read as an option or a
 // pattern:
-//   - `lsar -j -nr` lists the archive's members (lsar_listing.h); they are taken in its
-//     order (member_survey.h), and `unar -o - -i` unpacks the FILE_ID.DIZ chosen by its
-//     index to standard output. When the date is wanted, every member is listed, and
-//     that listing tells the FILE_ID.DIZ too when it is whole; else only the members
-//     named like a FILE_ID.DIZ are listed, so that an archive of many members still
-//     has its FILE_ID.DIZ listed within the output cap. -nr: an archive inside the
-//     archive is not opened.
+//   - `lsar -j -nr` lists the archive's members (lsar_listing.h), its times printed in
+//     UTC whatever the machine's zone (GNUSTEP_TZ), their dates read as their formats
+//     store them (listed_dates.h); they are taken in its order (member_survey.h), and
+//     `unar -o - -i` unpacks the FILE_ID.DIZ chosen by its index to standard output
+//     (what it gives must be the member's listed size: unar ends well when a member
+//     fails to unpack to standard output). When the date is wanted, every member is
+//     listed, and that listing tells the FILE_ID.DIZ too when it is whole; else only
+//     the members named like a FILE_ID.DIZ are listed, so that an archive of many
+//     members still has its FILE_ID.DIZ listed within the output cap. -nr: an archive
+//     inside the archive is not opened.
 //   - `unzip -p` unpacks one ZIP member by its name; unzip takes a name for a pattern
 //     and one that begins with '-' for options, so such names are left to unar, and so
 //     is a member whose unpacked bytes are not its listed size (two members of one name).

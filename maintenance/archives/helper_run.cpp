@@ -10,13 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
-#include "maintenance/common/descriptor.h"
 #include "maintenance/common/stop_signals.h"
+#include "platform/file_descriptor.h"
 
 extern char** environ;
 
@@ -29,8 +30,8 @@ constexpr rlim_t kWrittenFileBytes = rlim_t{64} << 20;
 constexpr int kHandedDescriptor = 3;
 
 struct Pipe {
-  Descriptor read_end;
-  Descriptor write_end;
+  platform::FileDescriptor read_end;
+  platform::FileDescriptor write_end;
   bool open() {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return false;
@@ -77,16 +78,24 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
   return pointers;
 }
 
-/// The process's environment with HOME and TMPDIR set to `directory`.
-std::vector<std::string> helper_environment(const std::string& directory) {
-  std::vector<std::string> entries;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string_view text = *entry;
-    if (text.rfind("HOME=", 0) == 0 || text.rfind("TMPDIR=", 0) == 0) continue;
-    entries.emplace_back(text);
-  }
+/// The name part of an environment entry, with its '='.
+std::string_view name_of_entry(std::string_view entry) { return entry.substr(0, entry.find('=') + 1); }
+
+/// The process's environment with HOME and TMPDIR set to `directory`, and `set`
+/// (NAME=VALUE entries) set.
+std::vector<std::string> helper_environment(const std::string& directory, const std::vector<std::string>& set) {
+  std::vector<std::string> entries = set;
   entries.push_back("HOME=" + directory);
   entries.push_back("TMPDIR=" + directory);
+  const std::size_t own = entries.size();
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text = *entry;
+    const std::string_view name = name_of_entry(text);
+    if (std::none_of(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(own),
+                     [name](const std::string& kept) { return name_of_entry(kept) == name; })) {
+      entries.emplace_back(text);
+    }
+  }
   return entries;
 }
 
@@ -184,7 +193,7 @@ std::string HelperRun::failure() const {
 }
 
 HelperRun run_helper(const std::string& program, const std::vector<std::string>& arguments,
-                     const HelperLimits& limits, int handed_file) {
+                     const HelperLimits& limits, int handed_file, const std::vector<std::string>& environment) {
   HelperRun run;
   // Until the helper is reaped and its directory gone, a stop only makes it end sooner.
   const StopDeferral deferral;
@@ -199,7 +208,7 @@ HelperRun run_helper(const std::string& program, const std::vector<std::string>&
   }
   std::vector<std::string> argv_texts{program};
   argv_texts.insert(argv_texts.end(), arguments.begin(), arguments.end());
-  std::vector<std::string> env_texts = helper_environment(directory.path());
+  std::vector<std::string> env_texts = helper_environment(directory.path(), environment);
   std::vector<char*> argv = pointers_to(argv_texts);
   std::vector<char*> envp = pointers_to(env_texts);
 

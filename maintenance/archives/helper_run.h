@@ -47,9 +47,11 @@ struct HelperRun {
 };
 
 /// Runs `program` with `arguments`; `handed_file`, when not -1, is the open file it gets
-/// as descriptor 3.
+/// as descriptor 3. It gets this process's environment, with the NAME=VALUE entries of
+/// `environment` set.
 HelperRun run_helper(const std::string& program, const std::vector<std::string>& arguments,
-                     const HelperLimits& limits, int handed_file = -1);
+                     const HelperLimits& limits, int handed_file = -1,
+                     const std::vector<std::string>& environment = {});
 
 /// The full path of `name` in the directories of PATH, or "" when no executable of that
 /// name is there.

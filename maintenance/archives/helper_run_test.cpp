@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -57,6 +58,17 @@ TEST(HelperRun, ThePrivateDirectoryIsItsHomeAndGoesAfterwards) {
   EXPECT_EQ(run.out, directory + "\n" + directory + "\n" + directory + "\n700\n");
   EXPECT_NE(directory.find("filebase-helper-"), std::string::npos) << directory;
   EXPECT_FALSE(std::filesystem::exists(directory));
+}
+
+TEST(HelperRun, ItsEnvironmentIsThisProcesssWithWhatTheCallerSets) {
+  setenv("FILEBASE_TEST_KEPT", "kept", 1);
+  setenv("FILEBASE_TEST_SET", "this process's", 1);
+  const HelperRun run = run_helper(kShell, {"-c", "echo \"$FILEBASE_TEST_KEPT|$FILEBASE_TEST_SET|$FILEBASE_TEST_NEW\""},
+                                   limits(4096, 20000), -1, {"FILEBASE_TEST_SET=set", "FILEBASE_TEST_NEW=new"});
+  unsetenv("FILEBASE_TEST_KEPT");
+  unsetenv("FILEBASE_TEST_SET");
+  ASSERT_TRUE(run.succeeded()) << run.failure() << run.err;
+  EXPECT_EQ(run.out, "kept|set|new\n");
 }
 
 TEST(HelperRun, BoundsOnOutputAndTime) {

@@ -148,11 +148,11 @@ LibraryReading read_with_library(int fd, bool want_date, std::chrono::steady_clo
       return result;
     }
     const bool regular = archive_entry_filetype(entry) == AE_IFREG;
-    if (regular && want_date && archive_entry_mtime_is_set(entry)) {
-      survey.add_date(local_date(archive_entry_mtime(entry)));
-    }
     const char* name = archive_entry_pathname(entry);
-    if (name == nullptr || !survey.prefers(name, regular)) continue;
+    if (regular && want_date && archive_entry_mtime_is_set(entry)) {
+      survey.add_date(name != nullptr ? name : "", local_date(archive_entry_mtime(entry)));
+    }
+    if (name == nullptr || !survey.takes_as_diz(name, regular)) continue;
 
     result.diz_name = name;
     result.diz_size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
@@ -161,6 +161,7 @@ LibraryReading read_with_library(int fd, bool want_date, std::chrono::steady_clo
     if (archive_entry_is_data_encrypted(entry) > 0) {
       result.diz = LibraryReading::Diz::encrypted;
       result.reason = "it is encrypted";
+      if (!want_date) break;
       continue;
     }
     char block[kReadBlockSize];
@@ -184,7 +185,7 @@ LibraryReading read_with_library(int fd, bool want_date, std::chrono::steady_clo
         result.text_cut = true;
       }
     }
-    if (survey.has_root_diz() && !want_date) break;  // nothing lies nearer the root
+    if (!want_date) break;  // the FILE_ID.DIZ is all that is wanted
   }
   result.archive = LibraryReading::Archive::read;
   result.newest_date = survey.newest_date();

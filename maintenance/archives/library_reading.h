@@ -21,7 +21,7 @@ inline constexpr std::size_t kLongestDizBytes = kLongestDescription;
 
 struct LibraryReading {
   enum class Archive {
-    read,          ///< listed to its end (or to its root FILE_ID.DIZ when no date is wanted)
+    read,          ///< listed to its end (or to its FILE_ID.DIZ when no date is wanted)
     unrecognised,  ///< no format of the library's
     damaged,       ///< a format of the library's, but its structure is broken, or
                    ///< reading it took too long (`too_long`) or more memory than
@@ -48,5 +48,5 @@ struct LibraryReading {
 };
 
 /// Reads the archive open at `fd` (from its start) until `deadline`; `want_date` asks
-/// for every member's header, else reading may stop at a FILE_ID.DIZ at the root.
+/// for every member's header, else reading may stop at the FILE_ID.DIZ.
 LibraryReading read_with_library(int fd, bool want_date, std::chrono::steady_clock::time_point deadline);

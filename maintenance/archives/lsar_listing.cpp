@@ -1,6 +1,7 @@
 #include "maintenance/archives/lsar_listing.h"
 
 #include <cstdint>
+#include <ctime>
 
 namespace {
 
@@ -9,13 +10,30 @@ constexpr int kDeepestNesting = 32;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-/// 'YYYY-MM-DD' from the start of lsar's date text, when it has that form.
-std::optional<std::string> date_of(std::string_view text) {
-  if (text.size() < 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-    if (!is_digit(text[i])) return std::nullopt;
+/// The number of the digits text[at, at + count).
+int number_at(std::string_view text, std::size_t at, std::size_t count) {
+  int value = 0;
+  for (std::size_t i = at; i < at + count; ++i) value = value * 10 + (text[i] - '0');
+  return value;
+}
+
+/// lsar's time text "YYYY-MM-DD HH:MM:SS +ZZZZ", when it has that form.
+std::optional<ListedTime> time_of(std::string_view text) {
+  constexpr std::string_view kForm = "0000-00-00 00:00:00 +0000";
+  if (text.size() != kForm.size()) return std::nullopt;
+  for (std::size_t i = 0; i < kForm.size(); ++i) {
+    const bool digit_wanted = kForm[i] == '0';
+    if (digit_wanted != is_digit(text[i])) return std::nullopt;
+    if (!digit_wanted && kForm[i] != '+' && text[i] != kForm[i]) return std::nullopt;
   }
-  return std::string(text.substr(0, 10));
+  if (text[20] != '+' && text[20] != '-') return std::nullopt;
+  ListedTime time;
+  time.date = std::string(text.substr(0, 10));
+  time.hour = number_at(text, 11, 2);
+  time.minute = number_at(text, 14, 2);
+  time.second = number_at(text, 17, 2);
+  time.offset_minutes = (number_at(text, 21, 2) * 60 + number_at(text, 23, 2)) * (text[20] == '-' ? -1 : 1);
+  return time;
 }
 
 void append_utf8(std::string& out, std::uint32_t code) {
@@ -180,6 +198,15 @@ class JsonReader {
   std::size_t position_ = 0;
 };
 
+/// The member's field for `key` when it tells how the member's time was stored.
+std::optional<long long>* time_storage_field(ListedMember& member, std::string_view key) {
+  if (key == "ARJOS") return &member.arj_os;
+  if (key == "LHAHeaderLevel") return &member.lha_level;
+  if (key == "LHAOS") return &member.lha_os;
+  if (key == "ZipLocalDate") return &member.zip_dos_time;
+  return nullptr;
+}
+
 /// One object of "lsarContents".
 bool read_member(JsonReader& json, ListedMember& member) {
   if (!json.take('{')) return false;
@@ -194,12 +221,18 @@ bool read_member(JsonReader& json, ListedMember& member) {
     } else if (key == "XADIndex") {
       if (!json.integer(number)) return false;
       member.index = number < 0 ? 0 : static_cast<std::size_t>(number);
+    } else if (key == "XADFileSize") {
+      if (!json.integer(number)) return false;
+      if (number >= 0) member.size = number;
     } else if (key == "XADIsDirectory" || key == "XADIsLink" || key == "XADIsResourceFork") {
       if (!json.integer(number)) return false;
       if (number != 0) member.regular = false;
     } else if (key == "XADLastModificationDate") {
       if (!json.string(text)) return false;
-      member.date = date_of(text);
+      member.modified = time_of(text);
+    } else if (std::optional<long long>* field = time_storage_field(member, key)) {
+      if (!json.integer(number)) return false;
+      *field = number;
     } else if (!json.skip_value()) {
       return false;
     }
@@ -219,6 +252,17 @@ bool read_contents(JsonReader& json, LsarListing& listing) {
 }
 
 }  // namespace
+
+std::int64_t ListedTime::moment() const {
+  std::tm fields{};
+  fields.tm_year = number_at(date, 0, 4) - 1900;
+  fields.tm_mon = number_at(date, 5, 2) - 1;
+  fields.tm_mday = number_at(date, 8, 2);
+  fields.tm_hour = hour;
+  fields.tm_min = minute;
+  fields.tm_sec = second;
+  return static_cast<std::int64_t>(timegm(&fields)) - std::int64_t{offset_minutes} * 60;
+}
 
 LsarListing parse_lsar_listing(std::string_view text) {
   LsarListing listing;

@@ -19,7 +19,8 @@ const std::string kArjListing = R"({
       "XADLastModificationDate": "1994-05-06 12:00:00 +0000",
       "XADFileSize": 315,
       "XADIndex": 0,
-      "ARJOSName": "MS-DOS"
+      "ARJOSName": "MS-DOS",
+      "ARJOS": 0
     },
     {
       "XADFileName": "DOCS",
@@ -57,11 +58,20 @@ TEST(LsarListing, MembersOfACompleteListing) {
   EXPECT_EQ(listing.members[0].name, "FILE_ID.DIZ");
   EXPECT_EQ(listing.members[0].index, 0u);
   EXPECT_TRUE(listing.members[0].regular);
-  EXPECT_EQ(listing.members[0].date, "1994-05-06");
+  ASSERT_TRUE(listing.members[0].modified);
+  EXPECT_EQ(listing.members[0].modified->date, "1994-05-06");
+  EXPECT_EQ(listing.members[0].modified->moment(), 768225600);  // 1994-05-06 12:00:00 UTC
+  EXPECT_EQ(listing.members[0].arj_os, 0);
+  EXPECT_EQ(listing.members[0].size, 315);
   EXPECT_FALSE(listing.members[1].regular);
+  EXPECT_FALSE(listing.members[2].size);
   EXPECT_EQ(listing.members[2].name, "DOCS/R\xC3\x89SUM\xC3\x89 \"1\".TXT");
   EXPECT_EQ(listing.members[2].index, 2u);
-  EXPECT_EQ(listing.members[2].date, "1995-10-10");
+  ASSERT_TRUE(listing.members[2].modified);
+  EXPECT_EQ(listing.members[2].modified->date, "1995-10-10");
+  EXPECT_EQ(listing.members[2].modified->offset_minutes, 60);
+  EXPECT_EQ(listing.members[2].modified->moment(), 813310200);  // 1995-10-10 07:30:00 UTC
+  EXPECT_FALSE(listing.members[2].arj_os);
 }
 
 TEST(LsarListing, ACutListingGivesTheMembersBeforeTheCut) {

@@ -93,7 +93,7 @@ bool tools_of(int argc, char** argv, ArchiveTools& tools) {
 }
 
 /// The next request and its descriptor; false when the import has closed the socket.
-bool next_request(ReadingRequest& request, Descriptor& archive) {
+bool next_request(ReadingRequest& request, platform::FileDescriptor& archive) {
   for (;;) {
     char bytes[16];
     iovec part{bytes, sizeof bytes};
@@ -239,7 +239,7 @@ int serve_readings(const ArchiveTools& tools) {
     if (setrlimit(RLIMIT_AS, &address_space) != 0) return 2;
   }
   ReadingRequest request;
-  Descriptor archive;
+  platform::FileDescriptor archive;
   while (next_request(request, archive)) {
     ArchiveContents contents;
     try {
@@ -289,8 +289,8 @@ void ReaderProcesses::prepare(std::size_t archives) {
 std::string ReaderProcesses::fork_reader(Reader& reader) const {
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return std::strerror(errno);
-  Descriptor ours(ends[0]);
-  const Descriptor theirs(ends[1]);
+  platform::FileDescriptor ours(ends[0]);
+  const platform::FileDescriptor theirs(ends[1]);
   StopSignalsHeld held;  // until the child has forgotten the import's stop record
   const pid_t pid = fork();
   if (pid < 0) return std::strerror(errno);
@@ -351,8 +351,8 @@ std::string ReaderProcesses::start(Reader& reader) const {
   if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
     return std::string("cannot start its reader: ") + std::strerror(errno);
   }
-  Descriptor ours(ends[0]);
-  const Descriptor theirs(ends[1]);
+  platform::FileDescriptor ours(ends[0]);
+  const platform::FileDescriptor theirs(ends[1]);
   std::vector<std::string> texts = {kReaderName,
                                     tools_.lsar,
                                     tools_.unar,

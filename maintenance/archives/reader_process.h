@@ -30,7 +30,7 @@
 
 #include "maintenance/archives/archive_contents.h"
 #include "maintenance/archives/archive_signature.h"
-#include "maintenance/common/descriptor.h"
+#include "platform/file_descriptor.h"
 
 /// Whether this process was started as a reader (by ReaderProcesses).
 bool is_archive_reader(int argc, char** argv);
@@ -65,7 +65,7 @@ class ReaderProcesses {
  private:
   struct Reader {
     pid_t pid = -1;  ///< -1: not started, or ended
-    Descriptor socket;
+    platform::FileDescriptor socket;
   };
   /// A reader of its own for the caller (perhaps not started yet); none after a stop.
   bool take(Reader& reader);

@@ -10,11 +10,11 @@
 
 #include "filebase/schema.h"
 #include "filebase/sqlite_handles.h"
-#include "platform/test_directory.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
-using platform::testing::TestDirectory;
+using test_files::TempDir;
 
 /// Runs `sql` on the database `path`, creating it if needed.
 void execute(const std::string& path, const std::string& sql) {
@@ -48,33 +48,33 @@ TEST(SurveyFileBase, TellsTheConditionOfTheDatabase) {
        "", BaseCondition::usable, true},
   };
   for (const Case& c : cases) {
-    TestDirectory dir;
-    const std::string db = dir.str("filebase.db");
+    TempDir dir;
+    const std::string db = dir / "filebase.db";
     if (!c.sql.empty()) execute(db, c.sql);
     if (!c.raw_bytes.empty()) dir.make_file("filebase.db", c.raw_bytes);
-    const BaseSurvey survey = survey_file_base(dir.str(), kNow);
+    const BaseSurvey survey = survey_file_base(dir.path(), kNow);
     EXPECT_EQ(survey.condition, c.condition) << c.what;
     EXPECT_EQ(survey.has_area_index, c.has_area_index) << c.what;
     EXPECT_EQ(survey.database_path, db) << c.what;
   }
 
-  TestDirectory dir;
-  execute(dir.str("filebase.db"), kFileBaseSchema);
+  TempDir dir;
+  execute(dir / "filebase.db", kFileBaseSchema);
   dir.make_file("filebase.db-journal", journal_header + std::string(504, '\0'));
-  EXPECT_EQ(survey_file_base(dir.str(), kNow).condition, BaseCondition::hot_journal);
+  EXPECT_EQ(survey_file_base(dir.path(), kNow).condition, BaseCondition::hot_journal);
 
-  execute(dir.str("foreign.db"), "CREATE TABLE files (id INTEGER PRIMARY KEY, area, name, size);");
-  std::filesystem::rename(dir.str("foreign.db"), dir.str("filebase.db"));
-  std::filesystem::remove(dir.str("filebase.db-journal"));
-  EXPECT_EQ(survey_file_base(dir.str(), kNow).missing_columns,
+  execute(dir / "foreign.db", "CREATE TABLE files (id INTEGER PRIMARY KEY, area, name, size);");
+  std::filesystem::rename(dir / "foreign.db", dir / "filebase.db");
+  std::filesystem::remove(dir / "filebase.db-journal");
+  EXPECT_EQ(survey_file_base(dir.path(), kNow).missing_columns,
             (std::vector<std::string>{"file_date", "uploaded", "uploader", "downloads", "listable", "description"}));
 }
 
 TEST(SurveyFileBase, CountsPerAreaWhatTheListsWillShow) {
-  TestDirectory dir;
+  TempDir dir;
   const std::string name36(36, 'N');
   const std::string description4096(4096, 'd');
-  execute(dir.str("filebase.db"),
+  execute(dir / "filebase.db",
           std::string(kFileBaseSchema) +
               "INSERT INTO files (area, name, size, file_date, uploaded, listable, description) VALUES "
               "(2, 'OK.ZIP', 10, '1995-07-03', 1, 1, 'fine'),"
@@ -83,7 +83,7 @@ TEST(SurveyFileBase, CountsPerAreaWhatTheListsWillShow) {
               "(2, '" + name36 + "', -1, 'soon', " + std::to_string(kNow + 1) + ", 0, '" + description4096 + "'),"
               "(7, 'A', 1, '2001-01-01', 1, 2, ''),"
               "(-3, 'B', 1, '2001-01-01', 1, 1, '');");
-  const BaseSurvey survey = survey_file_base(dir.str(), kNow);
+  const BaseSurvey survey = survey_file_base(dir.path(), kNow);
   ASSERT_EQ(survey.condition, BaseCondition::usable);
   ASSERT_EQ(survey.areas.size(), 3u);
   // area, files, hidden, long names, long descriptions, negative sizes, invalid dates, future uploads

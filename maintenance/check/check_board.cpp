@@ -104,8 +104,10 @@ BoardCheck check_board(const std::string& settings_file, std::int64_t now, std::
       case platform::TextReader::OpenFailure::missing: why = "there is no such file"; break;
       case platform::TextReader::OpenFailure::not_permitted: why = "reading it is not permitted"; break;
       case platform::TextReader::OpenFailure::not_a_text_file: why = "it is not a regular file"; break;
-      case platform::TextReader::OpenFailure::other: why = "it cannot be opened"; break;
+      case platform::TextReader::OpenFailure::refused_link: why = refused_link_words(settings_file); break;
+      case platform::TextReader::OpenFailure::other: break;
     }
+    if (why.empty()) why = "it cannot be opened";
     check.findings.push_back({settings_file, 0, Severity::error,
                               "cannot be read: " + why + ": the list generator stops with \"can't open config-file\""});
     check.summary.push_back(kNoList);

@@ -19,11 +19,11 @@
 #include "filebase/schema.h"
 #include "filebase/sqlite_handles.h"
 #include "filebase/testing/counted_sleeps.h"
-#include "platform/test_directory.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
-using platform::testing::TestDirectory;
+using test_files::TempDir;
 
 constexpr std::int64_t kNow = 1'700'000'000;  // 2023-11-14 22:13:20 UTC
 const std::string kRecently = std::to_string(kNow - 100);
@@ -73,18 +73,39 @@ struct Row {
   std::string settings = kSettings;
   std::string areas = kAreas;
   std::optional<std::string> rows = kRows;  // none: no database at all
-  std::function<void(const TestDirectory&)> setup = nullptr;
+  std::function<void(const TempDir&)> setup = nullptr;
   std::vector<std::string> findings = {};
   std::vector<std::string> summary = {};  // empty: not compared
   bool needs_permissions = false;         // root reads and writes whatever it likes
+  bool needs_root = false;                // only root can give a link to another user
 };
+
+/// A setup that plants a symbolic link `name` to `target` of another user (65534), as
+/// the board's own user may where the run reads and writes.
+std::function<void(const test_files::TempDir&)> others_link(const std::string& target, const std::string& name) {
+  return [target, name](const test_files::TempDir& dir) {
+    if (!std::filesystem::exists(dir / target)) dir.make_file(target, "root only\n");
+    ASSERT_EQ(symlink(target.c_str(), (dir / name).c_str()), 0) << name;
+    ASSERT_EQ(lchown((dir / name).c_str(), 65534, 65534), 0) << name;
+  };
+}
+
+/// A setup that moves the file `name` to NAME.real and puts another user's link to it
+/// in its place.
+std::function<void(const test_files::TempDir&)> behind_others_link(const std::string& name) {
+  return [name](const test_files::TempDir& dir) {
+    ASSERT_EQ(rename((dir / name).c_str(), (dir / name + ".real").c_str()), 0) << name;
+    others_link(name + ".real", name)(dir);
+  };
+}
 
 void run_rows(const std::vector<Row>& rows) {
   const std::filesystem::path previous = std::filesystem::current_path();
   for (const Row& row : rows) {
     if (row.needs_permissions && geteuid() == 0) continue;
-    TestDirectory dir;
-    ASSERT_EQ(chdir(dir.str().c_str()), 0);
+    if (row.needs_root && geteuid() != 0) continue;
+    TempDir dir;
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
     dir.make_file("board.prm", row.settings);
     dir.make_file("areas", row.areas);
     dir.make_dir("base");
@@ -95,7 +116,7 @@ void run_rows(const std::vector<Row>& rows) {
         sql += "INSERT INTO files (area, name, size, file_date, uploaded, listable, description) VALUES " + *row.rows +
                ";";
       }
-      execute(dir.str("base/filebase.db"), sql);
+      execute(dir / "base/filebase.db", sql);
     }
     if (row.setup) row.setup(dir);
 
@@ -211,7 +232,7 @@ TEST(CheckBoard, SettingsFile) {
 
 TEST(CheckBoard, PathsOfTheSettings) {
   const auto mkfifo_at = [](const char* name) {
-    return [name](const TestDirectory& dir) { ASSERT_EQ(mkfifo(dir.str(name).c_str(), 0600), 0); };
+    return [name](const TempDir& dir) { ASSERT_EQ(mkfifo((dir / name).c_str(), 0600), 0); };
   };
   run_rows({
       {.what = "FILESBASE does not resolve",
@@ -225,9 +246,9 @@ TEST(CheckBoard, PathsOfTheSettings) {
                     "is named CONF in any case: the list generator stops with \"can't open area-file\""},
        .summary = kNoList},
       {.what = "FILESCONFIG is a FIFO",
-       .setup = [](const TestDirectory& dir) {
-         ASSERT_EQ(unlink(dir.str("areas").c_str()), 0);
-         ASSERT_EQ(mkfifo(dir.str("areas").c_str(), 0600), 0);
+       .setup = [](const TempDir& dir) {
+         ASSERT_EQ(unlink((dir / "areas").c_str()), 0);
+         ASSERT_EQ(mkfifo((dir / "areas").c_str(), 0600), 0);
        },
        .findings = {"board.prm:2: error: FILESCONFIG AREAS cannot be read: it is a FIFO, not a regular file: the list "
                     "generator stops with \"can't open area-file\""},
@@ -239,7 +260,7 @@ TEST(CheckBoard, PathsOfTheSettings) {
                     "header"}},
       {.what = "template is a directory",
        .settings = appended(kSettings, "AREAFOOTER templates"),
-       .setup = [](const TestDirectory& dir) { dir.make_dir("Templates"); },
+       .setup = [](const TempDir& dir) { dir.make_dir("Templates"); },
        .findings = {"board.prm:6: error: AREAFOOTER TEMPLATES cannot be read: it is a directory: the list generator "
                     "prints \"can`t open file TEMPLATES\" and leaves out every area footer"}},
       {.what = "template is a FIFO",
@@ -251,7 +272,7 @@ TEST(CheckBoard, PathsOfTheSettings) {
        .settings = appended(appended(appended(appended(kSettings, "FOOTER base/filebase.db"), "HEADER Board.prm"),
                                      "AREAHEADER areas"),
                             "WEBFOOTER all.txt"),
-       .setup = [](const TestDirectory& dir) { dir.make_file("ALL.TXT", "the previous list"); },
+       .setup = [](const TempDir& dir) { dir.make_file("ALL.TXT", "the previous list"); },
        .findings = {"board.prm:6: error: FOOTER BASE/FILEBASE.DB is the file base: the list generator copies it into "
                     "the lists as a template",
                     "board.prm:7: error: HEADER BOARD.PRM is the settings file: the list generator copies it into the "
@@ -260,9 +281,28 @@ TEST(CheckBoard, PathsOfTheSettings) {
                     "lists as a template",
                     "board.prm:9: error: WEBFOOTER ALL.TXT is the all-files list: the list generator copies it into "
                     "every web page as a template"}},
+      {.what = "template is another user's link",
+       .settings = appended(kSettings, "HEADER head.tpl"),
+       .setup = others_link("secret", "HEAD.TPL"),
+       .findings = {"board.prm:6: error: HEADER HEAD.TPL cannot be read: HEAD.TPL is a symbolic link of another user "
+                    "(uid 65534), not followed: the list generator prints \"can`t open file HEAD.TPL\" and leaves out "
+                    "the header"},
+       .needs_root = true},
+      {.what = "area file is another user's link",
+       .setup = behind_others_link("areas"),
+       .findings = {"board.prm:2: error: FILESCONFIG AREAS cannot be read: areas is a symbolic link of another user "
+                    "(uid 65534), not followed: the list generator stops with \"can't open area-file\""},
+       .summary = kNoList,
+       .needs_root = true},
+      {.what = "settings file is another user's link",
+       .setup = behind_others_link("board.prm"),
+       .findings = {"board.prm: error: cannot be read: board.prm is a symbolic link of another user (uid 65534), not "
+                    "followed: the list generator stops with \"can't open config-file\""},
+       .summary = kNoList,
+       .needs_root = true},
       {.what = "template with closing braces",
        .settings = appended(kSettings, "AREAHEADER head.tpl"),
-       .setup = [](const TestDirectory& dir) {
+       .setup = [](const TempDir& dir) {
          dir.make_file("head.tpl", "Area {A}\r\n{{B} is a brace, {x} a letter\r\nName {b} {C}}\r\n{D");
        },
        .findings = {"HEAD.TPL:1: warning: \"{A}\": the closing brace shows in the list (a placeholder is \"{\" and "
@@ -276,16 +316,16 @@ TEST(CheckBoard, PathsOfTheSettings) {
                     "LISTS\\ALL.TXT\")"}},
       {.what = "list directory not writable",
        .settings = with_line(kSettings, 3, "ALLFILES lists/all.txt"),
-       .setup = [](const TestDirectory& dir) {
+       .setup = [](const TempDir& dir) {
          dir.make_dir("lists");
-         ASSERT_EQ(chmod(dir.str("lists").c_str(), 0555), 0);
+         ASSERT_EQ(chmod((dir / "lists").c_str(), 0555), 0);
        },
        .findings = {"board.prm:3: error: ALLFILES LISTS/ALL.TXT cannot be written: lists is not writable: the list "
                     "generator stops (\"can`t open file LISTS/ALL.TXT\")"},
        .needs_permissions = true},
       {.what = "list names a directory",
        .settings = with_line(kSettings, 3, "ALLFILES lists"),
-       .setup = [](const TestDirectory& dir) { dir.make_dir("lists"); },
+       .setup = [](const TempDir& dir) { dir.make_dir("lists"); },
        .findings = {"board.prm:3: error: ALLFILES LISTS is a directory: the list generator stops (\"can`t open file "
                     "LISTS\")"}},
       {.what = "list names a FIFO",
@@ -305,9 +345,23 @@ TEST(CheckBoard, PathsOfTheSettings) {
        .settings = with_line(kSettings, 3, "ALLFILES base/filebase.db"),
        .findings = {"board.prm:3: error: ALLFILES BASE/FILEBASE.DB is the file base, which a list does not replace: the "
                     "list generator stops (\"can`t open file BASE/FILEBASE.DB\")"}},
+      {.what = "list is another user's link",
+       .setup = others_link("secret", "ALL.TXT"),
+       .findings = {"board.prm:3: error: ALLFILES ALL.TXT cannot be written: ALL.TXT is a symbolic link of another "
+                    "user (uid 65534), not followed: the list generator stops (\"can`t open file ALL.TXT\")"},
+       .needs_root = true},
+      {.what = "list's directory is another user's link",
+       .settings = with_line(kSettings, 4, "NEWFILES lists/new.txt"),
+       .setup = [](const test_files::TempDir& dir) {
+         dir.make_dir("private");
+         others_link("private", "lists")(dir);
+       },
+       .findings = {"board.prm:4: error: NEWFILES LISTS/NEW.TXT cannot be written: lists is a symbolic link of another "
+                    "user (uid 65534), not followed: the list generator stops (\"can`t open file LISTS/NEW.TXT\")"},
+       .needs_root = true},
       {.what = "a name that several entries match ignoring case",
        .settings = with_line(kSettings, 3, "ALLFILES lists/all.txt"),
-       .setup = [](const TestDirectory& dir) {
+       .setup = [](const TempDir& dir) {
          dir.make_dir("lists");
          dir.make_dir("Lists");
        },
@@ -322,8 +376,8 @@ TEST(CheckBoard, PathsOfTheSettings) {
 
 TEST(CheckBoard, WebSite) {
   const std::string web = appended(kSettings, "WEBFILES www");
-  const auto with_www = [](const std::function<void(const TestDirectory&)>& more) {
-    return [more](const TestDirectory& dir) {
+  const auto with_www = [](const std::function<void(const TempDir&)>& more) {
+    return [more](const TempDir& dir) {
       dir.make_dir("www");
       if (more) more(dir);
     };
@@ -338,21 +392,30 @@ TEST(CheckBoard, WebSite) {
                     "in any case: the list generator stops with \"can't open web directory : WWW\""}},
       {.what = "WEBFILES is a file",
        .settings = web,
-       .setup = [](const TestDirectory& dir) { dir.make_file("www", "a file"); },
+       .setup = [](const TempDir& dir) { dir.make_file("www", "a file"); },
        .findings = {"board.prm:6: error: WEBFILES WWW is a regular file, not a directory: the list generator stops "
                     "with \"can't open web directory : WWW\""}},
+      {.what = "WEBFILES is another user's link",
+       .settings = web,
+       .setup = [](const test_files::TempDir& dir) {
+         dir.make_dir("othersite");
+         others_link("othersite", "www")(dir);
+       },
+       .findings = {"board.prm:6: error: WEBFILES WWW cannot be opened: www is a symbolic link of another user (uid "
+                    "65534), not followed: the list generator stops with \"can't open web directory : WWW\""},
+       .needs_root = true},
       {.what = "WEBFILES not writable",
        .settings = web,
-       .setup = with_www([](const TestDirectory& dir) { ASSERT_EQ(chmod(dir.str("www").c_str(), 0555), 0); }),
+       .setup = with_www([](const TempDir& dir) { ASSERT_EQ(chmod((dir / "www").c_str(), 0555), 0); }),
        .findings = {"board.prm:6: error: WEBFILES WWW cannot be written: www is not writable: the list generator "
                     "stops with \"can't write web directory : WWW\""},
        .needs_permissions = true},
       {.what = "pages that are not regular files",
        .settings = web,
-       .setup = with_www([](const TestDirectory& dir) {
+       .setup = with_www([](const TempDir& dir) {
          dir.make_dir("www/index.html");
          dir.make_file("www/elsewhere.html", "");
-         ASSERT_EQ(symlink("elsewhere.html", dir.str("www/new.html").c_str()), 0);
+         ASSERT_EQ(symlink("elsewhere.html", (dir / "www/new.html").c_str()), 0);
          dir.make_dir("www/area-1.html");
          dir.make_dir("www/area-5.html");  // no area 5 has files: the site leaves it alone
        }),
@@ -363,7 +426,7 @@ TEST(CheckBoard, WebSite) {
                         stops}},
       {.what = "an area page also without an all-files list",
        .settings = with_line(web, 3, ""),
-       .setup = with_www([](const TestDirectory& dir) { dir.make_dir("www/area-1.html"); }),
+       .setup = with_www([](const TempDir& dir) { dir.make_dir("www/area-1.html"); }),
        .findings = {"board.prm:5: error: WEBFILES WWW: area-1.html is a directory, which a page does not replace" +
                     stops}},
   };
@@ -474,21 +537,21 @@ TEST(CheckBoard, FileBase) {
        .summary = kNoList},
       {.what = "not a base",
        .rows = std::nullopt,
-       .setup = [](const TestDirectory& dir) { dir.make_file("base/filebase.db", "plain text"); },
+       .setup = [](const TempDir& dir) { dir.make_file("base/filebase.db", "plain text"); },
        .findings = {"board.prm:1: error: base/filebase.db is not a file base (file is not a database): the list "
                     "generator stops with \"can't open file base\""},
        .summary = kNoList},
       {.what = "foreign schema",
        .rows = std::nullopt,
-       .setup = [](const TestDirectory& dir) {
-         execute(dir.str("base/filebase.db"), "CREATE TABLE files (id INTEGER PRIMARY KEY, area, name, size, "
+       .setup = [](const TempDir& dir) {
+         execute(dir / "base/filebase.db", "CREATE TABLE files (id INTEGER PRIMARY KEY, area, name, size, "
                                                "file_date, uploaded, uploader, downloads, description);");
        },
        .findings = {"board.prm:1: error: base/filebase.db is not a file base of this board: its table files has no "
                     "listable: the list generator stops with \"can't open file base\""},
        .summary = kNoList},
       {.what = "hot journal",
-       .setup = [](const TestDirectory& dir) {
+       .setup = [](const TempDir& dir) {
          dir.make_file("base/filebase.db-journal",
                        std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) + std::string(504, '\0'));
        },
@@ -497,13 +560,13 @@ TEST(CheckBoard, FileBase) {
                     "writes does: the list generator stops with \"can't open file base\""},
        .summary = kNoList},
       {.what = "no index",
-       .setup = [](const TestDirectory& dir) { execute(dir.str("base/filebase.db"), "DROP INDEX files_area_id;"); },
+       .setup = [](const TempDir& dir) { execute(dir / "base/filebase.db", "DROP INDEX files_area_id;"); },
        .findings = {"board.prm:1: warning: the file base has no index on (area, id): each area's listing reads the "
                     "whole table; any filebase command that writes puts it back"},
        .summary = kSoundSummary},
       {.what = "a base of another program, without the maintenance program's own tables",
-       .setup = [](const TestDirectory& dir) {
-         execute(dir.str("base/filebase.db"), "DROP TABLE file_origins; DROP TABLE import_warnings;");
+       .setup = [](const TempDir& dir) {
+         execute(dir / "base/filebase.db", "DROP TABLE file_origins; DROP TABLE import_warnings;");
        },
        .findings = {"board.prm:1: note: the file base has no table file_origins, filebase's record of its imports "
                     "(what each file's sources said, what 'filebase set' changed, each file's directory): the lists "
@@ -514,8 +577,8 @@ TEST(CheckBoard, FileBase) {
                     "tells every warning again"},
        .summary = kSoundSummary},
       {.what = "the program's own tables damaged",
-       .setup = [](const TestDirectory& dir) {
-         execute(dir.str("base/filebase.db"),
+       .setup = [](const TempDir& dir) {
+         execute(dir / "base/filebase.db",
                  "DROP TABLE file_origins; DROP TABLE import_warnings;"
                  "CREATE TABLE file_origins (file_id INTEGER PRIMARY KEY, directory TEXT NOT NULL DEFAULT '');"
                  "CREATE VIEW import_warnings AS SELECT 1 AS area;");
@@ -530,8 +593,8 @@ TEST(CheckBoard, FileBase) {
                     "until then 'import --quiet' tells every warning again"},
        .summary = kSoundSummary},
       {.what = "rows of the program's own table whose files are gone",
-       .setup = [](const TestDirectory& dir) {
-         execute(dir.str("base/filebase.db"),
+       .setup = [](const TempDir& dir) {
+         execute(dir / "base/filebase.db",
                  "INSERT INTO file_origins (file_id, area, name) VALUES (1, 1, 'A.ZIP'), (1000, 1, 'GONE.ZIP'),"
                  " (1001, 2, 'A.ZIP');");
        },
@@ -587,17 +650,17 @@ TEST(CheckBoard, WaitsOnceForAWriterThatHoldsTheBase) {
   const std::filesystem::path previous = std::filesystem::current_path();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TestDirectory dir;
-    ASSERT_EQ(chdir(dir.str().c_str()), 0);
+    TempDir dir;
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
     dir.make_file("board.prm", kSettings);
     dir.make_file("areas", kAreas);
     dir.make_dir("base");
-    execute(dir.str("base/filebase.db"),
+    execute(dir / "base/filebase.db",
             std::string(kFileBaseSchema) + kOwnTablesSchema +
                 "INSERT INTO files (area, name, size, file_date, uploaded, listable, description) VALUES " + kRows +
                 ";");
     sqlite3* raw = nullptr;  // the writer, opened before the sleeps are counted: it sleeps for real
-    ASSERT_EQ(sqlite3_open(dir.str("base/filebase.db").c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open((dir / "base/filebase.db").c_str(), &raw), SQLITE_OK);
     const SqliteDatabase writer(raw);
     const auto hold = [&] { EXPECT_EQ(sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK); };
     if (c.held_at_first) hold();
@@ -624,10 +687,10 @@ TEST(CheckBoard, WaitsOnceForAWriterThatHoldsTheBase) {
 }
 
 TEST(CheckBoard, AMissingSettingsFile) {
-  TestDirectory dir;
-  const BoardCheck check = check_board(dir.str("none.prm"), kNow);
+  TempDir dir;
+  const BoardCheck check = check_board(dir / "none.prm", kNow);
   ASSERT_EQ(check.findings.size(), 1u);
-  EXPECT_EQ(format_finding(check.findings[0]), dir.str("none.prm") + ": error: cannot be read: there is no such file: "
+  EXPECT_EQ(format_finding(check.findings[0]), (dir / "none.prm") + ": error: cannot be read: there is no such file: "
                                                                       "the list generator stops with \"can't open config-file\"");
   EXPECT_EQ(check.summary, kNoList);
 }

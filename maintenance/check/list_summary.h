@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "config/area_list.h"
-#include "filebase/byte_total.h"
+#include "core/byte_total.h"
 #include "filebase/file_base_access.h"
 
 struct ListSummary {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lists/fake_file_base.h"
+#include "testing/fake_file_base.h"
 
 namespace {
 

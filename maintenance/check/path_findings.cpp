@@ -3,7 +3,10 @@
 // that differs only in case. A list is written beside the file it replaces and renamed
 // over it, so its directory must exist and be writable, and the path must name a
 // regular file or nothing yet; the list generator refuses to replace anything else, or
-// one of the files the run reads (settings, area file, list templates, the base).
+// one of the files the run reads (settings, area file, list templates, the base). On
+// the way to a list, the web directory, a template or the area file, the list
+// generator follows a symbolic link only when it belongs to the run's user or to
+// root (the link rule): the check, run as the run's user, names any other link.
 #include "maintenance/check/path_findings.h"
 
 #include <sys/stat.h>
@@ -17,7 +20,9 @@
 
 #include "maintenance/check/area_findings.h"
 #include "filebase/database_path.h"
+#include "platform/link_owner_rule.h"
 #include "platform/path_resolver.h"
+#include "platform/safe_path_walk.h"
 #include "platform/text_reader.h"
 
 namespace {
@@ -55,6 +60,11 @@ std::string display_directory(std::string directory) {
 /// Why a file that the run reads cannot be opened, in words.
 std::string why_not_opened(std::string_view path, OpenFailure failure) {
   switch (failure) {
+    case OpenFailure::refused_link: {
+      const std::string link = refused_link_words(path);
+      if (!link.empty()) return link;
+      break;
+    }
     case OpenFailure::missing: {
       const std::string where = where_translation_stops(path);
       return where.empty() ? "there is no such file" : where;
@@ -262,6 +272,10 @@ void check_list(const BoardReading& reading, const char* keyword, const std::str
   check_choices(reading, keyword, path, findings);
   const std::string host = platform::resolve_path(path);
   const std::string stop = " (\"can`t open file " + path + "\")";
+  if (const std::string link = refused_link_words(path); !link.empty()) {
+    add("cannot be written: " + link + ": the list generator stops" + stop);
+    return;
+  }
   if (host.empty() || host.back() == '/' || host.ends_with("/.") || host.ends_with("/..") || host == "." || host == "..") {
     add("names a directory, not a file: the list generator stops" + stop);
     return;
@@ -313,6 +327,10 @@ bool check_web_directory(const BoardReading& reading, Findings& findings) {
                             " : " + path + "\""});
   };
   check_choices(reading, "WEBFILES", path, findings);
+  if (const std::string link = refused_link_words(path); !link.empty()) {
+    add("cannot be opened: " + link, "can't open web directory");
+    return false;
+  }
   const std::string host = web_directory_host(path);
   const auto info = stat_of(host);
   if (!info) {
@@ -351,6 +369,16 @@ void check_web_pages(const BoardReading& reading, const std::vector<std::int32_t
                             ", which a page does not replace: the list generator stops (\"can't replace web pages in " +
                             path + " : a page's name is not a regular file\")"});
   }
+}
+
+std::string refused_link_words(std::string_view path) {
+  platform::WalkFailure failure = platform::WalkFailure::none;
+  platform::WalkDetail detail;
+  if (platform::walk_path(platform::resolve_path(path), failure, &detail) ||
+      failure != platform::WalkFailure::refused_link) {
+    return "";
+  }
+  return display_directory(detail.refused_link) + " is a " + platform::refused_link_text(detail.link_owner);
 }
 
 std::string where_translation_stops(std::string_view path) {

@@ -15,6 +15,11 @@ void check_setting_paths(const BoardReading& reading, Findings& findings);
 /// areas that have files).
 void check_web_pages(const BoardReading& reading, const std::vector<std::int32_t>& area_pages, Findings& findings);
 
+/// The symbolic link on the way to what `path` names that the link rule does not
+/// follow, in words: "lists is a symbolic link of another user (uid 1000), not
+/// followed"; "" when there is none.
+std::string refused_link_words(std::string_view path);
+
 /// Where a path that does not resolve stops: "nothing in /srv/bbs is named LISTS in
 /// any case"; "" when every component of it was found.
 std::string where_translation_stops(std::string_view path);

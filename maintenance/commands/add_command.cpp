@@ -1,59 +1,58 @@
 #include <ctime>
 
+#include "maintenance/commands/base_change.h"
+#include "maintenance/commands/command_options.h"
 #include "maintenance/commands/command_support.h"
 #include "maintenance/commands/commands.h"
 #include "maintenance/common/stop_signals.h"
 #include "maintenance/import/import_files.h"
-#include "maintenance/storage/writable_base.h"
 
-int run_add(const CommandLine& line, Console& console) {
-  const Result<std::chrono::milliseconds> wait = wait_option(line);
-  if (!wait.ok()) return usage_error(console, "add", wait.error());
+int run_add(const CommandContext& command) {
+  const CommandLine& line = command.line;
+  Console& console = command.console;
   Result<StoreSettings> store = store_settings_option(line);
-  if (!store.ok()) return usage_error(console, "add", store.error());
+  if (!store.ok()) return command.usage_error(store.error());
   Result<GatherOptions> gathering = gather_options(line);
-  if (!gathering.ok()) return usage_error(console, "add", gathering.error());
+  if (!gathering.ok()) return command.usage_error(gathering.error());
   const Result<std::optional<std::string>> description = description_option(line);
-  if (!description.ok()) return usage_error(console, "add", description.error());
-  const bool hidden = line.has("hidden");
+  if (!description.ok()) return command.usage_error(description.error());
+  const bool hidden = line.has(option::hidden);
 
   // From here on a stop signal ends the command as a whole: nothing is stored.
   catch_stop_signals();
   ArchiveReader archives(ArchiveTools::for_this_program());
-  Result<WritableBase> base = WritableBase::open(line.operands[0], WritableBase::Access::read_write, wait.value());
-  if (!base.ok()) return fail_undone(console, base.error(), "nothing added");
-
   gathering.value().archives = &archives;
-  Result<ImportFile> file =
-      gather_file(line.operands[2], gathering.value(), console, !description.value().has_value());
-  if (!file.ok()) return fail_undone(console, file.error(), "nothing added");
-  archives.report(console);
-  archives.finish();
-  if (description.value()) {
-    file.value().description = *description.value();
-    file.value().description_source = DescriptionSource::given;
-  }
-
+  std::optional<ImportFile> file;
   StoreSettings& settings = store.value();
-  settings.now = static_cast<std::int64_t>(std::time(nullptr));
-  settings.listable = hidden ? 0 : 1;
-  settings.named_file = true;
-  if (hidden) settings.renewed_listable = 0;
-
   ImportCounts counts;
-  Result<std::unique_ptr<WriteTransaction>> transaction = WriteTransaction::begin(base.value());
-  if (!transaction.ok()) return fail_undone(console, transaction.error(), "nothing added");
-  if (Status stored = store_files(base.value(), settings, {file.value()}, console, counts); !stored.ok()) {
-    return fail_undone(console, stored.error(), "nothing added");
-  }
-  if (stop_signal() != 0) return fail_undone(console, stop_message(), "nothing added");
-  if (Status committed = transaction.value()->commit(); !committed.ok()) {
-    return fail_undone(console, committed.error(), "nothing added");
-  }
+  const int status = change_base(
+      command, {.undone = "nothing added",
+                .stoppable = true,
+                .before = [&](WritableBase&) -> ChangeStep {
+                  Result<ImportFile> gathered =
+                      gather_file(line.operands[2], gathering.value(), console, !description.value().has_value());
+                  if (!gathered.ok()) return ChangeFailure{gathered.error()};
+                  file = std::move(gathered.value());
+                  archives.report(console);
+                  archives.finish();
+                  if (description.value()) {
+                    file->description = *description.value();
+                    file->description_source = DescriptionSource::given;
+                  }
+                  settings.now = static_cast<std::int64_t>(std::time(nullptr));
+                  settings.listable = hidden ? 0 : 1;
+                  settings.named_file = true;
+                  if (hidden) settings.renewed_listable = 0;
+                  return std::nullopt;
+                },
+                .work = [&](WritableBase& base) {
+                  return change_step(store_files(base, settings, {*file}, console, counts));
+                }});
+  if (status != kExitSuccess) return status;
   const char* what = counts.added > 0      ? "added "
                      : counts.replaced > 0 ? "replaced "
                      : counts.updated > 0  ? "updated "
                                            : "unchanged ";
-  console.result("area " + std::to_string(settings.area) + ": " + what + std::string(file.value().name()));
+  console.result("area " + std::to_string(settings.area) + ": " + what + std::string(file->name()));
   return kExitSuccess;
 }

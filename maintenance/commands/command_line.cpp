@@ -1,6 +1,8 @@
 #include "maintenance/commands/command_line.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "maintenance/common/byte_text.h"
@@ -34,21 +36,45 @@ constexpr double kLongestWaitSeconds = 86400.0;
 
 }  // namespace
 
-std::optional<std::string> CommandLine::value(std::string_view option) const {
-  const auto found = options.find(option);
-  if (found == options.end()) return std::nullopt;
-  return found->second.back();
+bool CommandLine::takes(const OptionSpec& option) const {
+  return std::any_of(specs_.begin(), specs_.end(), [&option](const OptionSpec& spec) {
+    return spec.name == option.name && spec.takes_value == option.takes_value;
+  });
 }
 
-std::vector<std::string> CommandLine::values(std::string_view option) const {
-  const auto found = options.find(option);
-  if (found == options.end()) return {};
-  return found->second;
+const std::vector<std::string>* CommandLine::given(const OptionSpec& option) const {
+  if (!takes(option)) {
+    // A programming error: the command asks for an option that its table lacks, which
+    // no command line can give.
+    std::fprintf(stderr, "filebase: internal error: option '--%.*s' is not in the command's table\n",
+                 static_cast<int>(option.name.size()), option.name.data());
+    std::abort();
+  }
+  const auto found = options_.find(option.name);
+  return found == options_.end() ? nullptr : &found->second;
+}
+
+bool CommandLine::has(const OptionSpec& option) const { return given(option) != nullptr; }
+
+std::optional<std::string> CommandLine::value(const OptionSpec& option) const {
+  const std::vector<std::string>* values = given(option);
+  if (values == nullptr) return std::nullopt;
+  return values->back();
+}
+
+std::vector<std::string> CommandLine::values(const OptionSpec& option) const {
+  const std::vector<std::string>* values = given(option);
+  return values == nullptr ? std::vector<std::string>() : *values;
+}
+
+void CommandLine::add(std::string_view name, std::string value) {
+  const auto found = options_.find(name);
+  (found != options_.end() ? found->second : options_[std::string(name)]).push_back(std::move(value));
 }
 
 Result<CommandLine> parse_command_line(const std::vector<std::string>& arguments,
                                        const std::vector<OptionSpec>& specs) {
-  CommandLine line;
+  CommandLine line(specs);
   bool options_ended = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& word = arguments[i];
@@ -74,13 +100,13 @@ Result<CommandLine> parse_command_line(const std::vector<std::string>& arguments
     if (spec == nullptr) return Failure{"unknown option '--" + name + "'"};
     if (!spec->takes_value) {
       if (equals != std::string::npos) return Failure{"option '--" + name + "' takes no value"};
-      line.options[name].emplace_back();
+      line.add(name, "");
       continue;
     }
     if (equals != std::string::npos) {
-      line.options[name].push_back(word.substr(equals + 1));
+      line.add(name, word.substr(equals + 1));
     } else if (i + 1 < arguments.size()) {
-      line.options[name].push_back(arguments[++i]);
+      line.add(name, arguments[++i]);
     } else {
       return Failure{"option '--" + name + "' needs a value"};
     }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "maintenance/common/result.h"
@@ -17,18 +18,37 @@ struct OptionSpec {
   bool takes_value = false;
 };
 
-struct CommandLine {
+/// A command line as the table of its command's options (`specs`) reads it. The code
+/// asks for an option by its spec (command_options.h), so that a misspelt name does
+/// not compile; asking for one that is not in the command's table is a programming
+/// error, which ends the program at once (a test of the command finds it).
+class CommandLine {
+ public:
+  explicit CommandLine(std::vector<OptionSpec> specs = {}) : specs_(std::move(specs)) {}
+
   std::vector<std::string> operands;
-  /// Each option given, with its values in the order given (an option without a value
-  /// has one empty value per time it was given).
-  std::map<std::string, std::vector<std::string>, std::less<>> options;
   bool help = false;
 
-  bool has(std::string_view option) const { return options.find(option) != options.end(); }
+  /// Whether the command's table has the option.
+  bool takes(const OptionSpec& option) const;
+  bool has(const OptionSpec& option) const;
   /// The value of an option: of one given several times, the last.
-  std::optional<std::string> value(std::string_view option) const;
+  std::optional<std::string> value(const OptionSpec& option) const;
   /// Every value of an option that may be repeated, in order.
-  std::vector<std::string> values(std::string_view option) const;
+  std::vector<std::string> values(const OptionSpec& option) const;
+
+  /// Another time `name` (which the table has) was given; `value` empty for an option
+  /// without a value.
+  void add(std::string_view name, std::string value);
+
+ private:
+  /// The values given for `option`, which must be in the table; null when none.
+  const std::vector<std::string>* given(const OptionSpec& option) const;
+
+  std::vector<OptionSpec> specs_;
+  /// Each option given, with its values in the order given (an option without a value
+  /// has one empty value per time it was given).
+  std::map<std::string, std::vector<std::string>, std::less<>> options_;
 };
 
 Result<CommandLine> parse_command_line(const std::vector<std::string>& arguments, const std::vector<OptionSpec>& specs);

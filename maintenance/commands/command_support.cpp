@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <ctime>
 
+#include "maintenance/commands/command_options.h"
 #include "maintenance/common/byte_text.h"
 #include "maintenance/common/calendar.h"
-#include "maintenance/common/stop_signals.h"
 #include "maintenance/common/upload_moment.h"
 #include "maintenance/descriptions/description_text.h"
 
@@ -15,28 +15,13 @@ constexpr std::size_t kLongestUploader = 59;
 constexpr std::size_t kLongestShownDescription = 4095;
 }  // namespace
 
-int usage_error(Console& console, std::string_view command, std::string_view message) {
-  console.error(std::string(command) + ": " + std::string(message) + " (see 'filebase " + std::string(command) +
-                " --help')");
-  return kExitUsage;
-}
-
-int fail(Console& console, std::string_view message) {
-  console.error(message);
-  return kExitFailure;
-}
-
-int fail_undone(Console& console, const std::string& error, std::string_view undone) {
-  return fail(console, (stop_signal() != 0 ? stop_message() : error) + "; " + std::string(undone));
-}
-
 Result<std::chrono::milliseconds> wait_option(const CommandLine& line) {
-  if (const auto text = line.value("wait")) return parse_wait(*text);
+  if (const auto text = line.value(option::wait)) return parse_wait(*text);
   return std::chrono::milliseconds(kDefaultWait);
 }
 
 Result<std::optional<std::string>> uploader_option(const CommandLine& line) {
-  const std::optional<std::string> name = line.value("uploader");
+  const std::optional<std::string> name = line.value(option::uploader);
   if (!name) return std::optional<std::string>();
   if (name->size() > kLongestUploader) return Failure{"--uploader may hold at most 59 bytes"};
   if (std::any_of(name->begin(), name->end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
@@ -46,7 +31,7 @@ Result<std::optional<std::string>> uploader_option(const CommandLine& line) {
 }
 
 Result<std::optional<std::string>> description_option(const CommandLine& line) {
-  const std::optional<std::string> text = line.value("desc");
+  const std::optional<std::string> text = line.value(option::desc);
   if (!text) return std::optional<std::string>();
   std::string description = normalise_description(*text);
   if (description.size() > kLongestShownDescription) return Failure{"--desc may hold at most 4095 bytes"};
@@ -54,7 +39,7 @@ Result<std::optional<std::string>> description_option(const CommandLine& line) {
 }
 
 Result<UploadTime> upload_time_option(const CommandLine& line) {
-  const std::optional<std::string> value = line.value("uploaded");
+  const std::optional<std::string> value = line.value(option::uploaded);
   if (!value || *value == "file" || *value == "mtime") return UploadTime::file;
   if (*value == "now") return UploadTime::now;
   if (*value == "date") return UploadTime::date;
@@ -78,7 +63,7 @@ Result<StoreSettings> store_settings_option(const CommandLine& line) {
 
 Result<GatherOptions> gather_options(const CommandLine& line) {
   GatherOptions options;
-  if (const std::optional<std::string> source = line.value("date")) {
+  if (const std::optional<std::string> source = line.value(option::date)) {
     if (*source == "file") {
       options.date = DateSource::file;
     } else if (*source == "list") {
@@ -91,25 +76,29 @@ Result<GatherOptions> gather_options(const CommandLine& line) {
       return Failure{"--date takes 'file', 'list', 'archive' or 'auto', not '" + *source + "'"};
     }
   }
-  options.strict = line.has("strict");
-  options.include_hidden = line.has("include-hidden");
-  options.recursive = line.has("recursive");
-  options.excluded = line.values("exclude");
-  if (std::any_of(options.excluded.begin(), options.excluded.end(), [](const std::string& p) { return p.empty(); })) {
-    return Failure{"--exclude needs a pattern"};
-  }
   return options;
 }
 
+Status directory_gather_options(const CommandLine& line, GatherOptions& options) {
+  options.strict = line.has(option::strict);
+  options.include_hidden = line.has(option::include_hidden);
+  options.recursive = line.has(option::recursive);
+  options.excluded = line.values(option::exclude);
+  if (std::any_of(options.excluded.begin(), options.excluded.end(), [](const std::string& p) { return p.empty(); })) {
+    return Failure{"--exclude needs a pattern"};
+  }
+  return success();
+}
+
 Result<std::optional<std::string>> file_date_option(const CommandLine& line) {
-  const std::optional<std::string> value = line.value("date");
+  const std::optional<std::string> value = line.value(option::date);
   if (!value) return std::optional<std::string>();
   if (std::optional<std::string> date = parse_iso_date(*value)) return date;
   return Failure{"--date takes a date YYYY-MM-DD, not '" + printable(*value) + "'"};
 }
 
 Result<std::optional<std::int64_t>> upload_moment_option(const CommandLine& line) {
-  const std::optional<std::string> value = line.value("uploaded");
+  const std::optional<std::string> value = line.value(option::uploaded);
   if (!value) return std::optional<std::int64_t>();
   if (const auto moment = parse_upload_moment(*value, static_cast<std::int64_t>(std::time(nullptr)))) return moment;
   return Failure{"--uploaded takes 'now', a local time YYYY-MM-DD[THH:MM[:SS]] or seconds since 1970, not '" +

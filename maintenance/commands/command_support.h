@@ -1,6 +1,5 @@
 #pragma once
-// What the commands share: exit statuses, the form of their error lines, and the
-// options that several of them take.
+// What the commands share: the reading of the options that several of them take.
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -8,25 +7,11 @@
 #include <string_view>
 
 #include "maintenance/commands/command_line.h"
-#include "maintenance/common/console.h"
 #include "maintenance/common/result.h"
 #include "maintenance/import/import_files.h"
 
-inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitFailure = 1;
-inline constexpr int kExitUsage = 2;
-
 inline constexpr std::string_view kDefaultUploader = "Sysop";
 inline constexpr auto kDefaultWait = std::chrono::seconds(10);
-
-/// "filebase: COMMAND: MESSAGE (see 'filebase COMMAND --help')"; gives kExitUsage.
-int usage_error(Console& console, std::string_view command, std::string_view message);
-/// "filebase: MESSAGE"; gives kExitFailure.
-int fail(Console& console, std::string_view message);
-/// "filebase: ERROR; UNDONE" ("; nothing imported"), the stop in place of ERROR when a
-/// stop signal has come (stop_signals.h), whose consequence the error then is; gives
-/// kExitFailure.
-int fail_undone(Console& console, const std::string& error, std::string_view undone);
 
 /// --wait SECONDS, else the default wait for a base that another program holds.
 Result<std::chrono::milliseconds> wait_option(const CommandLine& line);
@@ -38,9 +23,10 @@ Result<UploadTime> upload_time_option(const CommandLine& line);
 /// AREA (the second operand), --uploader and --uploaded of import and add, checked in
 /// that order, as the settings of their store; the caller sets `now` and the listing.
 Result<StoreSettings> store_settings_option(const CommandLine& line);
-/// --date SOURCE, --include-hidden, --exclude GLOB, --recursive and --strict of import
-/// (add has --date only).
+/// --date SOURCE of import and add.
 Result<GatherOptions> gather_options(const CommandLine& line);
+/// --include-hidden, --exclude GLOB, --recursive and --strict of import, into `options`.
+Status directory_gather_options(const CommandLine& line, GatherOptions& options);
 /// --date YYYY-MM-DD of `set`, if given.
 Result<std::optional<std::string>> file_date_option(const CommandLine& line);
 /// --uploaded WHEN of `set`, if given: 'now', a local time YYYY-MM-DD[THH:MM[:SS]] or

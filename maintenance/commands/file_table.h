@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "filebase/byte_total.h"
+#include "core/byte_total.h"
 #include "maintenance/common/file_row.h"
 
 /// One area's table.

@@ -574,10 +574,10 @@ TEST_F(FilebaseTest, TheRealAreaIsDatedByItsFilesBbsOrByItsArchives) {
   }
   ASSERT_EQ(listed.size(), 40u);
   ASSERT_EQ(listed["cmdow18.zip"], "2023-01-20");
-  // The newest members' dates, as an unzip lists them.
+  // The newest dates of the members but the FILE_ID.DIZ, as an unzip lists them.
   const std::map<std::string, std::string> newest_members = {
-      {"cmdow18.zip", "2015-02-05"}, {"datefi20.zip", "1995-10-04"}, {"tnport03.zip", "2005-07-03"},
-      {"browse2.zip", "2010-12-15"}};
+      {"cmdow18.zip", "2014-12-30"}, {"datefi20.zip", "1995-10-04"}, {"tnport03.zip", "2005-07-03"},
+      {"browse2.zip", "1991-02-24"}};
 
   struct Dating {
     std::string area;

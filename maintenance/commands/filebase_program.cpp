@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "codepage/code_page.h"
+#include "maintenance/commands/command_options.h"
 #include "maintenance/commands/command_support.h"
 #include "maintenance/commands/commands.h"
 #include "maintenance/common/byte_text.h"
@@ -20,7 +21,7 @@ struct Command {
   std::vector<OptionSpec> options;
   std::size_t least_operands;
   std::size_t most_operands;
-  int (*run)(const CommandLine&, Console&);
+  int (*run)(const CommandContext&);
 };
 
 constexpr std::size_t kAny = static_cast<std::size_t>(-1);
@@ -34,7 +35,8 @@ constexpr std::string_view kTerminalHelp =
     "                    UTF-8 terminal shows converted (default 437)\n"
     "  --raw             show the texts' bytes on a terminal too, control characters\n"
     "                    as well (otherwise shown as \\xHH)\n";
-constexpr std::array<OptionSpec, 2> kTerminalOptions = {{{"codepage", true}, {"raw", false}}};
+// Every command takes these besides the options of its own table.
+constexpr std::array<OptionSpec, 3> kCommonOptions = {option::codepage, option::raw, option::wait};
 
 const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
@@ -43,7 +45,7 @@ const std::vector<Command>& commands() {
        "A base that is there already is left as it is.\n"
        "\n"
        "  --quiet           say nothing when done\n",
-       {{"wait", true}, {"quiet", false}},
+       {option::quiet},
        1, 1, run_init},
       {"import", "import BASE AREA DIR...", "add the files of directories to an area",
        "Adds every regular file of each DIR to area AREA. The size comes from the file\n"
@@ -90,8 +92,8 @@ const std::vector<Command>& commands() {
        "  --quiet           no summary, no progress line, and no warning whose cause is\n"
        "                    unchanged since the last import of these DIRs into AREA:\n"
        "                    nothing at all when nothing changed\n",
-       {{"date", true}, {"uploaded", true}, {"uploader", true}, {"include-hidden", false}, {"exclude", true},
-        {"recursive", false}, {"strict", false}, {"refresh", false}, {"quiet", false}, {"wait", true}},
+       {option::date, option::uploaded, option::uploader, option::include_hidden, option::exclude,
+        option::recursive, option::strict, option::refresh, option::quiet},
        3, kAny, run_import},
       {"add", "add BASE AREA FILE", "add one file to an area",
        "Adds FILE to area AREA, or updates it there, described and dated as 'import'\n"
@@ -104,14 +106,13 @@ const std::vector<Command>& commands() {
        "                    own unless this is given)\n"
        "  --hidden          keep the file out of the lists\n"
        "  --quiet           say nothing when done\n",
-       {{"desc", true}, {"date", true}, {"uploaded", true}, {"uploader", true}, {"hidden", false}, {"quiet", false},
-        {"wait", true}},
+       {option::desc, option::date, option::uploaded, option::uploader, option::hidden, option::quiet},
        3, 3, run_add},
       {"list", "list BASE [AREA]", "show what the base holds",
        "Shows the files of area AREA, or of every area, as a table: id, name, size,\n"
        "date, upload time (local time), downloads, uploader, whether listed, and\n"
        "description.\n",
-       {{"wait", true}},
+       {},
        1, 2, run_list},
       {"set", "set BASE AREA NAME", "change what the base says about a file",
        "Changes the file NAME of area AREA (its name compared ignoring case). What it\n"
@@ -127,8 +128,8 @@ const std::vector<Command>& commands() {
        "                    out of it: 'now', a local time YYYY-MM-DD[THH:MM[:SS]], or\n"
        "                    seconds since 1970-01-01 UTC\n"
        "  --quiet           say nothing when done\n",
-       {{"desc", true}, {"downloads", true}, {"uploader", true}, {"hidden", false}, {"listable", false},
-        {"date", true}, {"uploaded", true}, {"quiet", false}, {"wait", true}},
+       {option::desc, option::downloads, option::uploader, option::hidden, option::listable,
+        option::date, option::uploaded, option::quiet},
        3, 3, run_set},
       {"move", "move BASE AREA NAME NEWAREA", "move a file to another area",
        "Moves the file NAME of area AREA (its name compared ignoring case) to area\n"
@@ -137,14 +138,14 @@ const std::vector<Command>& commands() {
        "the base changes: the file itself stays where it is.\n"
        "\n"
        "  --quiet           say nothing when done\n",
-       {{"quiet", false}, {"wait", true}},
+       {option::quiet},
        4, 4, run_move},
       {"remove", "remove BASE AREA NAME", "take a file out of an area",
        "Removes the file NAME of area AREA (its name compared ignoring case) from the\n"
        "base. The file itself is not touched.\n"
        "\n"
        "  --quiet           say nothing when done\n",
-       {{"quiet", false}, {"wait", true}},
+       {option::quiet},
        3, 3, run_remove},
       {"prune", "prune BASE AREA DIR...", "take out the files that are gone from disk",
        "Removes from area AREA every file whose name (ignoring case) is in none of the\n"
@@ -155,7 +156,7 @@ const std::vector<Command>& commands() {
        "  --recursive       a name anywhere in the tree below a DIR counts too, as\n"
        "                    'import --recursive' takes them\n"
        "  --quiet           say nothing when done\n",
-       {{"dry-run", false}, {"recursive", false}, {"quiet", false}, {"wait", true}},
+       {option::dry_run, option::recursive, option::quiet},
        3, kAny, run_prune},
       {"export", "export BASE AREA", "write an area as a FILES.BBS to standard output",
        "Writes the files of area AREA as a FILES.BBS (name, blanks, the downloads as a\n"
@@ -165,7 +166,7 @@ const std::vector<Command>& commands() {
        "gives the same names, sizes, dates, downloads and descriptions.\n"
        "\n"
        "  --counters        accepted for older scripts: the counters are always written\n",
-       {{"counters", false}, {"wait", true}},
+       {option::counters},
        2, 2, run_export},
       {"check", "check SETTINGS_FILE", "find a board's setting mistakes before the lists do",
        "Reads the list generator's settings file, the area definition file it names, its\n"
@@ -176,7 +177,7 @@ const std::vector<Command>& commands() {
        "Exit status: 0 without errors, 1 with one (or with a warning under --strict).\n"
        "\n"
        "  --strict          a warning fails the check too\n",
-       {{"strict", false}, {"wait", true}},
+       {option::strict},
        1, 1, run_check},
   };
   return table;
@@ -217,12 +218,12 @@ std::string command_help(const Command& command) {
 /// --codepage and --raw with the facts of the streams: how each shows texts.
 Result<std::pair<TerminalDisplay, TerminalDisplay>> displays(const CommandLine& line, const Terminals& terminals) {
   codepage::CodePage page = codepage::CodePage::cp437;
-  if (const std::optional<std::string> name = line.value("codepage")) {
+  if (const std::optional<std::string> name = line.value(option::codepage)) {
     const std::optional<codepage::CodePage> named = codepage::code_page_named(*name);
     if (!named) return Failure{"--codepage takes 437, 850, 866, 1252 or UTF-8, not '" + printable(*name) + "'"};
     page = *named;
   }
-  const bool raw = line.has("raw");
+  const bool raw = line.has(option::raw);
   return std::pair{terminal_display(terminals.out_is_terminal, terminals.utf8, raw, page),
                    terminal_display(terminals.err_is_terminal, terminals.utf8, raw, page)};
 }
@@ -255,9 +256,10 @@ int run_filebase(const std::vector<std::string>& arguments, std::ostream& out, s
 
   const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
   std::vector<OptionSpec> options = command->options;
-  options.insert(options.end(), kTerminalOptions.begin(), kTerminalOptions.end());
+  options.insert(options.end(), kCommonOptions.begin(), kCommonOptions.end());
   const Result<CommandLine> parsed = parse_command_line(rest, options);
-  Console console(out, err, parsed.ok() && parsed.value().has("quiet"), terminals.err_is_terminal);
+  const bool quiet = parsed.ok() && parsed.value().takes(option::quiet) && parsed.value().has(option::quiet);
+  Console console(out, err, quiet, terminals.err_is_terminal);
   // Until the options are known, the streams show texts as they would by default.
   console.show(terminal_display(terminals.out_is_terminal, terminals.utf8, false, codepage::CodePage::cp437),
                terminal_display(terminals.err_is_terminal, terminals.utf8, false, codepage::CodePage::cp437));
@@ -276,7 +278,9 @@ int run_filebase(const std::vector<std::string>& arguments, std::ostream& out, s
   if (line.operands.size() > command->most_operands) {
     return usage_error(console, command->name, "too many arguments; usage: filebase " + std::string(command->synopsis));
   }
-  const int status = command->run(line, console);
+  const Result<std::chrono::milliseconds> wait = wait_option(line);
+  if (!wait.ok()) return usage_error(console, command->name, wait.error());
+  const int status = command->run(CommandContext{command->name, line, console, wait.value()});
   out.flush();
   if (!out) {
     err << "filebase: standard output: cannot be written\n";

@@ -1,4 +1,3 @@
-#include "maintenance/commands/command_support.h"
 #include "maintenance/commands/commands.h"
 #include "maintenance/commands/file_table.h"
 #include "maintenance/storage/writable_base.h"
@@ -25,27 +24,27 @@ Status list_area(WritableBase& base, std::int64_t area, std::size_t& listed, Con
 
 }  // namespace
 
-int run_list(const CommandLine& line, Console& console) {
-  const Result<std::chrono::milliseconds> wait = wait_option(line);
-  if (!wait.ok()) return usage_error(console, "list", wait.error());
+int run_list(const CommandContext& command) {
+  const CommandLine& line = command.line;
+  Console& console = command.console;
   std::optional<std::int64_t> area;
   if (line.operands.size() > 1) {
     const Result<std::int64_t> number = parse_area(line.operands[1]);
-    if (!number.ok()) return usage_error(console, "list", number.error());
+    if (!number.ok()) return command.usage_error(number.error());
     area = number.value();
   }
-  Result<WritableBase> base = WritableBase::open(line.operands[0], WritableBase::Access::read_only, wait.value());
-  if (!base.ok()) return fail(console, base.error());
+  Result<WritableBase> base = WritableBase::open(line.operands[0], WritableBase::Access::read_only, command.wait);
+  if (!base.ok()) return command.fail(base.error());
   // Both passes over every area see the base at one moment.
   Result<std::unique_ptr<ReadTransaction>> reading = ReadTransaction::begin(base.value());
-  if (!reading.ok()) return fail(console, reading.error());
+  if (!reading.ok()) return command.fail(reading.error());
 
   std::size_t listed = 0;
   const Status done = area ? list_area(base.value(), *area, listed, console)
                            : base.value().each_area([&](std::int64_t number) {
                                return list_area(base.value(), number, listed, console);
                              });
-  if (!done.ok()) return fail(console, done.error());
+  if (!done.ok()) return command.fail(done.error());
   if (listed == 0) console.output(empty_table(area.has_value(), area.value_or(0)));
   return kExitSuccess;
 }

@@ -5,19 +5,18 @@
 // must be readable, so that a mistyped or unmounted one empties nothing. With
 // --recursive the names of the whole tree below each directory count, as an import
 // --recursive takes them.
-#include "maintenance/commands/command_support.h"
+#include "maintenance/commands/base_change.h"
+#include "maintenance/commands/command_options.h"
 #include "maintenance/commands/commands.h"
 #include "maintenance/common/byte_text.h"
 #include "maintenance/common/case_folded_names.h"
 #include "maintenance/import/directory_tree.h"
-#include "maintenance/storage/writable_base.h"
 
-int run_prune(const CommandLine& line, Console& console) {
-  const Result<std::chrono::milliseconds> wait = wait_option(line);
-  if (!wait.ok()) return usage_error(console, "prune", wait.error());
+int run_prune(const CommandContext& command) {
+  const CommandLine& line = command.line;
   const Result<std::int64_t> area = parse_area(line.operands[1]);
-  if (!area.ok()) return usage_error(console, "prune", area.error());
-  const bool dry_run = line.has("dry-run");
+  if (!area.ok()) return command.usage_error(area.error());
+  const bool dry_run = line.has(option::dry_run);
 
   CaseFoldedNames on_disk;
   TreeWalk walk;
@@ -29,47 +28,37 @@ int run_prune(const CommandLine& line, Console& console) {
   };
   walk.reached_again = [](const std::string&, const std::string&) {};
   for (std::size_t i = 2; i < line.operands.size(); ++i) {
-    if (Status walked = walk_directories(line.operands[i], line.has("recursive"), walk); !walked.ok()) {
-      return fail(console, walked.error() + "; nothing removed");
+    if (Status walked = walk_directories(line.operands[i], line.has(option::recursive), walk); !walked.ok()) {
+      return command.fail_undone(walked.error(), "nothing removed");
     }
   }
-
-  Result<WritableBase> base = WritableBase::open(
-      line.operands[0], dry_run ? WritableBase::Access::read_only : WritableBase::Access::read_write, wait.value());
-  if (!base.ok()) return fail(console, base.error());
-  std::unique_ptr<WriteTransaction> transaction;
-  if (!dry_run) {
-    Result<std::unique_ptr<WriteTransaction>> begun = WriteTransaction::begin(base.value());
-    if (!begun.ok()) return fail(console, begun.error() + "; nothing removed");
-    transaction = std::move(begun.value());
-  }
-  const Result<std::vector<NamedFile>> files = base.value().names_in_area(area.value());
-  if (!files.ok()) return fail(console, files.error() + "; nothing removed");
 
   std::vector<std::string> gone;
-  for (const NamedFile& file : files.value()) {
-    if (on_disk.contains(file.name)) continue;
-    if (transaction) {
-      if (Status removed = base.value().remove(file.id); !removed.ok()) {
-        return fail(console, removed.error() + "; nothing removed");
-      }
-    }
-    gone.push_back(file.name);
-  }
-  if (transaction) {
-    if (Status forgotten = base.value().forget_stale_origins(); !forgotten.ok()) {
-      return fail(console, forgotten.error() + "; nothing removed");
-    }
-    if (Status committed = transaction->commit(); !committed.ok()) {
-      return fail(console, committed.error() + "; nothing removed");
-    }
-  }
+  std::size_t kept = 0;
+  const int status = change_base(
+      command, {.undone = "nothing removed", .read_only = dry_run, .work = [&](WritableBase& base) -> ChangeStep {
+        const Result<std::vector<NamedFile>> files = base.names_in_area(area.value());
+        if (!files.ok()) return ChangeFailure{files.error()};
+        for (const NamedFile& file : files.value()) {
+          if (on_disk.contains(file.name)) {
+            ++kept;
+            continue;
+          }
+          if (!dry_run) {
+            if (ChangeStep removed = change_step(base.remove(file.id))) return removed;
+          }
+          gone.push_back(file.name);
+        }
+        // The records of the removed files' origins go with them.
+        if (!dry_run) return change_step(base.forget_stale_origins());
+        return std::nullopt;
+      }});
+  if (status != kExitSuccess) return status;
 
   // Named once the change is stored: after a failure above nothing was removed.
   const std::string prefix = "area " + std::to_string(area.value()) + ": ";
   const std::string removed = dry_run ? " would be removed" : " removed";
-  for (const std::string& name : gone) console.result(prefix + printable(name) + removed);
-  console.result(prefix + std::to_string(gone.size()) + removed + ", " +
-                 std::to_string(files.value().size() - gone.size()) + " kept");
+  for (const std::string& name : gone) command.console.result(prefix + printable(name) + removed);
+  command.console.result(prefix + std::to_string(gone.size()) + removed + ", " + std::to_string(kept) + " kept");
   return kExitSuccess;
 }

@@ -26,8 +26,8 @@
 #include <system_error>
 #include <thread>
 
-#include "maintenance/common/link_rule.h"
 #include "maintenance/common/path_in.h"
+#include "platform/safe_path_walk.h"
 
 namespace {
 
@@ -50,8 +50,8 @@ void read_status(int dir_fd, Block& entries) {
     struct stat file {};
     if (fstatat(dir_fd, entry.name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISLNK(file.st_mode)) {
-      const OpenedPath target = open_following_allowed_links(dir_fd, entry.name, O_PATH);
-      entry.refused_link = !target.refused_link.empty();
+      const platform::OpenedPath target = platform::open_path_at(dir_fd, entry.name, O_PATH);
+      entry.refused_link = target.failure == platform::WalkFailure::refused_link;
       if (!target.ok() || fstat(target.fd.get(), &file) != 0) continue;
     }
     entry.regular = S_ISREG(file.st_mode);
@@ -138,10 +138,11 @@ class StatusLookups {
 }  // namespace
 
 Result<DirectoryListing> list_directory(const std::string& path) {
-  OpenedPath opened = open_following_allowed_links(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_NONBLOCK);
+  platform::OpenedPath opened = platform::open_path_at(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_NONBLOCK);
   if (!opened.ok()) {
-    if (opened.refused_link.empty() && opened.error == ENOENT) return Failure{path + ": no such directory"};
-    if (opened.refused_link.empty() && opened.error == ENOTDIR) return Failure{path + ": not a directory"};
+    const bool refused = opened.failure == platform::WalkFailure::refused_link;
+    if (!refused && opened.detail.error == ENOENT) return Failure{path + ": no such directory"};
+    if (!refused && opened.detail.error == ENOTDIR) return Failure{path + ": not a directory"};
     return Failure{path + ": " + opened.reason(path)};
   }
   const int dir_fd = opened.fd.get();
@@ -171,10 +172,10 @@ Result<DirectoryListing> list_directory(const std::string& path) {
   for (std::size_t i = 0; i < listing.entries.size(); ++i) {
     if (!listing.entries[i].refused_link) continue;
     const std::string& name = listing.entries[i].name;
-    const OpenedPath again = open_following_allowed_links(dir_fd, name, O_PATH);
-    listing.refused.push_back(RefusedLink{
-        i, again.refused_link.empty() ? "symbolic link that changed while it was looked at, not followed"
-                                      : again.reason(name)});
+    const platform::OpenedPath again = platform::open_path_at(dir_fd, name, O_PATH);
+    listing.refused.push_back(RefusedLink{i, again.failure != platform::WalkFailure::refused_link
+                                                 ? "symbolic link that changed while it was looked at, not followed"
+                                                 : again.reason(name)});
   }
   std::sort(listing.refused.begin(), listing.refused.end(), [&listing](const RefusedLink& a, const RefusedLink& b) {
     return listing.entries[a.entry].name < listing.entries[b.entry].name;
@@ -185,8 +186,8 @@ Result<DirectoryListing> list_directory(const std::string& path) {
 
 Result<std::string> read_whole_file(const DirectoryListing& listing, const std::string& name) {
   const std::string path = path_in(listing.path, name);
-  const OpenedPath opened =
-      open_following_allowed_links(listing.directory.get(), name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  const platform::OpenedPath opened =
+      platform::open_path_at(listing.directory.get(), name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (!opened.ok()) return Failure{path + ": cannot be read: " + opened.reason(name)};
   const int fd = opened.fd.get();
   // Read into a string of the file's size, growing it should the file have grown.

@@ -1,8 +1,8 @@
 #pragma once
 // The entries of one directory as the file system gives them (not recursive).
-//   - The directory is opened by the link rule (link_rule.h): a path through a link
-//     of another user is refused. It stays open, and its files are opened relative to
-//     it, so that a name is never looked up again from the path.
+//   - The directory is opened by the link rule (platform/safe_path_walk.h): a path
+//     through a link of another user is refused. It stays open, and its files are
+//     opened relative to it, so that a name is never looked up again from the path.
 //   - An entry that is a symbolic link counts as what it leads to when the rule lets
 //     it be followed; a link that the rule refuses counts as nothing and is named in
 //     `refused`, so that the import can say so.
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "maintenance/common/descriptor.h"
 #include "maintenance/common/result.h"
+#include "platform/file_descriptor.h"
 
 struct DirectoryEntry {
   std::string name;
@@ -29,7 +29,7 @@ struct RefusedLink {
 
 struct DirectoryListing {
   std::string path;
-  Descriptor directory;                 ///< the directory, open
+  platform::FileDescriptor directory;   ///< the directory, open
   std::vector<DirectoryEntry> entries;  ///< in the order the file system gives them
   std::vector<RefusedLink> refused;     ///< in the order of their names
 };

@@ -101,9 +101,9 @@ bool is_left_out(std::string_view name, const GatherOptions& options);
 /// The regular files of `directory` (description files left out), those that FILES.BBS
 /// lists first in its order, the others in name order. A FILES.BBS entry without its
 /// file is a warning and counts as skipped, and so is a symbolic link that the link
-/// rule does not follow (link_rule.h). A directory or description file that cannot be
-/// read is a failure, and so is a broken archive when `options.strict`, and a stop
-/// signal (stop_signals.h).
+/// rule does not follow (platform/safe_path_walk.h). A directory or description file
+/// that cannot be read is a failure, and so is a broken archive when `options.strict`,
+/// and a stop signal (stop_signals.h).
 /// With `options.recursive` the files of its subdirectories follow, depth first, each
 /// subdirectory after the files of the one above it and in name order ignoring case
 /// (names left out as for files: hidden, excluded); each file knows its directory

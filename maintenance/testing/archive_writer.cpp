@@ -70,9 +70,6 @@ std::string bzip2_stream(std::string_view data) {
   return out;
 }
 
-namespace {
-
-/// The CRC-32 that 7z archives (and ZIP) carry.
 std::uint32_t crc32_of(std::string_view bytes) {
   std::uint32_t crc = 0xFFFFFFFF;
   for (const char c : bytes) {
@@ -81,6 +78,8 @@ std::uint32_t crc32_of(std::string_view bytes) {
   }
   return ~crc;
 }
+
+namespace {
 
 void put_le32(std::string& bytes, std::size_t at, std::uint32_t value) {
   for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));

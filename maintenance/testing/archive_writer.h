@@ -1,5 +1,6 @@
 #pragma once
 // Writes small archives for the tests with libarchive.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,6 +11,9 @@ enum class ArchiveKind { zip, tar_gz, seven_zip, seven_zip_lzma2, iso9660 };
 /// Members (name, content) in the given order.
 void write_archive(const std::string& path, ArchiveKind kind,
                    const std::vector<std::pair<std::string, std::string>>& members);
+
+/// The CRC-32 that ZIP, 7z and ARJ archives carry.
+std::uint32_t crc32_of(std::string_view bytes);
 
 /// `data` as one bzip2 stream.
 std::string bzip2_stream(std::string_view data);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -69,17 +70,22 @@ int wait_for(pid_t pid) {
 
 std::string filebase_binary() { return FILEBASE_BINARY; }
 
-TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/filebase-test-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary directory");
-  path_ = pattern;
+TimeZone::TimeZone(const std::string& zone) {
+  if (const char* old = std::getenv("TZ")) {
+    had_zone_ = true;
+    old_zone_ = old;
+  }
+  setenv("TZ", zone.c_str(), 1);
+  tzset();
 }
 
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
+TimeZone::~TimeZone() {
+  if (had_zone_) {
+    setenv("TZ", old_zone_.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 std::string realdata_path(const std::string& relative) {

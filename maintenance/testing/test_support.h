@@ -1,6 +1,7 @@
 #pragma once
-// Helpers of the maintenance tests: temporary directories, files with set times, the
-// built `filebase` run as a process, and the database read back through SQLite.
+// Helpers of the maintenance tests: files with set times, the built `filebase` run as
+// a process, and the database read back through SQLite. Temporary directories are
+// those of all tests (testing/temp_dir.h).
 #include <sys/types.h>
 
 #include <cstdint>
@@ -11,21 +12,23 @@
 #include <vector>
 
 #include "maintenance/common/file_row.h"
+#include "testing/temp_dir.h"
 
 struct sqlite3;
 
-/// A fresh directory under the system's temporary directory, removed with its content.
-class TempDir {
+using test_files::TempDir;
+
+/// TZ set (and read afresh) for the life of the object, then put back.
+class TimeZone {
  public:
-  TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir();
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  explicit TimeZone(const std::string& zone);
+  TimeZone(const TimeZone&) = delete;
+  TimeZone& operator=(const TimeZone&) = delete;
+  ~TimeZone();
 
  private:
-  std::string path_;
+  bool had_zone_ = false;
+  std::string old_zone_;
 };
 
 /// The real data files shared by the project's tests (read only).

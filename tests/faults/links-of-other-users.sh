@@ -6,7 +6,9 @@
 # cannot be opened (exit status 1), and nothing is written through it: the private
 # file or the other site it points at stays as it was. Root's own link, and a run of
 # the board's user through that user's own link, are followed; a third user's link
-# is refused to that run too.
+# is refused to that run too. What the run reads is judged by the same rule: a
+# template of another user's link is one that cannot be read (nothing of the private
+# file reaches a list or a page), and so are the settings file and the area file.
 source "$(dirname "$0")/lib.sh" "$1"
 need_other_user
 
@@ -102,5 +104,51 @@ run_zentrova -czentrova.prm
 run_prefix=()
 expect_status 1
 { console_start; printf 'get Filesdata for LISTS/ALL.TXT'; printf 'can`t open file LISTS/ALL.TXT\n'; } | expect_stdout
+expect_only_changed
+begin_case "a template is another user's link to a private file"
+make_shared_board
+"${other_user[@]}" ln -s "$scratch/private/secret.conf" "$work/HEAD.TPL"
+printf 'HEADER HEAD.TPL\n' >> "$work/zentrova.prm"
+run_zentrova -czentrova.prm
+expect_status 0
+{ console_start; printf 'get Filesdata for LISTS/ALL.TXT'; printf '\ncan`t open file HEAD.TPL\n'; console_ready; } |
+  expect_stdout
+reference_list | expect_file LISTS/ALL.TXT
+expect_link_kept HEAD.TPL
+expect_only_changed LISTS/ALL.TXT
+# Each template, of the lists and of the web pages: named as one that cannot be read,
+# and the private text in no list or page.
+for keyword in HEADER FOOTER AREAHEADER AREAFOOTER WEBHEADER WEBFOOTER; do
+  begin_case "$keyword is another user's link to a private file"
+  make_shared_board
+  mkdir "$work/WWW" && chown 65534:65534 "$work/WWW"
+  "${other_user[@]}" ln -s "$scratch/private/secret.conf" "$work/TEMPLATE"
+  printf '%s TEMPLATE\nWEBFILES WWW\n' "$keyword" >> "$work/zentrova.prm"
+  run_zentrova -czentrova.prm
+  expect_status 0
+  grep -q 'can`t open file TEMPLATE' "$out/stdout" || fail "$case_name: the template is not named: $(cat "$out/stdout")"
+  ! grep -rq 'root only' "$work/LISTS" "$work/WWW" || fail "$case_name: the private file was published"
+  expect_link_kept TEMPLATE
+  expect_outside_unchanged
+done
+
+begin_case "the area file is another user's link"
+make_shared_board
+mv "$work/areas.cfg" "$scratch/private/areas.cfg"
+"${other_user[@]}" ln -s "$scratch/private/areas.cfg" "$work/AREAS.CFG"
+run_zentrova -czentrova.prm
+expect_status 1
+{ console_start | head -c -1; printf "can't open area-file : AREAS.CFG\n"; } | expect_stdout
+expect_previous_list
+expect_only_changed
+
+begin_case "the settings file is another user's link"
+make_shared_board
+mv "$work/zentrova.prm" "$scratch/private/zentrova.prm"
+"${other_user[@]}" ln -s "$scratch/private/zentrova.prm" "$work/board.prm"
+run_zentrova -cboard.prm
+expect_status 1
+{ console_start board.prm | head -n 8 | head -c -1; printf "can't open config-file : board.prm\n"; } | expect_stdout
+expect_previous_list
 expect_only_changed
 finish

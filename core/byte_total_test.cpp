@@ -1,4 +1,4 @@
-#include "filebase/byte_total.h"
+#include "core/byte_total.h"
 
 #include <gtest/gtest.h>
 

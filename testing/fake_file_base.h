@@ -1,11 +1,12 @@
 #pragma once
-// A file base held in memory for the list writer's tests. It positions like the
-// library: list_first stands on the first file (in base order, which is by area) of
-// the requested area or a later one that is newer than the cut-off, and list_next on
-// the next newer file, whatever its area. Every call is recorded by its library name.
-// Its texts are views of `files`, valid while that vector is not changed.
-// open_readers gives up to `max_readers` readers of the same files; each further
-// reader records its own calls, and may be used on a thread of its own.
+// A file base held in memory for the tests of the list writer, its walk and the check's
+// counts of the lists. It positions like the library: list_first stands on the first
+// file (in base order, which is by area) of the requested area or a later one that is
+// newer than the cut-off, and list_next on the next newer file, whatever its area.
+// Every call is recorded by its library name. Its texts are views of `files`, valid
+// while that vector is not changed. open_readers gives up to `max_readers` readers of
+// the same files; each further reader records its own calls, and may be used on a
+// thread of its own.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -94,51 +95,32 @@ class FakeFileBase final : public FileBaseAccess {
     return kFsysNoMoreFiles;
   }
   std::int32_t file_area() override {
-    calls.push_back("FSYSGETFILEAREA");
-    return current_ < source().size() ? source()[current_].area : -1;
+    return called("FSYSGETFILEAREA", current_ < source().size() ? source()[current_].area : -1);
   }
-  std::int32_t listable() override {
-    calls.push_back("FSYSGETLISTABLE");
-    return current().listable;
-  }
-  std::int64_t file_size() override {
-    calls.push_back("FSYSGETFILESIZE");
-    return current().size;
-  }
-  std::string_view file_name() override {
-    calls.push_back("FSYSGETFILENAME");
-    return current().name;
-  }
+  std::int32_t listable() override { return called("FSYSGETLISTABLE", current().listable); }
+  std::int64_t file_size() override { return called("FSYSGETFILESIZE", current().size); }
+  std::string_view file_name() override { return called<std::string_view>("FSYSGETFILENAME", current().name); }
   std::string_view whole_file_name() override {
-    calls.push_back("FSYSGETWHOLEFILENAME");
-    return current().name;
+    return called<std::string_view>("FSYSGETWHOLEFILENAME", current().name);
   }
-  std::uint32_t file_date() override {
-    calls.push_back("FSYSGETFILEDATE");
-    return current().date;
-  }
+  std::uint32_t file_date() override { return called("FSYSGETFILEDATE", current().date); }
   std::string_view description() override {
-    calls.push_back("FSYSGETFILEDESCRIPTION");
-    return current().description;
+    return called<std::string_view>("FSYSGETFILEDESCRIPTION", current().description);
   }
   std::string_view whole_description() override {
-    calls.push_back("FSYSGETWHOLEFILEDESCRIPTION");
-    return current().description;
+    return called<std::string_view>("FSYSGETWHOLEFILEDESCRIPTION", current().description);
   }
-  std::string_view uploader() override {
-    calls.push_back("FSYSGETUPLOADER");
-    return current().uploader;
-  }
-  std::int32_t downloads() override {
-    calls.push_back("FSYSGETTIMESDL");
-    return current().downloads;
-  }
-  std::int64_t whole_downloads() override {
-    calls.push_back("FSYSGETWHOLETIMESDL");
-    return current().downloads;
-  }
+  std::string_view uploader() override { return called<std::string_view>("FSYSGETUPLOADER", current().uploader); }
+  std::int32_t downloads() override { return called("FSYSGETTIMESDL", current().downloads); }
+  std::int64_t whole_downloads() override { return called<std::int64_t>("FSYSGETWHOLETIMESDL", current().downloads); }
 
  private:
+  /// Records the call and gives its result.
+  template <typename Result>
+  Result called(const char* call, Result result) {
+    calls.emplace_back(call);
+    return result;
+  }
   bool positioning_fails() { return ++positioning_calls_ == failing_positioning_call; }
   const std::vector<FakeFile>& source() const { return source_ != nullptr ? *source_ : files; }
   const FakeFile& current() const { return current_ < source().size() ? source()[current_] : none_; }
