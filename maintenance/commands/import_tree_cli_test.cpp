@@ -140,6 +140,24 @@ TEST_F(ImportTreeTest, AQuietImportOfAnUnchangedAreaPrintsNothing) {
   EXPECT_EQ(other_area.err, run_filebase({"import", base(), "3", area}).err);
 }
 
+// Warnings about what an archive holds are remembered with the archive: the same
+// archive is no news, another one under its name is.
+TEST_F(ImportTreeTest, AQuietImportTellsAgainOfANewArchiveUnderAnOldName) {
+  const std::string area = path("area");
+  const auto signed_zip = [&](const std::string& signature) {
+    write_archive(path("made.zip"), ArchiveKind::zip, {{"FILE_ID.DIZ", signature}, {"README.TXT", "Read me."}});
+    make_files(area, {{"SIGNED.ZIP", read_bytes(path("made.zip"))}});
+  };
+  const std::string not_text =
+      "filebase: warning: " + area + "/SIGNED.ZIP: its FILE_ID.DIZ is not text (it holds NUL bytes); imported "
+      "without it\n";
+  signed_zip(std::string("\x89\x01\x15\x03\x05\x00\x35\x2e", 8));
+  EXPECT_EQ(run_filebase({"import", base(), "1", area, "--quiet"}).err, not_text);
+  EXPECT_EQ(run_filebase({"import", base(), "1", area, "--quiet"}).err, "");
+  signed_zip(std::string("\x89\x01\x15\x03\x05\x00\x8c\x41\x96\x1d", 10));
+  EXPECT_EQ(run_filebase({"import", base(), "1", area, "--quiet"}).err, not_text);
+}
+
 TEST_F(ImportTreeTest, ARecursiveImportTakesTheWholeTreeIntoOneArea) {
   const std::string tree = path("docs");
   const std::string arj_area = realdata_path("area-bfds");

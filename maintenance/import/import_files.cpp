@@ -73,7 +73,8 @@ Status describe_from_archive(ImportFile& file, const ArchiveContents& contents, 
                          file.path + ": its FILE_ID.DIZ cannot be unpacked (" + contents.reason + "); imported without it");
       break;
     case ArchiveContents::Outcome::not_text:
-      console.warning(file.path + ": its FILE_ID.DIZ is not text (" + contents.reason + "); imported without it");
+      warn_about_content(console, file,
+                         file.path + ": its FILE_ID.DIZ is not text (" + contents.reason + "); imported without it");
       break;
     case ArchiveContents::Outcome::broken_archive:
       if (strict) return Failure{file.path + ": not a readable archive (" + contents.reason + ")"};
