@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "filebase/own_tables.h"
 #include "filebase/schema.h"
 #include "filebase/sqlite_handles.h"
 #include "filebase/testing/counted_sleeps.h"
@@ -109,7 +110,8 @@ void run_rows(const std::vector<Row>& rows) {
     dir.make_file("areas", row.areas);
     dir.make_dir("base");
     if (row.rows) {
-      std::string sql = kFileBaseSchema;
+      // As `filebase init` makes it: the shared schema and the maintenance program's own tables.
+      std::string sql = std::string(kFileBaseSchema) + kOwnTablesSchema;
       if (!row.rows->empty()) {
         sql += "INSERT INTO files (area, name, size, file_date, uploaded, listable, description) VALUES " + *row.rows +
                ";";
@@ -658,6 +660,43 @@ TEST(CheckBoard, FileBase) {
        .findings = {"board.prm:1: warning: the file base has no index on (area, id): each area's listing reads the "
                     "whole table; any filebase command that writes puts it back"},
        .summary = kSoundSummary},
+      {.what = "a base of another program, without the maintenance program's own tables",
+       .setup = [](const TempDir& dir) {
+         execute(dir / "base/filebase.db", "DROP TABLE file_origins; DROP TABLE import_warnings;");
+       },
+       .findings = {"board.prm:1: note: the file base has no table file_origins, filebase's record of its imports "
+                    "(what each file's sources said, what 'filebase set' changed, each file's directory): the lists "
+                    "do not need it; the next filebase command that writes makes it, and the first import after "
+                    "that keeps each description and date that differs from its source as set",
+                    "board.prm:1: note: the file base has no table import_warnings, filebase's memory of its "
+                    "imports' warnings: the next filebase command that writes makes it; until then 'import --quiet' "
+                    "tells every warning again"},
+       .summary = kSoundSummary},
+      {.what = "the program's own tables damaged",
+       .setup = [](const TempDir& dir) {
+         execute(dir / "base/filebase.db",
+                 "DROP TABLE file_origins; DROP TABLE import_warnings;"
+                 "CREATE TABLE file_origins (file_id INTEGER PRIMARY KEY, directory TEXT NOT NULL DEFAULT '');"
+                 "CREATE VIEW import_warnings AS SELECT 1 AS area;");
+       },
+       .findings = {"board.prm:1: note: the file base's table file_origins, filebase's record of its imports (what "
+                    "each file's sources said, what 'filebase set' changed, each file's directory), is damaged (no "
+                    "column area, name, disk_size, disk_modified, description_seen, date_seen, kept): the lists do "
+                    "not need it; the next filebase command that writes mends it, or makes it anew when it has no "
+                    "primary key file_id",
+                    "board.prm:1: note: the file base's table import_warnings, filebase's memory of its imports' "
+                    "warnings, is damaged (it is a view): the next filebase command that writes makes it anew; "
+                    "until then 'import --quiet' tells every warning again"},
+       .summary = kSoundSummary},
+      {.what = "rows of the program's own table whose files are gone",
+       .setup = [](const TempDir& dir) {
+         execute(dir / "base/filebase.db",
+                 "INSERT INTO file_origins (file_id, area, name) VALUES (1, 1, 'A.ZIP'), (1000, 1, 'GONE.ZIP'),"
+                 " (1001, 2, 'A.ZIP');");
+       },
+       .findings = {"board.prm:1: note: 2 rows of file_origins belong to no file (another program removed or "
+                    "renamed their files): the imports pass over them, and the next 'filebase prune' removes them"},
+       .summary = kSoundSummary},
       {.what = "files in an area without a block",
        .rows = kRows + ", (9, 'B.ZIP', 1, '2001-01-01', 1, 1, ''), (9, 'C.ZIP', 1, '2001-01-01', 1, 0, '')",
        .findings = {"AREAS: warning: area 9 of the file base holds 2 files but has no block here: they are never "
@@ -713,8 +752,9 @@ TEST(CheckBoard, WaitsOnceForAWriterThatHoldsTheBase) {
     dir.make_file("areas", kAreas);
     dir.make_dir("base");
     execute(dir / "base/filebase.db",
-            std::string(kFileBaseSchema) + "INSERT INTO files (area, name, size, file_date, uploaded, listable, "
-                                           "description) VALUES " + kRows + ";");
+            std::string(kFileBaseSchema) + kOwnTablesSchema +
+                "INSERT INTO files (area, name, size, file_date, uploaded, listable, description) VALUES " + kRows +
+                ";");
     sqlite3* raw = nullptr;  // the writer, opened before the sleeps are counted: it sleeps for real
     ASSERT_EQ(sqlite3_open((dir / "base/filebase.db").c_str(), &raw), SQLITE_OK);
     const SqliteDatabase writer(raw);
