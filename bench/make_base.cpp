@@ -195,7 +195,8 @@ bool write_board_files(const fs::path& dir, const BaseOptions& options, std::int
                     "\nThe last area left {D} files and {E} bytes; {{A} is the area number.\n") &&
          write_text(dir / "all.prm", settings_common + settings_rest) &&
          write_text(dir / "both.prm", settings_common + "NEWFILES    lists/NEWFILES.TXT\n" + settings_rest) &&
-         write_text(dir / "web.prm", settings_common + "WEBFILES    www\n" + settings_rest);
+         write_text(dir / "web.prm", settings_common + "WEBFILES    www\n" + settings_rest) &&
+         write_text(dir / "zip.prm", settings_common + "ALLFILESZIP lists/ALLFILES.ZIP\n" + settings_rest);
 }
 
 }  // namespace

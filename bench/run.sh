@@ -3,15 +3,15 @@
 #
 #   bench/run.sh [--sizes 10000,100000,1000000] [--rounds 5] [--import-files 100000]
 #                [--workdir DIR] [--skip-lists] [--skip-import] [--browser]
-#                [--zentrova BIN] [--filebase BIN]
+#                [--zentrova BIN] [--filebase BIN] [--cpus LIST]
 #
 # Builds the programs in build-bench (Release, -O2), makes a board for every size
 # (zbench base), and measures, alternating round by round:
 #   zentrova writing the all-files list only, zentrova writing both lists, zentrova
 #   writing the all-files list and the web site (over the site of the round before, a
 #   base that did not change; after a change of one file in each of 1% of the areas;
-#   into an empty web directory), and the sqlite3 shell writing the same columns of
-#   the same rows to a file;
+#   into an empty web directory), zentrova writing the all-files list with its ZIP
+#   copy, and the sqlite3 shell writing the same columns of the same rows to a file;
 # then, with --browser, the web site in headless chromium: the search page's first
 # result and its end for 100,000 and 1,000,000 files, and the load of an area page of
 # a 50,000-file area (a board of its own);
@@ -19,7 +19,8 @@
 # `filebase init` + `filebase import --quiet` against `find` over the same directory.
 # Prints medians, ratios, output sizes and peak resident memory. It never fails on a
 # time: the figures are for reading, and the machines are shared. --zentrova and
-# --filebase measure other builds of the programs (the build step is then skipped).
+# --filebase measure other builds of the programs (the build step is then skipped);
+# --cpus runs every timed command on those processors only (taskset -c LIST).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -34,6 +35,7 @@ run_import=1
 run_browser=0
 zentrova=""
 filebase=""
+cpus=""
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -46,7 +48,8 @@ while [ $# -gt 0 ]; do
     --browser) run_browser=1; shift ;;
     --zentrova) zentrova=$(realpath "$2"); shift 2 ;;
     --filebase) filebase=$(realpath "$2"); shift 2 ;;
-    -h|--help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --cpus) cpus=$2; shift 2 ;;
+    -h|--help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -81,12 +84,15 @@ say "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: 
 say "sqlite3 shell $(sqlite3 --version | cut -d' ' -f1), $(date -u '+%Y-%m-%d %H:%M UTC'), $rounds rounds," \
   "load average $(cut -d' ' -f1-3 /proc/loadavg)"
 say "programs: $zentrova, $filebase (source $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown))"
+[ -n "$cpus" ] && say "every timed command on processors $cpus only (taskset -c $cpus)"
 
 # median of the numbers on standard input
 median() { sort -g | awk '{v[NR]=$1} END {if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'; }
 maximum() { sort -g | tail -n1; }
 # timed RUN... : appends "wall user sys rss status" of one run to the file named by $log
-timed() { "$zbench" time "$@" >>"$log"; }
+timed() {
+  if [ -n "$cpus" ]; then taskset -c "$cpus" "$zbench" time "$@" >>"$log"; else "$zbench" time "$@" >>"$log"; fi
+}
 # field N of every line of a log, one number a line
 field() { awk -v c="$2" '{print $c}' "$1"; }
 check_status() {  # log name: every run must have ended with status 0
@@ -130,6 +136,7 @@ if [ "$run_lists" = 1 ]; then
     run_all() { timed --cwd "$dir" -- "$zentrova" -call.prm; }
     run_both() { timed --cwd "$dir" -- "$zentrova" -cboth.prm; }
     run_web() { timed --cwd "$dir" -- "$zentrova" -cweb.prm; }
+    run_zip() { timed --cwd "$dir" -- "$zentrova" -czip.prm; }
     run_shell() { timed --cwd "$dir" --stdout "$dir/shell.out" -- sqlite3 -batch base/filebase.db "$query"; }
     # Untimed: one file more in each of 1% of the areas changes its description (areas
     # 1, 101, 201, ...: all listed); and the web directory emptied.
@@ -139,8 +146,8 @@ if [ "$run_lists" = 1 ]; then
     }
     empty_site() { rm -rf "$dir/www" && mkdir "$dir/www"; }
     # one untimed round fills the page cache with the database
-    log=/dev/null; run_all; run_both; run_web; run_shell
-    for kind in all both web web1 webfirst shell; do : >"$dir/$kind.log"; done
+    log=/dev/null; run_all; run_both; run_web; run_zip; run_shell
+    for kind in all both web web1 webfirst zip shell; do : >"$dir/$kind.log"; done
     for ((r = 1; r <= rounds; r++)); do
       log="$dir/all.log"; run_all
       log="$dir/web.log"; run_web
@@ -149,6 +156,7 @@ if [ "$run_lists" = 1 ]; then
       empty_site
       log="$dir/webfirst.log"; run_web
       log="$dir/both.log"; run_both
+      log="$dir/zip.log"; run_zip
       log="$dir/shell.log"; run_shell
     done
     if ! check_status "$dir/all.log" "zentrova -call.prm" || ! check_status "$dir/both.log" "zentrova -cboth.prm"; then
@@ -160,6 +168,13 @@ if [ "$run_lists" = 1 ]; then
       (cd "$dir" && "$zentrova" -cweb.prm) >&2 || true
       exit 1
     fi
+    if ! check_status "$dir/zip.log" "zentrova -czip.prm"; then
+      (cd "$dir" && "$zentrova" -czip.prm) >&2 || true
+      exit 1
+    fi
+    zip_s=$(field "$dir/zip.log" 1 | median)
+    zip_rss=$(field "$dir/zip.log" 4 | maximum)
+    zip_size=$(stat -c %s "$dir/lists/ALLFILES.ZIP")
     check_status "$dir/shell.log" "sqlite3" || exit 1
     web_s=$(field "$dir/web.log" 1 | median)
     web1_s=$(field "$dir/web1.log" 1 | median)
@@ -194,6 +209,8 @@ if [ "$run_lists" = 1 ]; then
       printf '%-28s %10.3f %10.3f %10.3f %12d\n' "zentrova, all + web, empty" "$webfirst_s" \
         "$(field "$dir/webfirst.log" 2 | median)" "$(field "$dir/webfirst.log" 3 | median)" \
         "$(field "$dir/webfirst.log" 4 | maximum)"
+      printf '%-28s %10.3f %10.3f %10.3f %12d\n' "zentrova, all-files + ZIP" "$zip_s" \
+        "$(field "$dir/zip.log" 2 | median)" "$(field "$dir/zip.log" 3 | median)" "$zip_rss"
       printf '%-28s %10.3f %10.3f %10.3f %12d\n' "sqlite3 -batch SELECT" "$shell_s" \
         "$(field "$dir/shell.log" 2 | median)" "$(field "$dir/shell.log" 3 | median)" "$shell_rss"
       awk -v a="$all_s" -v b="$both_s" -v s="$shell_s" \
@@ -203,7 +220,9 @@ if [ "$run_lists" = 1 ]; then
                 "base, %.2f with 1%% of the areas changed, %.2f into an empty directory\n", p, z/1e6, w/a, w1/a, wf/a}'
       awk -v s="$index_size" -v n="$index_scripts" -v l="$index_largest" \
         'BEGIN {printf "search index: %d scripts, %.1f MB, the largest %.1f KB\n", n, s/1e6, l/1e3}'
-      for kind in all both web webfirst shell; do
+      awk -v a="$all_s" -v z="$zip_s" -v l="$all_size" -v c="$zip_size" \
+        'BEGIN {printf "ZIP copy: %.1f MB, %.3f of the list; all-files list + ZIP / all-files list %.2f\n", c/1e6, c/l, z/a}'
+      for kind in all both web webfirst zip shell; do
         awk '{print $2 + $3}' "$dir/$kind.log" | median |
           awk -v k="$kind" '{printf "CPU time (user + sys, median), %s: %.3f s\n", k, $1}'
       done

@@ -35,6 +35,10 @@ enum class SettingsKeyword : std::uint8_t {
   web_footer,
   web_code_page,
   desc_layout,
+  all_files_zip,
+  new_files_zip,
+  new_header,
+  new_footer,
   web_link,
   web_page_files,
   web_title,
@@ -48,6 +52,10 @@ static_assert(keyword_text(SettingsKeyword::no_desc) == "NODESC");
 static_assert(keyword_text(SettingsKeyword::new_days) == "NEWDAYS");
 static_assert(keyword_text(SettingsKeyword::web_files) == "WEBFILES");
 static_assert(keyword_text(SettingsKeyword::desc_layout) == "DESCLAYOUT");
+static_assert(keyword_text(SettingsKeyword::all_files_zip) == "ALLFILESZIP");
+static_assert(keyword_text(SettingsKeyword::new_files_zip) == "NEWFILESZIP");
+static_assert(keyword_text(SettingsKeyword::new_header) == "NEWHEADER");
+static_assert(keyword_text(SettingsKeyword::new_footer) == "NEWFOOTER");
 static_assert(keyword_text(SettingsKeyword::web_link) == "WEBLINK");
 static_assert(keyword_text(SettingsKeyword::web_title) == "WEBTITLE");
 static_assert(static_cast<std::size_t>(SettingsKeyword::web_title) + 1 == kSettingsKeywords.size());
@@ -82,6 +90,10 @@ std::string* path_field(RunSettings& settings, SettingsKeyword keyword) {
     case SettingsKeyword::web_header: return &settings.web_header;
     case SettingsKeyword::web_footer: return &settings.web_footer;
     case SettingsKeyword::web_code_page: return &settings.web_code_page;
+    case SettingsKeyword::all_files_zip: return &settings.all_files_zip;
+    case SettingsKeyword::new_files_zip: return &settings.new_files_zip;
+    case SettingsKeyword::new_header: return &settings.new_header;
+    case SettingsKeyword::new_footer: return &settings.new_footer;
     case SettingsKeyword::web_page_files: return &settings.web_page_files;
     case SettingsKeyword::no_desc:
     case SettingsKeyword::web_link:

@@ -30,7 +30,8 @@ std::string describe(const RunSettings& s) {
       << "\narea_footer=" << s.area_footer << "\nno_desc=" << s.no_desc
       << "\nnew_days=" << s.new_days << "\nweb_files=" << s.web_files << "\nweb_header=" << s.web_header
       << "\nweb_footer=" << s.web_footer << "\nweb_code_page=" << s.web_code_page
-      << "\ndesc_layout=" << static_cast<int>(s.desc_layout)
+      << "\ndesc_layout=" << static_cast<int>(s.desc_layout) << "\nall_files_zip=" << s.all_files_zip
+      << "\nnew_files_zip=" << s.new_files_zip << "\nnew_header=" << s.new_header << "\nnew_footer=" << s.new_footer
       << "\nweb_link=" << s.web_link << "\nweb_page_files=" << s.web_page_files << "\nweb_title=" << s.web_title
       << "\n";
   return out.str();
@@ -106,6 +107,22 @@ TEST(ReadSettingsFile, FillsTheSettings) {
                    s.web_link = "https://bbs.example.org/files/{A}/{P}/{F}";
                    s.web_page_files = "500";
                    s.web_title = "The Example Board";
+                 }),
+       std::string(kStart) + "\n"},
+      {"the lists' ZIP copies; a later line wins, and one without a value changes nothing",
+       "FILESBASE b\nALLFILESZIP lists/all.zip\nNewFilesZip new.zip more\nALLFILESZIP\nNEWFILESZIP lists\\new.zip\n",
+       with_base("B\\",
+                 [](RunSettings& s) {
+                   s.all_files_zip = "LISTS/ALL.ZIP";
+                   s.new_files_zip = "LISTS\\NEW.ZIP";
+                 }),
+       std::string(kStart) + kUnknown + "\n"},
+      {"the new-files list's own templates",
+       "FILESBASE b\nNEWHEADER newhead.tpl\nnewfooter templates\\newfoot.tpl\n",
+       with_base("B\\",
+                 [](RunSettings& s) {
+                   s.new_header = "NEWHEAD.TPL";
+                   s.new_footer = "TEMPLATES\\NEWFOOT.TPL";
                  }),
        std::string(kStart) + "\n"},
       {"WEBLINK and WEBTITLE alone empty their texts; WEBPAGEFILES needs its value",

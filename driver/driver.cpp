@@ -90,8 +90,10 @@ int run_zentrova(int argc, const char* const* argv, std::ostream& console) {
   // the web site takes part in the same walk of the base (new.html with the new-files
   // cut-off, also without a new-files list).
   std::vector<ListRequest> lists;
-  if (!settings.all_files.empty()) lists.push_back({settings.all_files, 0});
-  if (!settings.new_files.empty()) lists.push_back({settings.new_files, cutoff});
+  if (!settings.all_files.empty()) lists.push_back({settings.all_files, 0, ListKind::all_files, settings.all_files_zip});
+  if (!settings.new_files.empty()) {
+    lists.push_back({settings.new_files, cutoff, ListKind::new_files, settings.new_files_zip});
+  }
   context.site = site ? &site->walk_consumer() : nullptr;
   context.site_newer_cutoff = cutoff;
   context.site_directories = site && site->needs_directories();

@@ -39,6 +39,7 @@
 #include "core/byte_total.h"
 #include "filebase/database_path.h"
 #include "filebase/date_packing.h"
+#include "filebase/own_tables.h"
 #include "filebase/schema.h"
 #include "filebase/sqlite_handles.h"
 #include "filebase/wait_allowance.h"
@@ -64,9 +65,6 @@ constexpr const char* kListingSql =
     "SELECT description, name, size, file_date, uploader, downloads, listable, "
     "?3 = 0 OR uploaded > ?3, uploaded, id "
     "FROM files WHERE area = ?1 AND (?2 = 0 OR uploaded > ?2) ORDER BY id";
-
-// A file's directory below its import root, in the maintenance program's own table.
-constexpr const char* kDirectorySql = "SELECT directory FROM file_origins WHERE file_id = ?1";
 
 // Columns of kListingSql.
 enum Column : int {
@@ -513,7 +511,7 @@ int FSYSGETFILEDIRECTORY(FileBaseHandle handle, const char** text) {
     base->directory_lookup_tried = true;
     sqlite3_stmt* lookup = nullptr;
     // Fails on a base without the table; the statement then stays empty.
-    if (sqlite3_prepare_v3(base->database.get(), kDirectorySql, -1, SQLITE_PREPARE_PERSISTENT, &lookup, nullptr) ==
+    if (sqlite3_prepare_v3(base->database.get(), kOriginDirectorySql, -1, SQLITE_PREPARE_PERSISTENT, &lookup, nullptr) ==
         SQLITE_OK) {
       base->directory_lookup.reset(lookup);
     } else {

@@ -100,8 +100,10 @@ std::int64_t FSYSGETWHOLETIMESDL(FileBaseHandle handle);
 std::int64_t FSYSGETUPLOADED(FileBaseHandle handle);
 /// The current file's directory below the root from which the maintenance program
 /// imported it ('/'-separated, empty at the top), from that program's table
-/// `file_origins` (file_id = files.id, directory), up to its first zero byte, as
-/// `*text` (valid until the next call on the handle) and its length as the result.
-/// Empty when the base has no such table (an older base), no row for the file, or the
-/// handle stands on no file. For the web pages' download links.
+/// `file_origins` (own_tables.h: the row of files.id whose area and name are still the
+/// file's, kOriginDirectorySql), up to its first zero byte, as `*text` (valid until
+/// the next call on the handle) and its length as the result. Empty when the base has
+/// no such table (an older base), no row that belongs to the file (none, or a stale one
+/// left by a file that had the id before), or the handle stands on no file. For the
+/// web pages' download links.
 int FSYSGETFILEDIRECTORY(FileBaseHandle handle, const char** text);

@@ -1,8 +1,10 @@
 // Fuzz target: expand_template_text, compared with a plain model of the expansion:
 // "{" and A-E (either case) insert the area's number ("%5ld"), name ("%-25s"),
 // description ("%-56s"), file count and bytes ("%9ld"); without an area A, B and C give
-// 5, 25 and 56 blanks; "{" and any other character give that character alone; a "{"
-// at the end vanishes; every other byte is copied.
+// 5, 25 and 56 blanks; in the new-files list's own templates also F and G, the
+// cut-off day and NEWDAYS; "{" and any other character give that character alone; a
+// "{" at the end vanishes; every other byte is copied. Each template is expanded both
+// as an ordinary one and as one of the new-files list's own.
 //
 // Input layout: the template text up to the first NUL byte. After it, if present, the
 // state: one byte whose bit 0 says whether there is a current area, the area number
@@ -43,7 +45,7 @@ std::string right(const std::string& digits, std::size_t width) {
   return digits.size() < width ? std::string(width - digits.size(), ' ') + digits : digits;
 }
 
-std::string model(std::string_view text, const ListState& state) {
+std::string model(std::string_view text, const ListState& state, const NewFilesValues* new_files) {
   const AreaRecord* area = state.current_area;
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -59,6 +61,8 @@ std::string model(std::string_view text, const ListState& state) {
       case 'C': case 'c': out += left(area ? area->description : "", 56); break;
       case 'D': case 'd': out += right(std::to_string(state.totals.area_files), 9); break;
       case 'E': case 'e': out += right(state.totals.area_bytes.decimal(), 9); break;
+      case 'F': case 'f': out += new_files ? new_files->cutoff_date : std::string(1, letter); break;
+      case 'G': case 'g': out += new_files ? std::to_string(new_files->new_days) : std::string(1, letter); break;
       default: out.push_back(letter); break;
     }
   }
@@ -93,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (has_area) state.current_area = &area;
   }
 
-  const std::string expansion = expand_template_text(text, state);
-  FUZZ_CHECK_TEXT(expansion, model(text, state));
+  FUZZ_CHECK_TEXT(expand_template_text(text, state), model(text, state, nullptr));
+  const NewFilesValues new_files{"11/22/2026", state.totals.area_files};
+  FUZZ_CHECK_TEXT(expand_template_text(text, state, &new_files), model(text, state, &new_files));
   return 0;
 }

@@ -41,6 +41,7 @@ void check_entries(const std::vector<DescriptionEntry>& entries) {
   }
 }
 
+/// Writes the entries (with or without counters and dates) and reads them back.
 void check_round_trip(const std::vector<DescriptionEntry>& entries, bool with_counters) {
   std::vector<FileRow> rows;
   for (const DescriptionEntry& entry : entries) {
@@ -48,9 +49,10 @@ void check_round_trip(const std::vector<DescriptionEntry>& entries, bool with_co
     row.name = entry.name;
     row.description = entry.description;
     row.downloads = entry.downloads.value_or(0);
+    row.file_date = "1995-06-07";
     rows.push_back(row);
   }
-  const WrittenFilesBbs written = write_files_bbs(rows, with_counters);
+  const WrittenFilesBbs written = write_files_bbs(rows, {.counters = with_counters, .dates = with_counters});
   if (!written.unreadable_names.empty()) return;  // the writer said these cannot read back
   const std::vector<DescriptionEntry> again = parse_files_bbs(written.bytes);
   if (again.size() != rows.size()) {
@@ -60,7 +62,10 @@ void check_round_trip(const std::vector<DescriptionEntry>& entries, bool with_co
   for (std::size_t i = 0; i < rows.size(); ++i) {
     FUZZ_CHECK_TEXT(again[i].name, rows[i].name);
     FUZZ_CHECK_TEXT(again[i].description, rows[i].description);
-    if (with_counters) FUZZ_CHECK(again[i].downloads == rows[i].downloads);
+    if (with_counters) {
+      FUZZ_CHECK(again[i].downloads == rows[i].downloads);
+      FUZZ_CHECK_TEXT(again[i].date, rows[i].file_date);
+    }
   }
 }
 

@@ -46,8 +46,8 @@ Expected model(std::string_view bytes, const RunSettings& start) {
       s.no_desc = fuzz::model_words_from(line.verbatim, 2).substr(0, kMaxNoDescLength);
       continue;
     }
-    if (index == 16 || index == 18) {  // WEBLINK, WEBTITLE
-      (index == 16 ? s.web_link : s.web_title) = fuzz::model_words_from(line.verbatim, 2);
+    if (index == 20 || index == 22) {  // WEBLINK, WEBTITLE
+      (index == 20 ? s.web_link : s.web_title) = fuzz::model_words_from(line.verbatim, 2);
       continue;
     }
     const bool known_layout = words.size() >= 2 && (words[1] == "FLOW" || words[1] == "KEEP");
@@ -72,7 +72,11 @@ Expected model(std::string_view bytes, const RunSettings& start) {
       case 13: s.web_footer = value; break;
       case 14: s.web_code_page = value; break;
       case 15: s.desc_layout = value == "KEEP" ? DescLayout::keep : DescLayout::flow; break;
-      case 17: s.web_page_files = value; break;
+      case 16: s.all_files_zip = value; break;
+      case 17: s.new_files_zip = value; break;
+      case 18: s.new_header = value; break;
+      case 19: s.new_footer = value; break;
+      case 21: s.web_page_files = value; break;
       default: break;
     }
   }
@@ -104,6 +108,10 @@ void check_same(const RunSettings& actual, const RunSettings& expected) {
   FUZZ_CHECK_TEXT(actual.web_footer, expected.web_footer);
   FUZZ_CHECK_TEXT(actual.web_code_page, expected.web_code_page);
   FUZZ_CHECK(actual.desc_layout == expected.desc_layout);
+  FUZZ_CHECK_TEXT(actual.all_files_zip, expected.all_files_zip);
+  FUZZ_CHECK_TEXT(actual.new_files_zip, expected.new_files_zip);
+  FUZZ_CHECK_TEXT(actual.new_header, expected.new_header);
+  FUZZ_CHECK_TEXT(actual.new_footer, expected.new_footer);
   FUZZ_CHECK_TEXT(actual.web_link, expected.web_link);
   FUZZ_CHECK_TEXT(actual.web_page_files, expected.web_page_files);
   FUZZ_CHECK_TEXT(actual.web_title, expected.web_title);
@@ -132,8 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                    &settings.new_files, &settings.inf_files, &settings.header,
                                    &settings.footer, &settings.area_header, &settings.area_footer,
                                    &settings.web_files, &settings.web_header, &settings.web_footer,
-                                   &settings.web_code_page, &settings.web_page_files, &settings.web_link,
-                                   &settings.web_title}) {
+                                   &settings.web_code_page, &settings.all_files_zip, &settings.new_files_zip,
+                                   &settings.new_header, &settings.new_footer, &settings.web_page_files,
+                                   &settings.web_link, &settings.web_title}) {
     FUZZ_CHECK(field->size() <= kMaxPathLength);
   }
   FUZZ_CHECK(settings.no_desc.size() <= kMaxNoDescLength);

@@ -2,7 +2,9 @@
 //
 // Rule: "{" followed by A, B, C, D or E (either case) is a placeholder:
 //   A the current area's number "%5ld", B its name "%-25s", C its description "%-56s",
-//   D the area's listed files "%9ld", E their bytes "%9ld".
+//   D the area's listed files "%9ld", E their bytes "%9ld";
+//   in the new-files list's own templates alone also F, the day from which the list
+//   reaches "MM/DD/YYYY", and G, NEWDAYS "%d" (elsewhere they are letters like others).
 // Without a current area A, B and C give 5, 25 and 56 blanks, so columns stay put.
 // "{" followed by any other character gives that character alone, which is not looked
 // at again ("{{" gives "{", and a letter after it is plain text). A "{" at the very end
@@ -23,7 +25,7 @@ constexpr std::size_t kDescriptionWidth = 56;
 constexpr std::size_t kCountWidth = 9;
 
 // Appends the value of placeholder `letter`; false when it is not a placeholder letter.
-bool append_placeholder(std::string& out, char letter, const ListState& state) {
+bool append_placeholder(std::string& out, char letter, const ListState& state, const NewFilesValues* new_files) {
   const AreaRecord* area = state.current_area;
   switch (letter) {
     case 'A':
@@ -51,6 +53,16 @@ bool append_placeholder(std::string& out, char letter, const ListState& state) {
     case 'e':
       append_right_aligned(out, state.totals.area_bytes, kCountWidth);
       return true;
+    case 'F':
+    case 'f':
+      if (new_files == nullptr) return false;
+      out += new_files->cutoff_date;
+      return true;
+    case 'G':
+    case 'g':
+      if (new_files == nullptr) return false;
+      append_right_aligned(out, new_files->new_days, 0);
+      return true;
     default:
       return false;
   }
@@ -58,11 +70,12 @@ bool append_placeholder(std::string& out, char letter, const ListState& state) {
 
 }  // namespace
 
-std::string expand_template_text(std::string_view text, const ListState& state) {
-  return expand_template_text(text, state, {});
+std::string expand_template_text(std::string_view text, const ListState& state, const NewFilesValues* new_files) {
+  return expand_template_text(text, state, {}, new_files);
 }
 
-std::string expand_template_text(std::string_view text, const ListState& state, const AppendValue& append_value) {
+std::string expand_template_text(std::string_view text, const ListState& state, const AppendValue& append_value,
+                                 const NewFilesValues* new_files) {
   std::string expansion;
   expansion.reserve(text.size());
   std::string value;
@@ -75,11 +88,11 @@ std::string expand_template_text(std::string_view text, const ListState& state, 
     if (++pos == text.size()) break;  // a brace at the very end vanishes
     const char next = text[pos];
     if (!append_value) {
-      if (!append_placeholder(expansion, next, state)) expansion.push_back(next);
+      if (!append_placeholder(expansion, next, state, new_files)) expansion.push_back(next);
       continue;
     }
     value.clear();
-    if (append_placeholder(value, next, state)) {
+    if (append_placeholder(value, next, state, new_files)) {
       append_value(expansion, value);
     } else {
       expansion.push_back(next);

@@ -90,6 +90,30 @@ TEST_F(ExpandTemplate, ValuesCanTakeAFormOfTheirOwn) {
             "<b>[   12]</b> {c [Tools & <more>" + blanks(42) + "]|x");
 }
 
+// F and G are placeholders only where the new-files list's own values are given
+// (NEWHEADER, NEWFOOTER): the day from which it reaches and NEWDAYS, without widths.
+TEST_F(ExpandTemplate, NewFilesPlaceholdersOnlyWithTheirValues) {
+  const NewFilesValues values{"11/22/2026", 30};
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string with_values;
+    std::string without;
+  };
+  const std::vector<Case> cases = {
+      {"F and G", "since {F ({G days)", "since 11/22/2026 (30 days)", "since F (G days)"},
+      {"either case, closing brace plain", "{f}{g}", "11/22/2026}30}", "f}g}"},
+      {"doubled brace", "{{F {{g", "{F {g", "{F {g"},
+      {"the others as ever", "{A {D {H", "   12         3 H", "   12         3 H"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(expand_template_text(c.text, state_, &values), c.with_values) << c.what;
+    EXPECT_EQ(expand_template_text(c.text, state_), c.without) << c.what;
+  }
+  const NewFilesValues negative{"12/23/2026", -1};
+  EXPECT_EQ(expand_template_text("{G", state_, &negative), "-1");
+}
+
 TEST_F(ExpandTemplate, LongTemplateIsExpandedWhole) {
   std::string text;
   std::string expected;

@@ -1,10 +1,12 @@
 #include "lists/list_template.h"
 
 #include <sstream>
+#include <utility>
 
 #include "lists/expand_template.h"
 
-ListTemplate::ListTemplate(const std::string& path) : path_(path) {
+ListTemplate::ListTemplate(const std::string& path, std::optional<NewFilesValues> new_files)
+    : path_(path), new_files_(std::move(new_files)) {
   if (!path_.empty()) text_ = read_template(path_);
 }
 
@@ -16,7 +18,7 @@ void ListTemplate::write(ListOutput& out, const ListState& state) const {
     out.message(message.str());
     return;
   }
-  out.write(expand_template_text(*text_, state));
+  out.write(expand_template_text(*text_, state, new_files_ ? &*new_files_ : nullptr));
 }
 
 bool ListTemplate::shows_counters(const ListState& state) const {
@@ -24,5 +26,6 @@ bool ListTemplate::shows_counters(const ListState& state) const {
   ListState other = state;
   other.totals.area_files += 1;
   other.totals.area_bytes.add(1);
-  return expand_template_text(*text_, state) != expand_template_text(*text_, other);
+  const NewFilesValues* values = new_files_ ? &*new_files_ : nullptr;
+  return expand_template_text(*text_, state, values) != expand_template_text(*text_, other, values);
 }

@@ -72,6 +72,17 @@ TEST_F(ListTemplateTest, UnopenableFileGivesItsMessageEachTimeAndNothingElse) {
   }
 }
 
+TEST_F(ListTemplateTest, NewFilesValuesWhereGiven) {
+  dir_.make_file("NEW.TPL", "{F {G {D\n");
+  TakenOutput own;
+  ListTemplate(dir_ / "NEW.TPL", NewFilesValues{"01/02/2027", 7}).write(own, state_);
+  EXPECT_EQ(own.list, "01/02/2027 7         0\n");
+  TakenOutput plain;
+  ListTemplate(dir_ / "NEW.TPL").write(plain, state_);
+  EXPECT_EQ(plain.list, "F G         0\n");
+  EXPECT_TRUE(ListTemplate(dir_ / "NEW.TPL", NewFilesValues{"01/02/2027", 7}).shows_counters(state_));
+}
+
 TEST_F(ListTemplateTest, ShowsCountersOnlyWithDOrE) {
   const std::vector<std::pair<std::string, bool>> cases = {
       {"{A {B {C", false}, {"files: {D", true}, {"bytes: {e", true}, {"{{D", false}, {"", false}};

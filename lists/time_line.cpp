@@ -21,3 +21,13 @@ std::string format_time_line(const platform::LocalTime& time) {
   const std::size_t room = fixed < kLongestTimeLine ? kLongestTimeLine - fixed : 0;
   return head + time.zone_name.substr(0, room) + tail;
 }
+
+std::string format_list_date(const platform::LocalTime& time) {
+  std::string date;
+  append_zero_padded(date, time.month, 2);
+  date += '/';
+  append_zero_padded(date, time.day, 2);
+  date += '/';
+  append_zero_padded(date, time.year, 4);
+  return date;
+}

@@ -13,3 +13,6 @@ inline constexpr std::size_t kLongestTimeLine = 79;
 /// (the three-letter names of the board's own rule always fit; a TZ of the system's
 /// form can name a zone of any length).
 std::string format_time_line(const platform::LocalTime& time);
+
+/// The day of `time` as the lists show dates: "MM/DD/YYYY".
+std::string format_list_date(const platform::LocalTime& time);

@@ -45,4 +45,13 @@ TEST(TimeLine, ZoneNamesOfAnyLength) {
   }
 }
 
+TEST(ListDate, MonthDayAndTheWholeYear) {
+  platform::LocalTime time = at(3, 9, "EST");
+  EXPECT_EQ(format_list_date(time), "09/30/2026");
+  time.year = 1980;
+  time.month = 1;
+  time.day = 2;
+  EXPECT_EQ(format_list_date(time), "01/02/1980");
+}
+
 }  // namespace

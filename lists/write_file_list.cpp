@@ -26,7 +26,9 @@
 //
 // The previous list stays in place until the new one is complete: when the base
 // cannot be opened or read, or the new file cannot be written, the new file is
-// discarded and the run ends.
+// discarded and the run ends. A list's ZIP copy (list_file.h) is created, written and
+// put in place with it, and so fails with it: an archive that cannot be created or
+// written is named as a list file would be, and both old files stay.
 #include "lists/write_file_list.h"
 
 #include <sched.h>
@@ -40,10 +42,13 @@
 
 #include "filebase/database_path.h"
 #include "lists/area_walk.h"
+#include "lists/list_archive_description.h"
 #include "lists/list_ending.h"
+#include "lists/list_file.h"
 #include "lists/list_output.h"
 #include "lists/list_part.h"
 #include "lists/list_template.h"
+#include "lists/time_line.h"
 #include "platform/clock.h"
 #include "platform/list_file_writer.h"
 #include "platform/local_time.h"
@@ -52,47 +57,96 @@
 namespace {
 
 constexpr int kMostReaders = 6;
+constexpr int kMostZipThreads = 8;
+
+void print_to(std::ostream& console, std::string_view text) {
+  console << text;
+  console.flush();
+}
+
+/// The processors that the process may use.
+int processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
 
 /// Readers for a run: as the context asks, or one per processor that the process may
 /// use, at most kMostReaders; one (no thread at all) on a single processor.
 int readers_for(const ListContext& context) {
   if (context.readers > 0) return context.readers;
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  const int cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-  return std::clamp(cpus, 1, kMostReaders);
+  return std::clamp(processors(), 1, kMostReaders);
+}
+
+/// Threads that deflate a ZIP copy: as the context asks, or one per processor but the
+/// one that writes the lists, at most kMostZipThreads.
+int zip_threads_for(const ListContext& context) {
+  if (context.zip_threads > 0) return context.zip_threads;
+  return std::clamp(processors() - 1, 0, kMostZipThreads);
 }
 
 /// The host paths of the files that the run reads, which no list may replace.
 std::vector<std::string> files_read_by_the_run(const RunSettings& settings) {
   std::vector<std::string> paths = {database_host_path(settings.files_base)};
   for (const std::string* path : {&settings.settings_file_path, &settings.area_file_path, &settings.header,
-                                  &settings.footer, &settings.area_header, &settings.area_footer}) {
+                                  &settings.footer, &settings.area_header, &settings.area_footer,
+                                  &settings.new_header, &settings.new_footer}) {
     if (!path->empty()) paths.push_back(platform::resolve_path(*path));
   }
   return paths;
 }
 
-std::optional<platform::ListFileWriter> create_list_file(const std::string& path, const RunSettings& settings) {
-  return platform::ListFileWriter::create(path, files_read_by_the_run(settings));
+/// The new file of the list that `request` asks for, with its ZIP copy; none when
+/// either cannot be created, and `failed_path` names which.
+std::optional<ListFile> create_list_file(const ListRequest& request, const ListContext& context,
+                                         std::string& failed_path) {
+  const RunSettings& settings = context.settings;
+  ListFile::Paths paths{request.path, request.zip_path, files_read_by_the_run(settings), {}};
+  for (const std::string* list : {&settings.all_files, &settings.new_files}) {
+    if (!list->empty()) paths.other_lists.push_back(platform::resolve_path(*list));
+  }
+  return ListFile::create(paths, zip_threads_for(context), failed_path);
+}
+
+/// The board's local time of `unix_time`, under the TZ and zone rules of the host
+/// unless the caller supplies its own.
+platform::LocalTime board_time(const ListContext& context, std::int64_t unix_time) {
+  const std::optional<std::string> tz = context.tz ? context.tz() : platform::tz_environment();
+  return platform::board_local_time(unix_time, tz,
+                                    context.system_zone ? context.system_zone : platform::system_local_time);
 }
 
 platform::LocalTime begin_time(const ListContext& context) {
-  // The clock, TZ and zone rules of the host unless the caller supplies its own.
-  const std::int64_t now = context.now ? context.now() : platform::current_unix_time();
-  const std::optional<std::string> tz = context.tz ? context.tz() : platform::tz_environment();
-  return platform::board_local_time(now, tz, context.system_zone ? context.system_zone : platform::system_local_time);
+  return board_time(context, context.now ? context.now() : platform::current_unix_time());
 }
 
-void print(std::ostream& console, std::string_view text) {
-  console << text;
-  console.flush();
+/// The FILE_ID.DIZ of the list's ZIP copy, once its ending has stored its counts.
+std::string archive_description(const ListRequest& request, const platform::LocalTime& begun,
+                                const ListContext& context) {
+  ListArchiveFacts facts;
+  facts.list_name = ListFile::member_name(request.path);
+  facts.made = begun;
+  facts.files = context.state.totals.list_files;
+  for (const AreaRecord& area : context.areas) {
+    if (area.listed == 1 && area.file_count != 0) ++facts.areas;
+  }
+  if (request.kind == ListKind::new_files) {
+    facts.new_files = ListArchiveFacts::NewFiles{board_time(context, request.cutoff), context.settings.new_days};
+  }
+  return list_archive_description(facts);
 }
+
+/// Puts a complete list (its ending written) in place with its ZIP copy.
+bool commit_list(ListFile& file, const ListRequest& request, const platform::LocalTime& begun,
+                 const ListContext& context) {
+  return file.commit(request.zip_path.empty() ? std::string() : archive_description(request, begun, context), begun);
+}
+
 
 /// The start of a list: its console line, its list counters reset, the time that its
 /// time line shows.
 platform::LocalTime begin_list(const ListRequest& request, ListContext& context) {
-  print(context.console, "get Filesdata for " + request.path);  // operators see which list is under way
+  print_to(context.console, "get Filesdata for " + request.path);  // operators see which list is under way
   context.state.totals.list_files = 0;
   context.state.totals.grand_bytes = ByteTotal();
   return begin_time(context);
@@ -112,6 +166,25 @@ void ask_newer(FileBaseAccess& base, std::uint32_t cutoff, WalkPlan& plan) {
   plan.ask_newer = true;
 }
 
+/// The header and footer of the list that `request` asks for.
+const ListTemplate& header_of(const ListRequest& request, const ListTemplates& templates) {
+  return request.kind == ListKind::new_files ? templates.new_files_header : templates.header;
+}
+const ListTemplate& footer_of(const ListRequest& request, const ListTemplates& templates) {
+  return request.kind == ListKind::new_files ? templates.new_files_footer : templates.footer;
+}
+
+/// The values of F and G in the new-files list's own templates: its cut-off as the
+/// board's day, and NEWDAYS.
+NewFilesValues new_files_values(const std::vector<ListRequest>& lists, const ListContext& context) {
+  NewFilesValues values;
+  values.new_days = context.settings.new_days;
+  for (const ListRequest& list : lists) {
+    if (list.kind == ListKind::new_files) values.cutoff_date = format_list_date(board_time(context, list.cutoff));
+  }
+  return values;
+}
+
 /// The state in which the header is expanded: the first area current.
 void stand_on_first_area(ListContext& context) {
   context.state.current_area = context.areas.empty() ? nullptr : &context.areas.front();
@@ -121,12 +194,12 @@ void stand_on_first_area(ListContext& context) {
 /// base; the site, when given, takes part in its walk. Closes the base when the list
 /// fails.
 StepOutcome write_alone_into(const ListRequest& request, const platform::LocalTime& begun,
-                             std::optional<platform::ListFileWriter>& file, ListContext& context,
-                             const ListTemplates& templates, WalkConsumer* site) {
+                             std::optional<ListFile>& file, ListContext& context, const ListTemplates& templates,
+                             WalkConsumer* site) {
   FileBaseAccess& base = context.file_base;
-  DirectOutput out(*file, context.console);
+  DirectOutput out(file->text(), context.console);
   stand_on_first_area(context);
-  templates.header.write(out, context.state);
+  header_of(request, templates).write(out, context.state);
 
   ListConsumer list(context.areas, templates, context.settings.no_desc, context.settings.desc_layout,
                     ListFiles::of_the_cutoff, out);
@@ -140,11 +213,14 @@ StepOutcome write_alone_into(const ListRequest& request, const platform::LocalTi
     ask_newer(base, context.site_newer_cutoff, plan);
   }
   const WalkEnd walk = walk_listed_areas(base, context.areas, consumers, plan);
-  if (walk == WalkEnd::complete) end_list(list.counts(), templates.footer, begun, context.areas, context.state, out);
-  const bool written = walk == WalkEnd::complete && file->commit();
+  if (walk == WalkEnd::complete) {
+    end_list(list.counts(), footer_of(request, templates), begun, context.areas, context.state, out);
+  }
+  const bool written = walk == WalkEnd::complete && commit_list(*file, request, begun, context);
+  const std::string failed_path = file->failed_path();
   file.reset();  // an uncommitted new file is discarded here
   if (!written) base.close();
-  print(context.console, list_outcome(walk, written, context, request.path));
+  print_to(context.console, list_outcome(walk, written, context, failed_path));
   return written ? StepOutcome::ok : StepOutcome::failed;
 }
 
@@ -152,10 +228,11 @@ StepOutcome write_alone_into(const ListRequest& request, const platform::LocalTi
 /// the list fails.
 StepOutcome write_begun(const ListRequest& request, const platform::LocalTime& begun, ListContext& context,
                         const ListTemplates& templates) {
-  std::optional<platform::ListFileWriter> file = create_list_file(request.path, context.settings);
+  std::string failed_path;
+  std::optional<ListFile> file = create_list_file(request, context, failed_path);
   if (!file) {
     context.file_base.close();  // as the list that ends here would never have opened it
-    print(context.console, "can`t open file " + request.path + "\n");
+    print_to(context.console, "can`t open file " + failed_path + "\n");
     return StepOutcome::failed;
   }
   return write_alone_into(request, begun, file, context, templates, nullptr);
@@ -197,15 +274,14 @@ class FileCounter final : public WalkConsumer {
   AreaCounts counts_;
 };
 
-/// The state in which the header of a list that follows a list of cut-off `cutoff`
-/// is expanded: the first area current, the area counters as that list leaves them
-/// (its last area's, read on the open base, when the header shows them). None when
-/// the base cannot be read.
-std::optional<ListState> header_state_after(std::uint32_t cutoff, ListContext& context,
-                                            const ListTemplates& templates) {
+/// The state in which `header`, of a list that follows a list of cut-off `cutoff`, is
+/// expanded: the first area current, the area counters as that list leaves them (its
+/// last area's, read on the open base, when the header shows them). None when the
+/// base cannot be read.
+std::optional<ListState> header_state_after(std::uint32_t cutoff, ListContext& context, const ListTemplate& header) {
   ListState state;
   state.current_area = context.areas.empty() ? nullptr : &context.areas.front();
-  if (context.areas.empty() || context.areas.back().listed != 1 || !templates.header.shows_counters(state)) {
+  if (context.areas.empty() || context.areas.back().listed != 1 || !header.shows_counters(state)) {
     return state;  // the counters are 0, or not shown
   }
   const AreaList last_area = {context.areas.back()};
@@ -223,19 +299,19 @@ std::optional<ListState> header_state_after(std::uint32_t cutoff, ListContext& c
 /// of `second` expanded in `second_header`. Falls back to each list alone when the
 /// joined walk fails. Closes the base when a list fails.
 StepOutcome write_joined(const ListRequest& first, const ListRequest& second, const platform::LocalTime& begun,
-                         std::optional<platform::ListFileWriter>& file,
-                         std::optional<platform::ListFileWriter>& second_file, const ListState& second_header,
+                         std::optional<ListFile>& file, std::optional<ListFile>& second_file,
+                         const ListState& second_header,
                          ListContext& context, const ListTemplates& templates) {
   FileBaseAccess& base = context.file_base;
   ListState& state = context.state;
   std::ostringstream first_console;  // both lists' console texts, held back
   std::ostringstream second_console;
-  DirectOutput out(*file, first_console);
-  DirectOutput second_out(*second_file, second_console);
+  DirectOutput out(file->text(), first_console);
+  DirectOutput second_out(second_file->text(), second_console);
   stand_on_first_area(context);
-  templates.header.write(out, state);
+  header_of(first, templates).write(out, state);
   second_console << "get Filesdata for " << second.path;
-  templates.header.write(second_out, second_header);
+  header_of(second, templates).write(second_out, second_header);
 
   const std::string_view no_desc = context.settings.no_desc;
   const DescLayout layout = context.settings.desc_layout;
@@ -253,14 +329,14 @@ StepOutcome write_joined(const ListRequest& first, const ListRequest& second, co
   const WalkEnd walk = walk_listed_areas(base, context.areas, consumers, plan);
   if (walk == WalkEnd::read_failed) {
     base.close();
-    print(context.console, first_console.str() + list_outcome(walk, false, context, first.path));
+    print_to(context.console, first_console.str() + list_outcome(walk, false, context, first.path));
     return StepOutcome::failed;
   }
 
   bool written = walk == WalkEnd::complete && !list.stopped();
   if (written) {
-    end_list(list.counts(), templates.footer, begun, context.areas, state, out);
-    written = file->commit();
+    end_list(list.counts(), footer_of(first, templates), begun, context.areas, state, out);
+    written = commit_list(*file, first, begun, context);
   }
   file.reset();
   if (!written) {
@@ -271,16 +347,16 @@ StepOutcome write_joined(const ListRequest& first, const ListRequest& second, co
     }
     return write_alone(second, context, templates);
   }
-  print(context.console, first_console.str() + "\n");
+  print_to(context.console, first_console.str() + "\n");
 
   if (!second_list.stopped()) {
     // The second list as if it began now: its counters reset, its own time.
     state.totals.list_files = 0;
     state.totals.grand_bytes = ByteTotal();
     const platform::LocalTime second_begun = begin_time(context);
-    end_list(second_list.counts(), templates.footer, second_begun, context.areas, state, second_out);
-    if (second_file->commit()) {
-      print(context.console, second_console.str() + "\n");
+    end_list(second_list.counts(), footer_of(second, templates), second_begun, context.areas, state, second_out);
+    if (commit_list(*second_file, second, second_begun, context)) {
+      print_to(context.console, second_console.str() + "\n");
       return StepOutcome::ok;
     }
   }
@@ -295,7 +371,7 @@ StepOutcome write_site_then_lists(const std::vector<ListRequest>& lists, ListCon
   const RunSettings& settings = context.settings;
   FileBaseAccess& base = context.file_base;
   if (base.open_readers(settings.files_base, readers_for(context)) != 0) {
-    print(console, "get Webpages for " + settings.web_files + "\ncan't open file base : " + settings.files_base + "\n");
+    print_to(console, "get Webpages for " + settings.web_files + "\ncan't open file base : " + settings.files_base + "\n");
     return StepOutcome::failed;
   }
   WalkPlan plan;
@@ -304,10 +380,10 @@ StepOutcome write_site_then_lists(const std::vector<ListRequest>& lists, ListCon
   ask_newer(base, context.site_newer_cutoff, plan);
   if (walk_listed_areas(base, context.areas, {context.site}, plan) != WalkEnd::complete) {
     base.close();
-    print(console, "get Webpages for " + settings.web_files + "\ncan't read file base : " + settings.files_base + "\n");
+    print_to(console, "get Webpages for " + settings.web_files + "\ncan't read file base : " + settings.files_base + "\n");
     return StepOutcome::failed;
   }
-  const ListTemplates templates(settings);
+  const ListTemplates templates(settings, new_files_values(lists, context));
   for (const ListRequest& list : lists) {
     if (const StepOutcome outcome = write_alone(list, context, templates); outcome != StepOutcome::ok) {
       return outcome;  // the base is closed
@@ -329,25 +405,26 @@ StepOutcome write_file_lists(const std::vector<ListRequest>& lists, ListContext&
   const ListRequest& first = lists.front();
 
   const platform::LocalTime begun = begin_list(first, context);
-  std::optional<platform::ListFileWriter> file = create_list_file(first.path, settings);
+  std::string failed_path;
+  std::optional<ListFile> file = create_list_file(first, context, failed_path);
   if (!file) {
-    print(context.console, "can`t open file " + first.path + "\n");
+    print_to(context.console, "can`t open file " + failed_path + "\n");
     return StepOutcome::failed;
   }
   // The second list joins the walk when the first takes every file and its own file
   // can be had now; otherwise it is written on its own afterwards.
-  std::optional<platform::ListFileWriter> second_file;
+  std::optional<ListFile> second_file;
   if (lists.size() > 1 && first.cutoff == 0 && lists[1].cutoff != 0) {
-    second_file = create_list_file(lists[1].path, settings);
+    second_file = create_list_file(lists[1], context, failed_path);
   }
   if (base.open_readers(settings.files_base, readers_for(context)) != 0) {
-    print(context.console, "\ncan't open file base : " + settings.files_base + "\n");
+    print_to(context.console, "\ncan't open file base : " + settings.files_base + "\n");
     return StepOutcome::failed;  // the new files are discarded
   }
 
-  const ListTemplates templates(settings);
+  const ListTemplates templates(settings, new_files_values(lists, context));
   std::optional<ListState> second_header;
-  if (second_file) second_header = header_state_after(first.cutoff, context, templates);
+  if (second_file) second_header = header_state_after(first.cutoff, context, header_of(lists[1], templates));
   std::size_t next = 1;  // the next list to write alone
   StepOutcome outcome = StepOutcome::ok;
   if (second_header) {

@@ -34,15 +34,25 @@ struct ListContext {
   // form (platform/local_time.h); empty: the C library's (platform::system_local_time).
   platform::SystemZone system_zone = {};
   bool site_directories = false;  // the site asks each file's directory
+  // Threads that deflate a list's ZIP copy; 0: one per processor that the process may
+  // use but one, at most 8 (none on a single processor).
+  int zip_threads = 0;
+};
+
+enum class ListKind {
+  all_files,  // ALLFILES
+  new_files,  // NEWFILES: its ZIP copy also names the day from which it reaches
 };
 
 struct ListRequest {
   std::string path;                  // the ALLFILES or NEWFILES setting
   std::uint32_t cutoff;              // 0, or the new-files cut-off
+  ListKind kind = ListKind::all_files;
+  std::string zip_path = {};         // ALLFILESZIP or NEWFILESZIP; empty: no ZIP copy
 };
 
-/// Writes the run's lists in their order (the all-files list first), from one read of
-/// the base where they allow it. Each list, its file and its console text are what
+/// Writes the run's lists in their order (the all-files list first), each with its ZIP
+/// copy where it asks for one, from one read of the base where they allow it. Each list, its file and its console text are what
 /// writing it alone after the ones before it gives: the files that the file base
 /// yields for its cut-off, each listed area's counts stored in its record. Ends at
 /// the first list that fails.

@@ -12,12 +12,14 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "lists/area_walk.h"
 #include "testing/fake_file_base.h"
 #include "testing/temp_dir.h"
 #include "testing/thread_count.h"
+#include "testing/zip_members.h"
 
 namespace {
 
@@ -444,11 +446,13 @@ RunResult run_lists(const Board& board, const TempDir& dir, bool together, int r
   context.site_newer_cutoff = 3000;
   context.site_directories = directories;
   if (together) {
-    result.outcome = write_file_lists({{all_path, 0}, {new_path, 3000}}, context);
+    result.outcome = write_file_lists({{all_path, 0}, {new_path, 3000, ListKind::new_files}}, context);
   } else {
     result.outcome = write_file_lists({{all_path, 0}}, context);
     context.site = nullptr;
-    if (result.outcome == StepOutcome::ok) result.outcome = write_file_lists({{new_path, 3000}}, context);
+    if (result.outcome == StepOutcome::ok) {
+      result.outcome = write_file_lists({{new_path, 3000, ListKind::new_files}}, context);
+    }
   }
   result.site_told = site.told;
   result.all_list = read_file(all_path);
@@ -460,7 +464,8 @@ RunResult run_lists(const Board& board, const TempDir& dir, bool together, int r
   return result;
 }
 
-Board board_of_many_files(const TempDir& dir, bool last_area_listed, bool footer_missing) {
+Board board_of_many_files(const TempDir& dir, bool last_area_listed, bool footer_missing,
+                          bool new_files_frame = false) {
   Board board;
   board.settings.files_base = "C:\\Vellmar\\Files\\";
   board.settings.no_desc = "No description";
@@ -472,6 +477,10 @@ Board board_of_many_files(const TempDir& dir, bool last_area_listed, bool footer
   board.settings.area_header = tpl("AREAHDR", "== {A {B {D {E ==\n");
   board.settings.area_footer = footer_missing ? dir / "MISSING" : tpl("AREAFTR", "-- {D files, {E bytes\n");
   board.settings.footer = tpl("FOOTER", "[{A] {D {E\n");
+  if (new_files_frame) {
+    board.settings.new_header = tpl("NEWHEADER", "New since {F} ({G days): {A {B {D {E\n");
+    board.settings.new_footer = tpl("NEWFOOTER", "[{A] {D {E of the last {g days\n");
+  }
   board.areas = {area("ONE", "Small area", 1, 1), area("HIDDEN", "Not listed", 2, 0), area("BIG", "Big area", 3, 1),
                  area("EMPTY", "No files", 4, 1), area("OLD", "Old files only", 5, 1),
                  area("LAST", "Last area", 6, last_area_listed ? 1 : 0)};
@@ -553,10 +562,14 @@ TEST(WriteFileLists, OneReadGivesWhatTwoListsAloneGive) {
   for (const bool last_area_listed : {false, true}) {     // true: the new list's header waits for the counters
     for (const bool footer_missing : {false, true}) {     // messages at their places
       for (const int readers : {1, 3}) {
+        // With NEWHEADER and NEWFOOTER, the new list's header is its own and shows
+        // the counters too.
+        const bool own_frame = footer_missing == last_area_listed;
         SCOPED_TRACE("last area listed " + std::to_string(last_area_listed) + ", footer missing " +
-                     std::to_string(footer_missing) + ", readers " + std::to_string(readers));
+                     std::to_string(footer_missing) + ", readers " + std::to_string(readers) + ", own frame " +
+                     std::to_string(own_frame));
         TempDir dir;
-        const Board board = board_of_many_files(dir, last_area_listed, footer_missing);
+        const Board board = board_of_many_files(dir, last_area_listed, footer_missing, own_frame);
         const RunResult alone = run_lists(board, dir, false, 1);
         const std::size_t threads = test_threads::running_threads();
         const RunResult together = run_lists(board, dir, true, readers);
@@ -577,6 +590,7 @@ TEST(WriteFileLists, OneReadGivesWhatTwoListsAloneGive) {
         EXPECT_EQ(entries_of(dir.path()).count("ALL.TXT") + entries_of(dir.path()).count("NEW.TXT"), 2u);
         EXPECT_GT(alone.new_list.size(), 1000u);
         EXPECT_LT(alone.new_list.size(), alone.all_list.size());
+        EXPECT_EQ(alone.new_list.starts_with("New since 01/01/1970} (0 days):     1 ONE"), own_frame);
       }
     }
   }
@@ -693,5 +707,168 @@ TEST(WriteFileLists, AnAllFilesListThatCannotBeWrittenEndsAsAlone) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10 setrlimit, 11 outcome, 12 console, 13 message, 14 close, 15 lists; "
                                       << readers << " readers";
     EXPECT_EQ(entries_of(dir.path()).count("ALL.TXT") + entries_of(dir.path()).count("NEW.TXT"), 2u);
+  }
+}
+
+// NEWHEADER and NEWFOOTER frame the new-files list alone, with F and G its cut-off day
+// and NEWDAYS; each one left out gives the new-files list HEADER or FOOTER, as every
+// list has without them. Elsewhere F and G are plain letters.
+TEST(WriteFileLists, TheNewFilesListsOwnFrame) {
+  TempDir dir;
+  Board board;
+  board.settings.files_base = "C:\\Vellmar\\Files\\";
+  board.settings.new_days = 30;
+  board.areas = {area("ONE", "One area", 1, 1)};
+  board.files = {{1, "OLD.ZIP", 0, 1, "u", 0, 1, "old", 1000}, {1, "NEW.ZIP", 0, 1, "u", 0, 1, "new", 804000000}};
+  const auto tpl = [&](const std::string& name, const std::string& text) {
+    write_file(dir / name, text);
+    return dir / name;
+  };
+  board.settings.header = tpl("HEADER", "All {F{G\n");
+  board.settings.footer = tpl("FOOTER", "End {f\n");
+  struct Case {
+    bool new_header;
+    bool new_footer;
+  };
+  // 804794709 is 07/03/1995 18:05:09 UTC; 30 days before, 06/03/1995.
+  const std::uint32_t cutoff = 804794709 - 30 * 86400;
+  for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
+    SCOPED_TRACE(std::to_string(c.new_header) + std::to_string(c.new_footer));
+    board.settings.new_header = c.new_header ? tpl("NEWHEADER", "New since {F ({G days), {{F {A\n") : "";
+    board.settings.new_footer = c.new_footer ? tpl("NEWFOOTER", "Last {g days{d\n") : "";
+    for (const bool joined : {true, false}) {
+      AreaList areas = board.areas;
+      FakeFileBase base;
+      base.files = board.files;
+      std::ostringstream console;
+      ListState state;
+      ListContext context{board.settings, areas, state, base, console, [] { return std::int64_t{804794709}; },
+                          [] { return std::optional<std::string>("UTC0"); }, 2};
+      std::vector<ListRequest> lists = {{dir / "NEW.TXT", cutoff, ListKind::new_files}};
+      if (joined) lists.insert(lists.begin(), {dir / "ALL.TXT", 0});
+      ASSERT_EQ(write_file_lists(lists, context), StepOutcome::ok) << console.str();
+      const std::string new_list = read_file(dir / "NEW.TXT");
+      EXPECT_TRUE(new_list.starts_with(c.new_header ? "New since 06/03/1995 (30 days), {F     1\r\n" : "All FG\r\n"))
+          << new_list;
+      EXPECT_NE(new_list.find(c.new_footer ? "\r\nLast 30 days        1\r\n" : "\r\nEnd f\r\n"), std::string::npos);
+      EXPECT_EQ(new_list.find("OLD.ZIP"), std::string::npos);
+      if (joined) {
+        const std::string all_list = read_file(dir / "ALL.TXT");
+        EXPECT_TRUE(all_list.starts_with("All FG\r\n"));
+        EXPECT_NE(all_list.find("\r\nEnd f\r\n"), std::string::npos);
+      }
+    }
+  }
+}
+
+// ---- The lists' ZIP copies.
+
+struct ZipRun {
+  StepOutcome outcome = StepOutcome::ok;
+  std::string console;
+};
+
+/// Writes `lists` of the board with 3 readers, the site taking part when asked.
+ZipRun run_with_zips(const Board& board, const std::vector<ListRequest>& lists, int zip_threads, bool site_too) {
+  AreaList areas = board.areas;
+  FakeFileBase base;
+  base.files = board.files;
+  std::ostringstream console;
+  ListState state;
+  ListContext context{board.settings, areas, state, base, console, [] { return std::int64_t{804794709}; },
+                      [] { return std::optional<std::string>("EST5EDT"); }, 3};
+  context.zip_threads = zip_threads;
+  RecordingSite site;
+  if (site_too) context.site = &site;
+  context.site_newer_cutoff = 3000;
+  ZipRun run;
+  run.outcome = write_file_lists(lists, context);
+  run.console = console.str();
+  return run;
+}
+
+// Each list's ZIP copy holds the list as it was written, byte for byte, and a
+// FILE_ID.DIZ that says which list of which day it is and what it holds, dated like
+// the list: in the joined walk of both lists, in a list written on its own (after the
+// web site's walk), on one thread or several.
+TEST(WriteFileLists, ZipCopiesHoldTheListsAsWritten) {
+  TempDir dir;
+  Board board = board_of_many_files(dir, true, false);
+  board.settings.all_files = dir / "ALL.TXT";
+  board.settings.new_files = dir / "NEW.TXT";
+  board.settings.new_days = 30;
+  const ListRequest all{dir / "ALL.TXT", 0, ListKind::all_files, dir / "ALL.ZIP"};
+  const ListRequest fresh{dir / "NEW.TXT", 3000, ListKind::new_files, dir / "NEW.ZIP"};
+  // 1995-07-03 14:05:09 EDT; the cut-off 3000 is 12/31/1969 in that zone.
+  const std::string all_diz = "ALL.TXT - all-files list of the board\r\nas of 07/03/1995: ";
+  const std::string new_diz = "NEW.TXT - new-files list of the board\r\nas of 07/03/1995: ";
+  for (const int zip_threads : {1, 4}) {
+    for (const bool with_all_files : {true, false}) {
+      SCOPED_TRACE(std::to_string(zip_threads) + " threads" + (with_all_files ? ", both lists" : ", new files"));
+      std::vector<ListRequest> lists = {fresh};
+      if (with_all_files) lists.insert(lists.begin(), all);
+      const ZipRun run = run_with_zips(board, lists, zip_threads, !with_all_files);
+      ASSERT_EQ(run.outcome, StepOutcome::ok) << run.console;
+      for (const auto& [list, zip, diz] : {std::tuple{"ALL.TXT", "ALL.ZIP", all_diz}, std::tuple{"NEW.TXT", "NEW.ZIP", new_diz}}) {
+        if (!with_all_files && std::string(list) == "ALL.TXT") continue;
+        const auto members = test_files::zip_members(dir / zip);
+        ASSERT_TRUE(members) << zip;
+        ASSERT_EQ(members->size(), 2u);
+        EXPECT_EQ((*members)[0].name, list);
+        expect_same_bytes((*members)[0].bytes, read_file(dir / list));
+        EXPECT_EQ((*members)[1].name, "FILE_ID.DIZ");
+        EXPECT_EQ((*members)[1].bytes.substr(0, diz.size()), diz) << (*members)[1].bytes;
+        EXPECT_EQ((*members)[0].mtime, 804780308) << "07/03/1995 14:05:08, as the list's time line";
+      }
+      std::filesystem::remove(dir / "ALL.ZIP");
+    }
+  }
+  // What the list holds, as its summary counts it: three area rows and the total.
+  const auto new_members = test_files::zip_members(dir / "NEW.ZIP");
+  ASSERT_TRUE(new_members);
+  EXPECT_EQ((*new_members)[1].bytes.substr(new_diz.size()), "2231 files in 3 areas\r\nnew since 12/31/1969 (30 days)\r\n");
+  const std::string new_list = read_file(dir / "NEW.TXT");
+  EXPECT_NE(new_list.find("\r\nSum" + std::string(53, ' ') + " - 2231 - "), std::string::npos);
+  const std::string summary = new_list.substr(new_list.rfind("FCount"));
+  EXPECT_EQ(std::count(summary.begin(), summary.end(), '\n'), 1 + 1 + 3 + 1 + 1 + 5);
+}
+
+// A ZIP copy that cannot be created stops its list as a list file that cannot be
+// created does: the archive's path is named, and the old list and archive stay. In a
+// run of both lists, the all-files list is complete first.
+TEST(WriteFileLists, AZipCopyThatCannotBeCreatedStopsItsList) {
+  TempDir dir;
+  Board board = board_of_many_files(dir, true, false);
+  board.settings.all_files = dir / "ALL.TXT";
+  board.settings.new_files = dir / "NEW.TXT";
+  struct Case {
+    std::string what;
+    std::string all_zip;
+    std::string new_zip;
+    std::string failing;  // the path named; empty: the all-files list is written
+    bool all_written;
+  };
+  const std::vector<Case> cases = {
+      {"all-files archive in a missing directory", dir / "nowhere/ALL.ZIP", "", dir / "nowhere/ALL.ZIP", false},
+      {"all-files archive on its own list", dir / "ALL.TXT", "", dir / "ALL.TXT", false},
+      {"all-files archive on the other list", dir / "NEW.TXT", "", dir / "NEW.TXT", false},
+      {"new-files archive that is a directory", "", dir / "ADIR", dir / "ADIR", true},
+  };
+  std::filesystem::create_directory(dir / "ADIR");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(dir / "ALL.TXT", "previous all\r\n");
+    write_file(dir / "NEW.TXT", "previous new\r\n");
+    const ZipRun run = run_with_zips(board,
+                                     {{dir / "ALL.TXT", 0, ListKind::all_files, c.all_zip},
+                                      {dir / "NEW.TXT", 3000, ListKind::new_files, c.new_zip}},
+                                     2, false);
+    EXPECT_EQ(run.outcome, StepOutcome::failed);
+    const std::string last = "get Filesdata for " + dir / (c.all_written ? "NEW.TXT" : "ALL.TXT") +
+                             "can`t open file " + c.failing + "\n";
+    EXPECT_TRUE(run.console.ends_with(last)) << run.console;
+    EXPECT_EQ(read_file(dir / "NEW.TXT"), "previous new\r\n");
+    EXPECT_EQ(read_file(dir / "ALL.TXT") == "previous all\r\n", !c.all_written);
+    EXPECT_EQ(entries_of(dir.path()).count("ALL.ZIP"), 0u);
   }
 }

@@ -35,7 +35,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ -n "$(field Description)" ] || fail "no Description"
 depends=$(field Depends)
-for library in libc6 libstdc++6 libgcc-s1 libsqlite3-0 libarchive13; do
+for library in libc6 libstdc++6 libgcc-s1 libsqlite3-0 libarchive13 zlib1g; do
   [[ ", $depends" == *", $library "* || ", $depends," == *", $library,"* ]] ||
     fail "Depends lacks $library: $depends"
 done

@@ -26,6 +26,8 @@ expect() {
 expect "filebase "                       "init import add list set move remove prune export check --help --version"
 expect "filebase im"                     "import"
 expect "filebase import --u"             "--uploaded --uploader"
+expect "filebase import --re"            "--recursive --refresh"
+expect "filebase import --recursive base 1 " "base games utils"
 expect "filebase import --uploaded "     "file now date"
 expect "filebase import --date l"        "list"
 expect "filebase import --uploader "     ""

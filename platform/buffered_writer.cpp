@@ -75,6 +75,7 @@ void BufferedWriter::write_out(const char* data, std::size_t size) {
       if (errno != EINTR) failed_ = true;
       continue;
     }
+    if (copy_ && done > 0 && !copy_(std::string_view(data, static_cast<std::size_t>(done)))) failed_ = true;
     data += done;
     size -= static_cast<std::size_t>(done);
     written_ += static_cast<std::uint64_t>(done);

@@ -2,7 +2,9 @@
 // Writes bytes to an open file through a buffer: the writer of the lists and of the
 // web pages. Every write to the kernel is repeated after EINTR and continued after a
 // short write; the first failure (ENOSPC, EFBIG, EIO, ...) is remembered, and
-// whatever comes after it is dropped. So that a final sync of a long file does not
+// whatever comes after it is dropped. A copy, when one is set, is handed every byte
+// as the kernel takes it (the ZIP copy of a list), and a copy that fails fails the
+// writer. So that a final sync of a long file does not
 // wait for all of it at once, the disk writes of every further kWritebackChunk bytes
 // are started as soon as they are handed to the kernel (sync_file_range, without
 // waiting for them).
@@ -11,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -47,6 +50,11 @@ class BufferedWriter {
   /// A failure found elsewhere (a sync): nothing more is written.
   void fail() { failed_ = true; }
 
+  /// From now on each run of bytes that the kernel has taken is also handed to `copy`,
+  /// in order, on the writing thread; a copy that returns false fails the writer.
+  using Copy = std::function<bool(std::string_view bytes)>;
+  void copy_to(Copy copy) { copy_ = std::move(copy); }
+
  private:
   void append(const char* data, std::size_t size);
   void write_out(const char* data, std::size_t size);
@@ -59,6 +67,7 @@ class BufferedWriter {
   std::uint64_t writeback_ = 0;  // of those, the ones whose disk writes have been started
   bool failed_ = false;
   std::function<void()> after_writeback_;
+  Copy copy_;
 };
 
 }  // namespace platform

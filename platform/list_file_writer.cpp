@@ -116,6 +116,7 @@ struct ListFileWriter::Impl {
   // (the result of the previous one taken first).
   BufferedWriter out{-1, 0};
   bool failed = false;    // a write or the commit failed
+  bool prepared = false;  // flushed, synced and closed: only the rename is left
   bool finished = false;  // committed, or given up: nothing more goes into the descriptor
 
   bool open_unnamed() {
@@ -151,7 +152,7 @@ struct ListFileWriter::Impl {
 
   /// After anything that may have written: a failed write ends the new file.
   void check() {
-    if (finished || !out.failed()) return;
+    if (finished || prepared || !out.failed()) return;
     failed = true;
     discard();
   }
@@ -168,7 +169,8 @@ struct ListFileWriter::Impl {
     finished = true;
   }
 
-  bool commit() {
+  /// Flushes, syncs, names (an unnamed temporary) and closes the new file.
+  bool prepare() {
     bool ok = out.flush();
     if (!sync.collect(true)) ok = false;
     ok = ok && fsync(file.get()) == 0;
@@ -187,13 +189,21 @@ struct ListFileWriter::Impl {
     // close() can report a late write error (NFS and the like); the file then is unsound.
     out.fail();  // it writes no more
     if (close(file.release()) != 0) ok = false;
+    if (!ok) {
+      failed = true;
+      discard();
+      return false;
+    }
+    prepared = true;
+    return true;
+  }
 
+  /// Renames the prepared file over the target.
+  bool put_in_place() {
     // Something other than a regular file that was put at the path meanwhile stays.
     const int directory = target.directory.get();
     struct stat now {};
-    if (ok && fstatat(directory, target.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(now.st_mode)) {
-      ok = false;
-    }
+    bool ok = !(fstatat(directory, target.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(now.st_mode));
     if (ok) {
       ok = renameat(directory, temporary.c_str(), directory, target.name.c_str()) == 0;
       if (ok) temporary.clear();
@@ -203,6 +213,23 @@ struct ListFileWriter::Impl {
     if (!ok) failed = true;
     discard();
     return ok;
+  }
+
+  void write_at(std::uint64_t offset, std::string_view bytes) {
+    if (finished || prepared) return;
+    if (out.flush()) {
+      while (!bytes.empty()) {
+        const ssize_t done = pwrite(file.get(), bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (done < 0) {
+          if (errno == EINTR) continue;
+          out.fail();
+          break;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(done));
+        offset += static_cast<std::uint64_t>(done);
+      }
+    }
+    check();
   }
 };
 
@@ -243,11 +270,32 @@ char* ListFileWriter::reserve(std::size_t size) {
 
 void ListFileWriter::advance(std::size_t used) { impl_->out.advance(used); }
 
+void ListFileWriter::write_bytes(std::string_view bytes) {
+  if (!impl_) return;
+  impl_->out.write(bytes);
+  impl_->check();
+}
+
+void ListFileWriter::write_at(std::uint64_t offset, std::string_view bytes) {
+  if (impl_) impl_->write_at(offset, bytes);
+}
+
+void ListFileWriter::copy_to(Copy copy) {
+  if (impl_) impl_->out.copy_to(std::move(copy));
+}
+
 bool ListFileWriter::failed() const { return !impl_ || impl_->failed; }
 
-bool ListFileWriter::commit() {
-  if (!impl_ || impl_->finished) return false;
-  return impl_->commit();
+bool ListFileWriter::commit() { return prepare() && put_in_place(); }
+
+bool ListFileWriter::prepare() {
+  if (!impl_ || impl_->finished || impl_->prepared) return false;
+  return impl_->prepare();
+}
+
+bool ListFileWriter::put_in_place() {
+  if (!impl_ || impl_->finished || !impl_->prepared) return false;
+  return impl_->put_in_place();
 }
 
 }  // namespace platform

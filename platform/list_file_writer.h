@@ -6,8 +6,10 @@
 // behind) and put in place by an atomic rename on commit(). Until then, and when
 // anything fails, the previous file stays untouched and no temporary remains: a write
 // that fails gives up the new file at once, so that a full disk has its room back
-// right away.
+// right away. The same writer makes a list's ZIP copy, whose bytes go in as they are.
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,11 +56,28 @@ class ListFileWriter {
   char* reserve(std::size_t size);
   void advance(std::size_t used);
 
+  /// Appends bytes as they are, with no line-end conversion (a binary file).
+  void write_bytes(std::string_view bytes);
+  /// Replaces bytes already written, from `offset` on (a header whose values are
+  /// known only at the end); the buffer is flushed first.
+  void write_at(std::uint64_t offset, std::string_view bytes);
+
+  /// From now on every byte of the file is also handed to `copy` as the kernel takes
+  /// it, in order, on the writing thread; a copy that returns false fails the writer.
+  using Copy = std::function<bool(std::string_view bytes)>;
+  void copy_to(Copy copy);
+
   /// True once a write has failed (the file cannot be committed then).
   bool failed() const;
   /// Flushes, syncs and renames the new file into place. False on any failure, in
   /// which case the new file is discarded and the old one stays.
   bool commit();
+  /// commit() in two steps, so that files that belong together (a list and its ZIP
+  /// copy) are all on disk before the first of them is put in place: prepare()
+  /// flushes, syncs and closes the new file, which then only waits for its rename;
+  /// put_in_place() renames it. Either discards the new file when it fails.
+  bool prepare();
+  bool put_in_place();
 
  private:
   struct Impl;

@@ -181,6 +181,84 @@ TEST_P(ListFileWriterTest, ReservedTextIsWrittenAsItIs) {
   }
 }
 
+// Binary bytes go in as they are, and bytes already written (flushed or still in the
+// buffer) can be replaced, as a ZIP file's header is once its sizes are known.
+TEST_P(ListFileWriterTest, BytesAsTheyAreAndBytesReplacedLater) {
+  const std::string long_run(300 * 1024, 'b');  // the first bytes have left the buffer
+  auto writer = create(list_path());
+  ASSERT_TRUE(writer);
+  writer->write_bytes(std::string("HEAD\n\0", 6));
+  writer->write("T\n");
+  writer->write_bytes(long_run);
+  writer->write_at(1, "ead");
+  writer->write_bytes("END");
+  writer->write_at(6 + 3 + long_run.size() + 1, "n");  // still in the buffer
+  ASSERT_FALSE(writer->failed());
+  ASSERT_TRUE(writer->commit());
+  const std::string got = read_file(list_path());
+  EXPECT_EQ(got.size(), 9 + long_run.size() + 3);
+  EXPECT_EQ(got.substr(0, 12), std::string("Head\n\0T\r\nbbb", 12));
+  EXPECT_EQ(got.substr(got.size() - 4), "bEnD");
+}
+
+// A copy is handed every byte of the file as it is written, in order; a copy that
+// fails fails the writer, and the old list stays.
+TEST_P(ListFileWriterTest, ACopyTakesEveryByteAsItIsWritten) {
+  std::string copied;
+  auto writer = create(list_path());
+  ASSERT_TRUE(writer);
+  writer->copy_to([&copied](std::string_view bytes) {
+    copied += bytes;
+    return true;
+  });
+  for (int i = 0; i < 50000; ++i) {
+    writer->write("line " + std::to_string(i) + "\n");
+    char* room = writer->reserve(8);
+    std::memcpy(room, "BLOCK\r\n", 7);
+    writer->advance(7);
+  }
+  ASSERT_TRUE(writer->commit());
+  EXPECT_TRUE(copied == read_file(list_path()));
+
+  make_old_list();
+  writer = create(list_path());
+  ASSERT_TRUE(writer);
+  int calls = 0;
+  writer->copy_to([&calls](std::string_view) { return ++calls < 2; });
+  for (int i = 0; i < 4 && !writer->failed(); ++i) writer->write(std::string(256 * 1024, 'c'));
+  EXPECT_TRUE(writer->failed());
+  EXPECT_FALSE(writer->commit());
+  EXPECT_EQ(calls, 2);
+  expect_old_list_alone();
+}
+
+// prepare() leaves the complete new file waiting beside the old one, which stays in
+// place until put_in_place() (which does nothing before); a prepared file that is
+// never put in place is gone.
+TEST_P(ListFileWriterTest, APreparedFileWaitsForItsRename) {
+  make_old_list();
+  {
+    auto writer = create(list_path());
+    ASSERT_TRUE(writer);
+    writer->write("NEW\n");
+    ASSERT_TRUE(writer->prepare());
+    EXPECT_EQ(read_file(list_path()), "OLD LIST\r\n");
+    EXPECT_FALSE(writer->prepare());
+    writer->write("dropped\n");
+  }
+  expect_old_list_alone();
+  auto writer = create(list_path());
+  ASSERT_TRUE(writer);
+  writer->write("NEW\n");
+  EXPECT_FALSE(writer->put_in_place());  // not prepared yet
+  EXPECT_EQ(read_file(list_path()), "OLD LIST\r\n");
+  ASSERT_TRUE(writer->prepare());
+  writer->write("dropped\n");
+  ASSERT_TRUE(writer->put_in_place());
+  EXPECT_EQ(read_file(list_path()), "NEW\r\n");
+  EXPECT_EQ(entries_of(dir_.path()), std::set<std::string>{"LIST.TXT"});
+}
+
 TEST_P(ListFileWriterTest, OldListStaysUntilCommitAndIsReplacedWhole) {
   make_old_list();
   struct stat old_info {};

@@ -6,6 +6,7 @@ packages=(
   cmake g++ make pkg-config        # the build
   libsqlite3-dev sqlite3           # the file base, and its shell for tests and the benchmark
   libarchive-dev                   # FILE_ID.DIZ inside archives (maintenance program)
+  zlib1g-dev                       # the deflate of the lists' ZIP copies
   unar unzip                       # archives libarchive cannot read (ARJ, ARC, ZOO, shrunk ZIP members, ...)
   zip arj arc jlha-utils p7zip-full  # archivers that make the tests' archives
   googletest libgtest-dev          # unit tests

@@ -1,2 +1,2 @@
-{B holds{D file(s) of{E bytes.
+  Files in this area:{D    Bytes:{E
 

@@ -1,3 +1,3 @@
 
-The last area left {D files and {E bytes; {{A} is the area number.
-Call again soon!
+  Thank you for calling THE EXAMPLE BOARD. Uploads are welcome: each one
+  earns you the time to download ten more. Call again soon!

@@ -3,7 +3,6 @@
 บ  Node 1: +1-555-0100, 33600 bps, 24 hours a day                         บ
 ศอออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออออผ
 
-First area: {A {B
-            {C
-Previous list left {D files of {E bytes in its last area.
+  Every file of the board, area by area. Download from the Files menu, or
+  request a file by its name. The new uploads are in NEWFILES.TXT as well.
 

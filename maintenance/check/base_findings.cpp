@@ -37,6 +37,38 @@ std::string state_text(const BaseSurvey& survey) {
   return "";
 }
 
+/// Notes on the maintenance program's own tables: the lists do without them, but an
+/// import then keeps less of what it knew.
+void own_table_findings(const BoardReading& reading, const BaseSurvey& survey, std::size_t line, Findings& findings) {
+  const auto note = [&](const std::string& text) {
+    findings.push_back({reading.settings_file, line, Severity::note, text});
+  };
+  const std::string origins = "file_origins, filebase's record of its imports (what each file's sources said, "
+                              "what 'filebase set' changed, each file's directory)";
+  if (!survey.origins.present) {
+    note("the file base has no table " + origins +
+         ": the lists do not need it; the next filebase command that writes makes it, and the first import "
+         "after that keeps each description and date that differs from its source as set");
+  } else if (!survey.origins.damage.empty()) {
+    note("the file base's table " + origins + ", is damaged (" + survey.origins.damage +
+         "): the lists do not need it; the next filebase command that writes mends it, or makes it anew when "
+         "it has no primary key file_id");
+  } else if (survey.stale_origins > 0) {
+    note(count_of(survey.stale_origins, "row", "rows") + " of file_origins belong to no file (another program "
+         "removed or renamed " + (survey.stale_origins == 1 ? "its file" : "their files") +
+         "): the imports pass over them, and the next 'filebase prune' removes them");
+  }
+  const std::string warnings = "import_warnings, filebase's memory of its imports' warnings";
+  if (!survey.warnings.present) {
+    note("the file base has no table " + warnings + ": the next filebase command that writes makes it; until "
+         "then 'import --quiet' tells every warning again");
+  } else if (!survey.warnings.damage.empty()) {
+    note("the file base's table " + warnings + ", is damaged (" + survey.warnings.damage +
+         "): the next filebase command that writes makes it anew; until then 'import --quiet' tells every "
+         "warning again");
+  }
+}
+
 }  // namespace
 
 bool check_file_base(const BoardReading& reading, const BaseSurvey& survey, Findings& findings) {
@@ -54,6 +86,7 @@ bool check_file_base(const BoardReading& reading, const BaseSurvey& survey, Find
                         "the file base has no index on (area, id): each area's listing reads the whole table; "
                         "any filebase command that writes puts it back"});
   }
+  own_table_findings(reading, survey, base_line, findings);
   if (!reading.area_file_ok) return true;
 
   // The blocks of each number: the first listed one speaks for the area.

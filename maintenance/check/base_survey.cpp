@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <cstdint>
 #include <map>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "filebase/database_path.h"
 #include "filebase/date_packing.h"
 #include "filebase/fsys.h"
+#include "filebase/own_tables.h"
 #include "filebase/sqlite_handles.h"
 #include "filebase/wait_allowance.h"
 
@@ -44,20 +46,85 @@ BaseSurvey failed(BaseSurvey survey, BaseCondition condition, sqlite3* database)
   return survey;
 }
 
-/// The names of the columns of `files`; empty when the table is not there.
-std::vector<std::string> column_names(sqlite3* database, bool& ok) {
+/// The names of the columns of `table`; empty when the table is not there. With
+/// `primary_key`, the primary key's column is marked with a leading '*'.
+std::vector<std::string> column_names(sqlite3* database, bool& ok, const char* table = "files",
+                                      bool primary_key = false) {
   std::vector<std::string> names;
   SqliteStatement statement;
   sqlite3_stmt* raw = nullptr;
-  ok = sqlite3_prepare_v2(database, "PRAGMA table_info(files)", -1, &raw, nullptr) == SQLITE_OK;
+  const std::string sql = std::string("PRAGMA table_info(") + table + ")";
+  ok = sqlite3_prepare_v2(database, sql.c_str(), -1, &raw, nullptr) == SQLITE_OK;
   statement.reset(raw);
   if (!ok) return names;
   int result = SQLITE_ROW;
   while ((result = sqlite3_step(raw)) == SQLITE_ROW) {
-    names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(raw, 1)));
+    const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(raw, 1));
+    names.push_back((primary_key && sqlite3_column_int(raw, 5) == 1 ? "*" : "") + name);
   }
   ok = result == SQLITE_DONE;
   return names;
+}
+
+/// The type of the schema object `name`; empty when there is none.
+std::string kind_of_object(sqlite3* database, const char* name) {
+  SqliteStatement statement;
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(database, "SELECT type FROM sqlite_master WHERE name = ?1", -1, &raw, nullptr) != SQLITE_OK) {
+    return "";
+  }
+  statement.reset(raw);
+  sqlite3_bind_text(raw, 1, name, -1, SQLITE_STATIC);
+  if (sqlite3_step(raw) != SQLITE_ROW) return "";
+  return reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+}
+
+/// What `table` of the program's own is, with the columns it must have (`key`: the
+/// primary key's column, if it needs one).
+OwnTableSurvey survey_own_table(sqlite3* database, const char* table, const std::vector<std::string>& wanted,
+                                const char* key) {
+  OwnTableSurvey own;
+  const std::string kind = kind_of_object(database, table);
+  if (kind.empty()) return own;
+  own.present = true;
+  if (kind != "table") {
+    own.damage = "it is a " + kind;
+    return own;
+  }
+  bool ok = false;
+  const std::vector<std::string> columns = column_names(database, ok, table, true);
+  if (!ok) {
+    own.damage = sqlite3_errmsg(database);
+    return own;
+  }
+  const auto has = [&columns](const std::string& name, bool as_key) {
+    return std::any_of(columns.begin(), columns.end(), [&](const std::string& column) {
+      const bool is_key = !column.empty() && column[0] == '*';
+      return sqlite3_stricmp(column.c_str() + (is_key ? 1 : 0), name.c_str()) == 0 && (!as_key || is_key);
+    });
+  };
+  if (key != nullptr && !has(key, true)) {
+    own.damage = std::string("no primary key ") + key;
+    return own;
+  }
+  std::string missing;
+  for (const std::string& column : wanted) {
+    if (!has(column, false)) missing += (missing.empty() ? "" : ", ") + column;
+  }
+  if (!missing.empty()) own.damage = "no column " + missing;
+  return own;
+}
+
+/// The rows of file_origins that belong to no file.
+std::int64_t stale_origins(sqlite3* database) {
+  SqliteStatement statement;
+  sqlite3_stmt* raw = nullptr;
+  const std::string sql = std::string(
+                              "SELECT count(*) FROM file_origins AS o WHERE NOT EXISTS (SELECT 1 FROM files AS f"
+                              " WHERE f.id = o.file_id AND ") + kOriginMatchesFile + ")";
+  if (sqlite3_prepare_v2(database, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) return 0;
+  statement.reset(raw);
+  return sqlite3_step(raw) == SQLITE_ROW ? sqlite3_column_int64(raw, 0) : 0;
 }
 
 /// True when an index of `files` has `area` as its first column.
@@ -108,6 +175,14 @@ BaseSurvey survey_database(BaseSurvey survey, std::int64_t now, WaitAllowance& a
     return survey;
   }
   survey.has_area_index = has_area_index(raw_database);
+  std::vector<std::string> origin_columns;
+  for (const OwnColumn& column : kFileOriginsColumns) origin_columns.emplace_back(column.name);
+  survey.origins = survey_own_table(raw_database, kFileOriginsTable, origin_columns, "file_id");
+  survey.warnings = survey_own_table(raw_database, kImportWarningsTable,
+                                     std::vector<std::string>(std::begin(kImportWarningsColumns),
+                                                              std::end(kImportWarningsColumns)),
+                                     nullptr);
+  if (survey.origins.present && survey.origins.damage.empty()) survey.stale_origins = stale_origins(raw_database);
 
   sqlite3_stmt* raw_rows = nullptr;
   if (sqlite3_prepare_v2(raw_database, kSurveySql, -1, &raw_rows, nullptr) != SQLITE_OK) {

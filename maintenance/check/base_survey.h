@@ -29,6 +29,13 @@ enum class BaseCondition {
   unreadable,      // held by a writer beyond the wait, not permitted, corrupt, ...
 };
 
+/// One of the maintenance program's own tables (filebase/own_tables.h), which the lists
+/// do not need.
+struct OwnTableSurvey {
+  bool present = false;
+  std::string damage;  ///< what makes the table unusable as it is ("no column kept"); empty: none
+};
+
 struct BaseSurvey {
   BaseCondition condition = BaseCondition::usable;
   std::string database_path;                // host path of filebase.db
@@ -36,6 +43,9 @@ struct BaseSurvey {
   std::vector<std::string> missing_columns;  // for foreign_schema
   bool has_area_index = false;  // an index that leads with `area` (the listing uses it)
   std::vector<AreaSurvey> areas;  // areas that hold files, by number; when usable
+  OwnTableSurvey origins;         // file_origins; when usable
+  OwnTableSurvey warnings;        // import_warnings; when usable
+  std::int64_t stale_origins = 0;  // rows of file_origins that belong to no file
   std::chrono::milliseconds waited{0};  // of the wait, spent on writers that held the base
 };
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "filebase/own_tables.h"
 #include "filebase/schema.h"
 #include "filebase/sqlite_handles.h"
 #include "filebase/testing/counted_sleeps.h"
@@ -109,7 +110,8 @@ void run_rows(const std::vector<Row>& rows) {
     dir.make_file("areas", row.areas);
     dir.make_dir("base");
     if (row.rows) {
-      std::string sql = kFileBaseSchema;
+      // As `filebase init` makes it: the shared schema and the maintenance program's own tables.
+      std::string sql = std::string(kFileBaseSchema) + kOwnTablesSchema;
       if (!row.rows->empty()) {
         sql += "INSERT INTO files (area, name, size, file_date, uploaded, listable, description) VALUES " + *row.rows +
                ";";
@@ -369,6 +371,102 @@ TEST(CheckBoard, PathsOfTheSettings) {
        .settings = with_line(kSettings, 4, "NEWFILES ALL.TXT"),
        .findings = {"board.prm:4: error: NEWFILES names the file of ALLFILES (line 3): the new-files list replaces "
                     "the all-files list"}},
+  });
+}
+
+// The lists' ZIP copies are paths like the lists', written only with their lists,
+// and never a list of the run or the other copy.
+TEST(CheckBoard, ZipCopies) {
+  const std::string both = appended(appended(kSettings, "ALLFILESZIP all.zip"), "NEWFILESZIP zips/new.zip");
+  const auto with_zips = [](const TempDir& dir) { dir.make_dir("zips"); };
+  run_rows({
+      {.what = "both copies as meant", .settings = both, .setup = with_zips, .summary = kSoundSummary},
+      {.what = "a copy whose directory is missing",
+       .settings = both,
+       .findings = {"board.prm:7: error: NEWFILESZIP ZIPS/NEW.ZIP has no directory to go to: nothing in the current "
+                    "directory is named ZIPS in any case: the list generator stops (\"can`t open file ZIPS/NEW.ZIP\")"}},
+      {.what = "a copy whose directory is not writable",
+       .settings = both,
+       .setup = [](const TempDir& dir) {
+         dir.make_dir("zips");
+         ASSERT_EQ(chmod((dir / "zips").c_str(), 0555), 0);
+       },
+       .findings = {"board.prm:7: error: NEWFILESZIP ZIPS/NEW.ZIP cannot be written: zips is not writable: the list "
+                    "generator stops (\"can`t open file ZIPS/NEW.ZIP\")"},
+       .needs_permissions = true},
+      {.what = "a copy that names a directory",
+       .settings = appended(kSettings, "ALLFILESZIP zips"),
+       .setup = with_zips,
+       .findings = {"board.prm:6: error: ALLFILESZIP ZIPS is a directory: the list generator stops (\"can`t open file "
+                    "ZIPS\")"}},
+      {.what = "a copy on its own list",
+       .settings = appended(kSettings, "ALLFILESZIP all.txt"),
+       .findings = {"board.prm:6: error: ALLFILESZIP names the file of ALLFILES (line 3): the list generator stops "
+                    "(\"can`t open file ALL.TXT\")"}},
+      {.what = "a copy on the other list",
+       .settings = appended(kSettings, "ALLFILESZIP new.txt"),
+       .findings = {"board.prm:6: error: ALLFILESZIP names the file of NEWFILES (line 4): the list generator stops "
+                    "(\"can`t open file NEW.TXT\")"}},
+      {.what = "both copies on one file",
+       .settings = appended(appended(kSettings, "ALLFILESZIP lists.zip"), "NEWFILESZIP LISTS.ZIP"),
+       .findings = {"board.prm:7: error: NEWFILESZIP names the file of ALLFILESZIP (line 6): the new-files list's copy "
+                    "replaces the all-files list's"}},
+      {.what = "copies on files the run reads",
+       .settings = appended(appended(appended(kSettings, "HEADER head.tpl"), "ALLFILESZIP head.tpl"),
+                            "NEWFILESZIP board.prm"),
+       .setup = [](const TempDir& dir) { dir.make_file("head.tpl", "Files\n"); },
+       .findings = {"board.prm:7: error: ALLFILESZIP HEAD.TPL is the HEADER template, which a ZIP copy does not "
+                    "replace: the list generator stops (\"can`t open file HEAD.TPL\")",
+                    "board.prm:8: error: NEWFILESZIP BOARD.PRM is the settings file, which a ZIP copy does not "
+                    "replace: the list generator stops (\"can`t open file BOARD.PRM\")"}},
+      {.what = "a copy without its list",
+       .settings = appended(with_line(kSettings, 4, ""), "NEWFILESZIP new.zip"),
+       .findings = {"board.prm:5: warning: NEWFILESZIP without NEWFILES: no ZIP copy is written"},
+       .summary = {"all-files list ALL.TXT: 1 file in 1 area, 100 bytes", "no new-files list (no NEWFILES)"}},
+  });
+}
+
+// NEWHEADER and NEWFOOTER are templates like the others; F and G are their own.
+TEST(CheckBoard, TheNewFilesListsOwnTemplates) {
+  run_rows({
+      {.what = "as meant",
+       .settings = appended(appended(kSettings, "NEWHEADER newhead.tpl"), "NEWFOOTER newfoot.tpl"),
+       .setup = [](const TempDir& dir) {
+         dir.make_file("newhead.tpl", "Files since {F, the last {G days\n");
+         dir.make_file("newfoot.tpl", "{D new files\n");
+       },
+       .summary = kSoundSummary},
+      {.what = "a NEWHEADER that cannot be read",
+       .settings = appended(kSettings, "NEWHEADER newhead.tpl"),
+       .findings = {"board.prm:6: error: NEWHEADER NEWHEAD.TPL cannot be read: nothing in the current directory is "
+                    "named NEWHEAD.TPL in any case: the list generator prints \"can`t open file NEWHEAD.TPL\" and "
+                    "leaves out the new-files list's header"}},
+      {.what = "a NEWFOOTER that is the base, a NEWHEADER that is the settings",
+       .settings = appended(appended(kSettings, "NEWFOOTER base/filebase.db"), "NEWHEADER board.prm"),
+       .findings = {"board.prm:6: error: NEWFOOTER BASE/FILEBASE.DB is the file base: the list generator copies it "
+                    "into the lists as a template",
+                    "board.prm:7: error: NEWHEADER BOARD.PRM is the settings file: the list generator copies it into "
+                    "the lists as a template"}},
+      {.what = "a list on the NEWHEADER",
+       .settings = appended(with_line(kSettings, 3, "ALLFILES newhead.tpl"), "NEWHEADER newhead.tpl"),
+       .setup = [](const TempDir& dir) { dir.make_file("newhead.tpl", "New files\n"); },
+       .findings = {"board.prm:3: error: ALLFILES NEWHEAD.TPL is the NEWHEADER template, which a list does not "
+                    "replace: the list generator stops (\"can`t open file NEWHEAD.TPL\")"}},
+      {.what = "F and G with closing braces in NEWHEADER, and in HEADER, where they are letters",
+       .settings = appended(appended(kSettings, "NEWHEADER newhead.tpl"), "HEADER head.tpl"),
+       .setup = [](const TempDir& dir) {
+         dir.make_file("newhead.tpl", "Since {F} ({g} days)\n");
+         dir.make_file("head.tpl", "All files\nnew since {F\n{G\n");
+       },
+       .findings = {"HEAD.TPL:2: warning: \"{F\" shows as \"F\": {F (the new-files cut-off day) and {G (NEWDAYS) are "
+                    "placeholders only in NEWHEADER and NEWFOOTER, not in HEADER",
+                    "NEWHEAD.TPL:1: warning: \"{F}\", \"{g}\": the closing brace shows in the list (a placeholder is "
+                    "\"{\" and its letter, without a closing brace)"}},
+      {.what = "NEWHEADER and NEWFOOTER without a new-files list",
+       .settings = appended(appended(with_line(kSettings, 4, ""), "NEWHEADER newhead.tpl"), "NEWFOOTER newhead.tpl"),
+       .setup = [](const TempDir& dir) { dir.make_file("newhead.tpl", "New files\n"); },
+       .findings = {"board.prm:5: warning: NEWHEADER without NEWFILES: no list uses it",
+                    "board.prm:6: warning: NEWFOOTER without NEWFILES: no list uses it"}},
   });
 }
 
@@ -632,6 +730,43 @@ TEST(CheckBoard, FileBase) {
        .findings = {"board.prm:1: warning: the file base has no index on (area, id): each area's listing reads the "
                     "whole table; any filebase command that writes puts it back"},
        .summary = kSoundSummary},
+      {.what = "a base of another program, without the maintenance program's own tables",
+       .setup = [](const TempDir& dir) {
+         execute(dir / "base/filebase.db", "DROP TABLE file_origins; DROP TABLE import_warnings;");
+       },
+       .findings = {"board.prm:1: note: the file base has no table file_origins, filebase's record of its imports "
+                    "(what each file's sources said, what 'filebase set' changed, each file's directory): the lists "
+                    "do not need it; the next filebase command that writes makes it, and the first import after "
+                    "that keeps each description and date that differs from its source as set",
+                    "board.prm:1: note: the file base has no table import_warnings, filebase's memory of its "
+                    "imports' warnings: the next filebase command that writes makes it; until then 'import --quiet' "
+                    "tells every warning again"},
+       .summary = kSoundSummary},
+      {.what = "the program's own tables damaged",
+       .setup = [](const TempDir& dir) {
+         execute(dir / "base/filebase.db",
+                 "DROP TABLE file_origins; DROP TABLE import_warnings;"
+                 "CREATE TABLE file_origins (file_id INTEGER PRIMARY KEY, directory TEXT NOT NULL DEFAULT '');"
+                 "CREATE VIEW import_warnings AS SELECT 1 AS area;");
+       },
+       .findings = {"board.prm:1: note: the file base's table file_origins, filebase's record of its imports (what "
+                    "each file's sources said, what 'filebase set' changed, each file's directory), is damaged (no "
+                    "column area, name, disk_size, disk_modified, description_seen, date_seen, kept): the lists do "
+                    "not need it; the next filebase command that writes mends it, or makes it anew when it has no "
+                    "primary key file_id",
+                    "board.prm:1: note: the file base's table import_warnings, filebase's memory of its imports' "
+                    "warnings, is damaged (it is a view): the next filebase command that writes makes it anew; "
+                    "until then 'import --quiet' tells every warning again"},
+       .summary = kSoundSummary},
+      {.what = "rows of the program's own table whose files are gone",
+       .setup = [](const TempDir& dir) {
+         execute(dir / "base/filebase.db",
+                 "INSERT INTO file_origins (file_id, area, name) VALUES (1, 1, 'A.ZIP'), (1000, 1, 'GONE.ZIP'),"
+                 " (1001, 2, 'A.ZIP');");
+       },
+       .findings = {"board.prm:1: note: 2 rows of file_origins belong to no file (another program removed or "
+                    "renamed their files): the imports pass over them, and the next 'filebase prune' removes them"},
+       .summary = kSoundSummary},
       {.what = "files in an area without a block",
        .rows = kRows + ", (9, 'B.ZIP', 1, '2001-01-01', 1, 1, ''), (9, 'C.ZIP', 1, '2001-01-01', 1, 0, '')",
        .findings = {"AREAS: warning: area 9 of the file base holds 2 files but has no block here: they are never "
@@ -687,8 +822,9 @@ TEST(CheckBoard, WaitsOnceForAWriterThatHoldsTheBase) {
     dir.make_file("areas", kAreas);
     dir.make_dir("base");
     execute(dir / "base/filebase.db",
-            std::string(kFileBaseSchema) + "INSERT INTO files (area, name, size, file_date, uploaded, listable, "
-                                           "description) VALUES " + kRows + ";");
+            std::string(kFileBaseSchema) + kOwnTablesSchema +
+                "INSERT INTO files (area, name, size, file_date, uploaded, listable, description) VALUES " + kRows +
+                ";");
     sqlite3* raw = nullptr;  // the writer, opened before the sleeps are counted: it sleeps for real
     ASSERT_EQ(sqlite3_open((dir / "base/filebase.db").c_str(), &raw), SQLITE_OK);
     const SqliteDatabase writer(raw);

@@ -3,8 +3,9 @@
 // that differs only in case. A list is written beside the file it replaces and renamed
 // over it, so its directory must exist and be writable, and the path must name a
 // regular file or nothing yet; the list generator refuses to replace anything else, or
-// one of the files the run reads (settings, area file, list templates, the base). On
-// the way to a list, the web directory, a template or the area file, the list
+// one of the files the run reads (settings, area file, list templates, the base). A
+// list's ZIP copy is written as its list is, and replaces no list of the run either.
+// On the way to a list, the web directory, a template or the area file, the list
 // generator follows a symbolic link only when it belongs to the run's user or to
 // root (the link rule): the check, run as the run's user, names any other link.
 #include "maintenance/check/path_findings.h"
@@ -113,11 +114,35 @@ struct Template {
   const std::string* path;
   const char* section;  // what the list leaves out without it
   bool placeholders;    // a list template, with "{" placeholders
+  bool new_files = false;  // the new-files list's own, where F and G are placeholders too
 };
+
+bool is_placeholder(int letter, bool new_files) {
+  if ((letter >= 'A' && letter <= 'E') || (letter >= 'a' && letter <= 'e')) return true;
+  return new_files && (letter == 'F' || letter == 'f' || letter == 'G' || letter == 'g');
+}
+
+/// "{F" and "{G" in a template other than the new-files list's own: a letter there.
+void check_new_files_letters(const std::string& keyword, const std::string& path, Findings& findings) {
+  std::optional<platform::TextReader> reader = platform::TextReader::open(path);
+  if (!reader) return;
+  for (int c = reader->get(); c != -1; c = reader->get()) {
+    if (c != '{') continue;
+    const std::size_t line = reader->line_number();
+    const int letter = reader->get();
+    if (letter == 'F' || letter == 'f' || letter == 'G' || letter == 'g') {
+      const std::string shown(1, static_cast<char>(letter));
+      findings.push_back({path, line, Severity::warning,
+                          quoted("{" + shown) + " shows as " + quoted(shown) + ": {F (the new-files cut-off day) and {G "
+                              "(NEWDAYS) are placeholders only in NEWHEADER and NEWFOOTER, not in " + keyword});
+      return;  // once a template
+    }
+  }
+}
 
 /// "{A}" and the like on each line of a list template: the placeholder is "{" and its
 /// letter, so a closing brace shows in the list.
-void check_placeholders(const std::string& path, Findings& findings) {
+void check_placeholders(const std::string& path, bool new_files, Findings& findings) {
   std::optional<platform::TextReader> reader = platform::TextReader::open(path);
   if (!reader) return;
   std::size_t line_reported = 0;
@@ -140,7 +165,7 @@ void check_placeholders(const std::string& path, Findings& findings) {
     const std::size_t line = reader->line_number();
     const int letter = reader->get();
     if (letter == -1) break;
-    const bool placeholder = (letter >= 'A' && letter <= 'E') || (letter >= 'a' && letter <= 'e');
+    const bool placeholder = is_placeholder(letter, new_files);
     if (!placeholder) {  // the brace goes and the character stays, whatever it is
       c = reader->get();
       continue;
@@ -166,11 +191,13 @@ void check_templates(const BoardReading& reading, std::vector<FileIdentity>& rea
     if (path->empty()) continue;
     if (const auto info = stat_of(platform::resolve_path(*path))) lists.push_back({info->st_dev, info->st_ino, role});
   }
-  const std::array<Template, 6> templates = {{
+  const std::array<Template, 8> templates = {{
       {"HEADER", &s.header, "the header", true},
       {"AREAHEADER", &s.area_header, "every area header", true},
       {"AREAFOOTER", &s.area_footer, "every area footer", true},
       {"FOOTER", &s.footer, "the footer", true},
+      {"NEWHEADER", &s.new_header, "the new-files list's header", true, true},
+      {"NEWFOOTER", &s.new_footer, "the new-files list's footer", true, true},
       {"WEBHEADER", &s.web_header, "the top of the web pages", false},
       {"WEBFOOTER", &s.web_footer, "the bottom of the web pages", false},
   }};
@@ -214,7 +241,8 @@ void check_templates(const BoardReading& reading, std::vector<FileIdentity>& rea
     // The list generator keeps a list off the list templates (the web pages are another matter).
     if (info && t.placeholders) read_files.push_back({info->st_dev, info->st_ino, "the " + std::string(t.keyword) + " template"});
     if (t.placeholders) {
-      check_placeholders(*t.path, findings);
+      check_placeholders(*t.path, t.new_files, findings);
+      if (!t.new_files) check_new_files_letters(t.keyword, *t.path, findings);
       check_ctrl_z(*t.path, *t.path, findings);
     }
   }
@@ -263,8 +291,9 @@ void check_area_file_path(const BoardReading& reading, std::vector<FileIdentity>
   check_ctrl_z(area_file_name(reading), path, findings);
 }
 
+/// A list's path, or (`what` "a ZIP copy") a list's archive's.
 void check_list(const BoardReading& reading, const char* keyword, const std::string& path,
-                const std::vector<FileIdentity>& read_files, Findings& findings) {
+                const std::vector<FileIdentity>& read_files, Findings& findings, const std::string& what = "a list") {
   const std::size_t line = reading.line_of(keyword);
   const auto add = [&](std::string text) {
     findings.push_back({reading.settings_file, line, Severity::error, std::string(keyword) + " " + path + " " + std::move(text)});
@@ -286,12 +315,13 @@ void check_list(const BoardReading& reading, const char* keyword, const std::str
       return;
     }
     if (!S_ISREG(info->st_mode)) {
-      add("is " + kind_of(*info) + ", not a regular file, which a list does not replace: the list generator stops" + stop);
+      add("is " + kind_of(*info) + ", not a regular file, which " + what +
+          " does not replace: the list generator stops" + stop);
       return;
     }
     for (const FileIdentity& read : read_files) {
       if (read.device == info->st_dev && read.inode == info->st_ino) {
-        add("is " + read.role + ", which a list does not replace: the list generator stops" + stop);
+        add("is " + read.role + ", which " + what + " does not replace: the list generator stops" + stop);
         return;
       }
     }
@@ -305,6 +335,47 @@ void check_list(const BoardReading& reading, const char* keyword, const std::str
         ": the list generator stops" + stop);
   } else if (access(directory.c_str(), W_OK | X_OK) != 0) {
     add("cannot be written: " + display_directory(directory) + " is not writable: the list generator stops" + stop);
+  }
+}
+
+/// The lists' ZIP copies, written with their lists: paths as a list's, and never a
+/// list of the run or the other copy.
+void check_zip_copies(const BoardReading& reading, std::vector<FileIdentity> read_files, Findings& findings) {
+  const RunSettings& s = reading.run_settings();
+  struct Copy {
+    const char* keyword;
+    const std::string* path;
+    const std::string* list;
+  };
+  const Copy copies[] = {{"ALLFILESZIP", &s.all_files_zip, &s.all_files}, {"NEWFILESZIP", &s.new_files_zip, &s.new_files}};
+  struct Named {
+    const char* keyword;
+    const std::string* path;
+    const char* role;
+  };
+  const Named lists[] = {{"ALLFILES", &s.all_files, "the all-files list"}, {"NEWFILES", &s.new_files, "the new-files list"}};
+  for (const Named& list : lists) {
+    if (list.path->empty()) continue;
+    if (const auto info = stat_of(platform::resolve_path(*list.path))) read_files.push_back({info->st_dev, info->st_ino, list.role});
+  }
+  for (const Copy& copy : copies) {
+    if (copy.path->empty() || copy.list->empty()) continue;  // written by no list (settings_findings.h)
+    const std::string host = platform::resolve_path(*copy.path);
+    const std::size_t line = reading.line_of(copy.keyword);
+    const auto same_as = [&](const char* keyword, const std::string& other, const std::string& effect) {
+      if (other.empty() || platform::resolve_path(other) != host) return false;
+      findings.push_back({reading.settings_file, line, Severity::error,
+                          std::string(copy.keyword) + " names the file of " + keyword + " (line " +
+                              std::to_string(reading.line_of(keyword)) + "): " + effect});
+      return true;
+    };
+    const std::string stop = "the list generator stops (\"can`t open file " + *copy.path + "\")";
+    if (same_as("ALLFILES", s.all_files, stop) || same_as("NEWFILES", s.new_files, stop)) continue;
+    if (copy.keyword == std::string("NEWFILESZIP") && !s.all_files.empty() &&
+        same_as("ALLFILESZIP", s.all_files_zip, "the new-files list's copy replaces the all-files list's")) {
+      continue;
+    }
+    check_list(reading, copy.keyword, *copy.path, read_files, findings, "a ZIP copy");
   }
 }
 
@@ -405,4 +476,5 @@ void check_setting_paths(const BoardReading& reading, Findings& findings) {
                               "): the new-files list replaces the all-files list"});
     }
   }
+  check_zip_copies(reading, read_files, findings);
 }

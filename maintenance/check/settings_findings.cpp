@@ -9,7 +9,9 @@
 // - a DESCLAYOUT value other than FLOW or KEEP leaves the line out like an unknown
 //   keyword;
 // - the new-files list holds the files uploaded after the start of the run minus
-//   NEWDAYS days, reckoned in 32 bits that wrap.
+//   NEWDAYS days, reckoned in 32 bits that wrap;
+// - a list's ZIP copy, and the new-files list's own templates, are written or read
+//   only with the list they belong to.
 #include "maintenance/check/settings_findings.h"
 
 #include <algorithm>
@@ -159,6 +161,29 @@ void check_web_paging_and_links(const BoardReading& reading, Findings& findings)
   }
 }
 
+/// The settings that belong to one list, set without that list: nothing uses them.
+void check_settings_of_one_list(const BoardReading& reading, Findings& findings) {
+  const RunSettings& s = reading.run_settings();
+  struct Belonging {
+    const char* keyword;
+    const std::string* value;
+    const char* list;
+    const std::string* list_value;
+    const char* effect;
+  };
+  const Belonging settings[] = {
+      {"ALLFILESZIP", &s.all_files_zip, "ALLFILES", &s.all_files, "no ZIP copy is written"},
+      {"NEWFILESZIP", &s.new_files_zip, "NEWFILES", &s.new_files, "no ZIP copy is written"},
+      {"NEWHEADER", &s.new_header, "NEWFILES", &s.new_files, "no list uses it"},
+      {"NEWFOOTER", &s.new_footer, "NEWFILES", &s.new_files, "no list uses it"},
+  };
+  for (const Belonging& b : settings) {
+    if (b.value->empty() || !b.list_value->empty()) continue;
+    findings.push_back({reading.settings_file, reading.line_of(b.keyword), Severity::warning,
+                        std::string(b.keyword) + " without " + b.list + ": " + b.effect});
+  }
+}
+
 /// What the lists make of the descriptions under `layout`.
 std::string layout_effect(DescLayout layout) {
   return layout == DescLayout::keep ? "the lists keep the descriptions' lines" : "the lists re-flow the descriptions";
@@ -223,7 +248,8 @@ std::string closest_keyword(std::string_view word, std::span<const std::string_v
 bool takes_a_path(std::string_view keyword) {
   return keyword == "FILESBASE" || keyword == "FILESCONFIG" || keyword == "ALLFILES" || keyword == "NEWFILES" ||
          keyword == "HEADER" || keyword == "FOOTER" || keyword == "AREAHEADER" || keyword == "AREAFOOTER" ||
-         keyword == "WEBFILES" || keyword == "WEBHEADER" || keyword == "WEBFOOTER";
+         keyword == "WEBFILES" || keyword == "WEBHEADER" || keyword == "WEBFOOTER" || keyword == "ALLFILESZIP" ||
+         keyword == "NEWFILESZIP" || keyword == "NEWHEADER" || keyword == "NEWFOOTER";
 }
 
 std::string effect_of_value(std::string_view keyword, const std::string& value) {
@@ -231,6 +257,7 @@ std::string effect_of_value(std::string_view keyword, const std::string& value) 
   if (keyword == "FILESBASE") return "the file base is looked for in " + host;
   if (keyword == "FILESCONFIG") return "the area file is read from " + host;
   if (keyword == "ALLFILES" || keyword == "NEWFILES") return "the list will be written to " + host;
+  if (keyword == "ALLFILESZIP" || keyword == "NEWFILESZIP") return "the ZIP copy will be written to " + host;
   if (keyword == "WEBFILES") return "the web pages will be written to " + host;
   if (takes_a_path(keyword)) return "the template is read from " + host;
   if (keyword == "NEWDAYS") return "NEWDAYS is " + std::to_string(read_number(value));
@@ -290,5 +317,6 @@ void check_settings_lines(const BoardReading& reading, std::int64_t now, Finding
   }
   check_new_days(reading, now, findings);
   check_web_code_page(reading, findings);
+  check_settings_of_one_list(reading, findings);
   check_web_paging_and_links(reading, findings);
 }

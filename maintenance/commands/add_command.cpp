@@ -35,9 +35,13 @@ int run_add(const CommandContext& command) {
                   file = std::move(gathered.value());
                   archives.report(console);
                   archives.finish();
-                  if (description.value()) file->description = *description.value();
+                  if (description.value()) {
+                    file->description = *description.value();
+                    file->description_source = DescriptionSource::given;
+                  }
                   settings.now = static_cast<std::int64_t>(std::time(nullptr));
                   settings.listable = hidden ? 0 : 1;
+                  settings.named_file = true;
                   if (hidden) settings.renewed_listable = 0;
                   return std::nullopt;
                 },
@@ -45,7 +49,10 @@ int run_add(const CommandContext& command) {
                   return change_step(store_files(base, settings, {*file}, console, counts));
                 }});
   if (status != kExitSuccess) return status;
-  const char* what = counts.added > 0 ? "added " : counts.replaced > 0 ? "replaced " : "updated ";
+  const char* what = counts.added > 0      ? "added "
+                     : counts.replaced > 0 ? "replaced "
+                     : counts.updated > 0  ? "updated "
+                                           : "unchanged ";
   console.result("area " + std::to_string(settings.area) + ": " + what + std::string(file->name()));
   return kExitSuccess;
 }

@@ -82,6 +82,7 @@ Result<GatherOptions> gather_options(const CommandLine& line) {
 Status directory_gather_options(const CommandLine& line, GatherOptions& options) {
   options.strict = line.has(option::strict);
   options.include_hidden = line.has(option::include_hidden);
+  options.recursive = line.has(option::recursive);
   options.excluded = line.values(option::exclude);
   if (std::any_of(options.excluded.begin(), options.excluded.end(), [](const std::string& p) { return p.empty(); })) {
     return Failure{"--exclude needs a pattern"};

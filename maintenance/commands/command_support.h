@@ -25,7 +25,7 @@ Result<UploadTime> upload_time_option(const CommandLine& line);
 Result<StoreSettings> store_settings_option(const CommandLine& line);
 /// --date SOURCE of import and add.
 Result<GatherOptions> gather_options(const CommandLine& line);
-/// --include-hidden, --exclude GLOB and --strict of import, into `options`.
+/// --include-hidden, --exclude GLOB, --recursive and --strict of import, into `options`.
 Status directory_gather_options(const CommandLine& line, GatherOptions& options);
 /// --date YYYY-MM-DD of `set`, if given.
 Result<std::optional<std::string>> file_date_option(const CommandLine& line);

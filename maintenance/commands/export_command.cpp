@@ -1,4 +1,3 @@
-#include "maintenance/commands/command_options.h"
 #include "maintenance/commands/commands.h"
 #include "maintenance/descriptions/files_bbs_writer.h"
 #include "maintenance/storage/writable_base.h"
@@ -14,7 +13,8 @@ int run_export(const CommandContext& command) {
   if (!rows.ok()) return command.fail(rows.error());
   if (rows.value().empty()) command.console.warning("area " + std::to_string(area.value()) + " holds no files");
 
-  const WrittenFilesBbs written = write_files_bbs(rows.value(), line.has(option::counters));
+  // Downloads and dates are always written (--counters is kept for older scripts).
+  const WrittenFilesBbs written = write_files_bbs(rows.value());
   for (const std::string& name : written.unreadable_names) {
     command.console.warning(name + ": a name with a blank and a double quote does not read back from a FILES.BBS");
   }

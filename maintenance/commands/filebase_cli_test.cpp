@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "filebase/schema.h"
+#include "maintenance/storage/file_origins.h"
 #include "maintenance/archives/archive_reader.h"
 #include "maintenance/archives/reader_process.h"
 #include "maintenance/common/local_date.h"
@@ -123,8 +124,9 @@ TEST_F(FilebaseTest, InitCreatesTheBaseInExactlyTheSharedFormat) {
   EXPECT_NE(first.out.find("created"), std::string::npos);
   const std::string made = dir_ / "new/deeper/base/filebase.db";
 
-  // The same statements on a database of our own give the same schema.
-  execute_sql(path("reference.db"), kFileBaseSchema);
+  // The same statements on a database of our own give the same schema: the shared
+  // format, and beside it the maintenance program's own tables.
+  execute_sql(path("reference.db"), std::string(kFileBaseSchema) + kOwnTablesSchema);
   const auto schema = [](const std::string& db) {
     sqlite3* handle = nullptr;
     sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
@@ -200,7 +202,7 @@ TEST_F(FilebaseTest, ImportsTheRealAreaWithItsFilesBbs) {
   const std::string area = real_area("area", true);
   const ProgramRun run = run_filebase({"import", base(), "7", area});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "area 7: 40 added, 0 updated, 0 replaced, 0 skipped\n");
+  EXPECT_EQ(run.out, "area 7: 40 added, 0 updated, 0 replaced, 0 unchanged, 0 skipped\n");
   EXPECT_TRUE(run.err.empty()) << run.err;
 
   const auto expected = parse_files_bbs(read_bytes(realdata_path("area-bfds/FILES.BBS")));
@@ -230,7 +232,7 @@ TEST_F(FilebaseTest, ImportsTheRealAreaWithItsFilesBbs) {
   // Imported again, every file is renewed in place.
   const ProgramRun again = run_filebase({"import", base(), "7", area});
   ASSERT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(again.out, "area 7: 0 added, 40 updated, 0 replaced, 0 skipped\n");
+  EXPECT_EQ(again.out, "area 7: 0 added, 0 updated, 0 replaced, 40 unchanged, 0 skipped\n");
   EXPECT_EQ(read_rows(database()), rows);
 }
 
@@ -239,7 +241,7 @@ TEST_F(FilebaseTest, ImportsTheRealAreaFromTheArchivesFileIdDiz) {
   const std::string area = real_area("area", false);
   const ProgramRun run = run_filebase({"import", base(), "1", area});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "area 1: 40 added, 0 updated, 0 replaced, 0 skipped\n");
+  EXPECT_EQ(run.out, "area 1: 40 added, 0 updated, 0 replaced, 0 unchanged, 0 skipped\n");
   EXPECT_EQ(run.err, "");
 
   // Every archive gives its FILE_ID.DIZ, tnport03.zip's stored "shrunk" too.
@@ -282,7 +284,7 @@ TEST_F(FilebaseTest, DescriptionSourcesInTheirOrderOfPreference) {
 
   const ProgramRun run = run_filebase({"import", base(), "1", area}, kUtc);
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "area 1: 5 added, 0 updated, 0 replaced, 2 skipped\n");
+  EXPECT_EQ(run.out, "area 1: 5 added, 0 updated, 0 replaced, 0 unchanged, 2 skipped\n");
   EXPECT_EQ(line_count(run.err), 2u) << run.err;
   EXPECT_NE(run.err.find("GONE.ZIP: no such file, skipped"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("SUBDIR: not a regular file, skipped"), std::string::npos) << run.err;
@@ -351,7 +353,7 @@ TEST_F(FilebaseTest, AFileAlreadyInTheAreaIsUpdatedInPlace) {
   const ProgramRun run = run_filebase({"import", base(), "1", area, "--uploader", "Other"}, kUtc);
   ASSERT_EQ(run.status, 0) << run.err;
   // KEEP.ZIP is bigger and newer: a new upload of that name.
-  EXPECT_EQ(run.out, "area 1: 1 added, 1 updated, 1 replaced, 0 skipped\n");
+  EXPECT_EQ(run.out, "area 1: 1 added, 1 updated, 1 replaced, 0 unchanged, 0 skipped\n");
 
   const std::vector<FileRow> after = read_rows(database());
   ASSERT_EQ(after.size(), before.size() + 1);
@@ -390,7 +392,7 @@ TEST_F(FilebaseTest, NamesThatCannotStandInAnArea) {
   const std::string two = make_area("two", {{"same.txt", "2"}, {"fine.txt", "f"}});
   const ProgramRun run = run_filebase({"import", base(), "1", one, two});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "area 1: 2 added, 0 updated, 0 replaced, 2 skipped\n");
+  EXPECT_EQ(run.out, "area 1: 2 added, 0 updated, 0 replaced, 0 unchanged, 2 skipped\n");
   EXPECT_NE(run.err.find("control characters"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("same name as another file of this import"), std::string::npos) << run.err;
   const std::vector<FileRow> rows = read_rows(database());
@@ -412,7 +414,7 @@ TEST_F(FilebaseTest, FilesWhoseNamesDifferOnlyInCase) {
                                              });
   const ProgramRun run = run_filebase({"import", base(), "1", area});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "area 1: 2 added, 0 updated, 0 replaced, 2 skipped\n");
+  EXPECT_EQ(run.out, "area 1: 2 added, 0 updated, 0 replaced, 0 unchanged, 2 skipped\n");
   EXPECT_EQ(line_count(run.err), 2u) << run.err;
   EXPECT_NE(run.err.find("/tool.zip: same name as another file of this import"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("/Readme.txt: same name as another file of this import"), std::string::npos) << run.err;
@@ -477,7 +479,7 @@ TEST_F(FilebaseTest, TheFourConventionsOfOneCatalogueImportToTheSameFiles) {
     ASSERT_EQ(run_filebase({"init", base_dir}).status, 0);
     const ProgramRun run = run_filebase({"import", base_dir, "1", area});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "area 1: 389 added, 0 updated, 0 replaced, 0 skipped\n");
+    EXPECT_EQ(run.out, "area 1: 389 added, 0 updated, 0 replaced, 0 unchanged, 0 skipped\n");
     EXPECT_TRUE(run.err.empty()) << run.err;
     imported.push_back(read_rows(base_dir + "/filebase.db"));
   }
@@ -530,7 +532,7 @@ TEST_F(FilebaseTest, EveryRealDescriptionFileImportsWithoutError) {
     ASSERT_EQ(run_filebase({"init", base_dir}).status, 0);
     const ProgramRun run = run_filebase({"import", base_dir, "1", area});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "area 1: " + std::to_string(list.added) + " added, 0 updated, 0 replaced, " +
+    EXPECT_EQ(run.out, "area 1: " + std::to_string(list.added) + " added, 0 updated, 0 replaced, 0 unchanged, " +
                            std::to_string(list.not_files.size()) + " skipped\n");
     EXPECT_EQ(line_count(run.err), list.not_files.size()) << run.err;
     const std::vector<FileRow> rows = read_rows(base_dir + "/filebase.db");
@@ -725,7 +727,7 @@ TEST_F(FilebaseTest, AReplacedFileReachesTheNewFilesList) {
   const std::vector<FileRow> before = read_rows(database());
   const ProgramRun run = run_filebase({"import", base(), "1", area});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "area 1: 0 added, 1 updated, 1 replaced, 0 skipped\n");
+  EXPECT_EQ(run.out, "area 1: 0 added, 0 updated, 1 replaced, 1 unchanged, 0 skipped\n");
   const std::vector<FileRow> after = read_rows(database());
   const FileRow* tool = row_named(after, "TOOL.ZIP");
   EXPECT_EQ(tool->id, row_named(before, "TOOL.ZIP")->id);
@@ -929,9 +931,11 @@ TEST_F(FilebaseTest, ExportWritesAFilesBbs) {
   ASSERT_EQ(run_filebase({"set", base(), "1", "C.TXT", "--downloads", "3"}).status, 0);
   const ProgramRun run = run_filebase({"export", base(), "1"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "A.ZIP        first\r\n+second\r\n\"B LONG NAME.TXT\" spaced\r\nC.TXT\r\n");
-  const ProgramRun counted = run_filebase({"export", base(), "1", "--counters"});
-  EXPECT_EQ(counted.out.substr(counted.out.size() - 21), "C.TXT        [   3]\r\n");
+  // Each line holds the file's downloads and date, which an import reads back.
+  EXPECT_EQ(run.out, "A.ZIP        [   0] 2001-02-03 first\r\n+second\r\n"
+                     "\"B LONG NAME.TXT\" [   0] 2001-02-03 spaced\r\nC.TXT        [   3] 2001-02-03\r\n");
+  // --counters, which older scripts give, changes nothing.
+  EXPECT_EQ(run_filebase({"export", base(), "1", "--counters"}).out, run.out);
   const ProgramRun empty = run_filebase({"export", base(), "5"});
   EXPECT_EQ(empty.status, 0);
   EXPECT_TRUE(empty.out.empty());
@@ -1068,7 +1072,7 @@ TEST_F(FilebaseTest, AnArchiveThatCannotBeReadIsAWarning) {
     EXPECT_NE(run.err.find("filebase: warning: " + area + name + ": not a readable archive ("), std::string::npos)
         << run.err;
   }
-  EXPECT_EQ(run.out, "area 1: 4 added, 0 updated, 0 replaced, 0 skipped\n");
+  EXPECT_EQ(run.out, "area 1: 4 added, 0 updated, 0 replaced, 0 unchanged, 0 skipped\n");
   std::map<std::string, std::string> descriptions;
   for (const FileRow& row : read_rows(database())) descriptions[row.name] = row.description;
   const std::map<std::string, std::string> expected = {
@@ -1100,7 +1104,7 @@ TEST_F(FilebaseTest, WithoutUnarOneWarningNamesThePackageAndTheFiles) {
   // No helper program is found in this PATH.
   const ProgramRun run = run_filebase({"import", base(), "1", area}, {{"PATH", dir_ / "no-programs"}});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "area 1: 3 added, 0 updated, 0 replaced, 0 skipped\n");
+  EXPECT_EQ(run.out, "area 1: 3 added, 0 updated, 0 replaced, 0 unchanged, 0 skipped\n");
   EXPECT_EQ(run.err, "filebase: warning: unar is not installed (Debian package unar); without it, no FILE_ID.DIZ "
                      "or date was read from " + area + "/A.ZIP, " + area + "/B.ZIP\n");
   const std::vector<FileRow> rows = read_rows(database());
@@ -1166,7 +1170,7 @@ TEST_F(FilebaseTest, AnImportFollowsOnlyTheLinksOfItsOwnUserAndOfRoot) {
   EXPECT_EQ(run.err, "filebase: warning: " + uploads + "/FILES.BBS: symbolic link of another user (uid 65534), not "
                      "followed; skipped\nfilebase: warning: " + uploads + "/LINKED.ZIP: symbolic link of another user "
                      "(uid 65534), not followed; skipped\n");
-  EXPECT_EQ(run.out, "area 1: 3 added, 0 updated, 0 replaced, 2 skipped\n");
+  EXPECT_EQ(run.out, "area 1: 3 added, 0 updated, 0 replaced, 0 unchanged, 2 skipped\n");
   std::map<std::string, std::string> descriptions;
   for (const FileRow& row : read_rows(database())) descriptions[row.name] = row.description;
   const std::map<std::string, std::string> expected = {{"A.TXT", ""}, {"GOOD.ZIP", "Good"}, {"ROOTS.ZIP", "Good"}};
@@ -1223,7 +1227,7 @@ TEST_F(FilebaseTest, ArchivesThatNeedMoreMemoryThanAllowedGoWithoutTheirFileIdDi
   const ProgramRun run = run_filebase({"import", base(), "1", area});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, expected_err);
-  EXPECT_EQ(run.out, "area 1: 9 added, 0 updated, 0 replaced, 0 skipped\n");
+  EXPECT_EQ(run.out, "area 1: 9 added, 0 updated, 0 replaced, 0 unchanged, 0 skipped\n");
   const std::vector<FileRow> rows = read_rows(database());
   ASSERT_EQ(rows.size(), 9u);
   EXPECT_EQ(row_named(rows, "GOOD.7Z")->description, "Good");

@@ -56,12 +56,19 @@ const std::vector<Command>& commands() {
        "imported without its FILE_ID.DIZ. A symbolic link is followed only when it\n"
        "belongs to the user the import runs as or to root; a file that is another\n"
        "user's link is a warning, and skipped. Names beginning with '.' are left out.\n"
-       "A file that the area holds already (same name, ignoring case) is updated and\n"
-       "keeps its id, upload time, downloads, listing and uploader; one whose size or\n"
-       "date has changed is a new upload of that name: it gets a new upload time (as\n"
-       "--uploaded says), so that it is in the next new-files list, and counts as\n"
-       "replaced. The import is one transaction: after an error, or stopped by a\n"
-       "signal, nothing of it is stored.\n"
+       "A FILES.BBS entry that names no file is a warning, which names the file it\n"
+       "most likely meant; of two files of one name (ignoring case) the first is\n"
+       "taken, and the warning about the other says which.\n"
+       "A file that the area holds already (same name, ignoring case) keeps its id,\n"
+       "upload time, downloads, listing and uploader. One whose size or modification\n"
+       "time on disk changed since its last import is a new upload of that name: it\n"
+       "gets a new upload time (as --uploaded says), so that it is in the next\n"
+       "new-files list, and counts as replaced. What 'filebase set' changed stays: a\n"
+       "description or date changes only when its source says something new, and never\n"
+       "one that was set (a warning tells when the source of a set description changes).\n"
+       "The import is one transaction: after an error, or stopped by a signal, nothing\n"
+       "of it is stored. At the end it prints\n"
+       "\"area AREA: A added, U updated, R replaced, N unchanged, S skipped\".\n"
        "\n"
        "  --date auto|list|archive|file  where a file's date comes from: its FILES.BBS\n"
        "                    line ('list'), its newest archive member ('archive'), its\n"
@@ -76,10 +83,17 @@ const std::vector<Command>& commands() {
        "  --include-hidden  also take names that begin with '.'\n"
        "  --exclude GLOB    leave out the names that match the shell pattern GLOB,\n"
        "                    ignoring case; may be given several times\n"
+       "  --recursive       also the files of every subdirectory of each DIR, and of\n"
+       "                    theirs, each directory with its own description files, into\n"
+       "                    the same area\n"
        "  --strict          an archive that cannot be read is an error: nothing is stored\n"
-       "  --quiet           no summary and no progress line\n",
+       "  --refresh         take every description and date from its source, also\n"
+       "                    where 'filebase set' changed it\n"
+       "  --quiet           no summary, no progress line, and no warning whose cause is\n"
+       "                    unchanged since the last import of these DIRs into AREA:\n"
+       "                    nothing at all when nothing changed\n",
        {option::date, option::uploaded, option::uploader, option::include_hidden, option::exclude,
-        option::strict, option::quiet},
+        option::recursive, option::strict, option::refresh, option::quiet},
        3, kAny, run_import},
       {"add", "add BASE AREA FILE", "add one file to an area",
        "Adds FILE to area AREA, or updates it there, described and dated as 'import'\n"
@@ -101,7 +115,8 @@ const std::vector<Command>& commands() {
        {},
        1, 2, run_list},
       {"set", "set BASE AREA NAME", "change what the base says about a file",
-       "Changes the file NAME of area AREA (its name compared ignoring case).\n"
+       "Changes the file NAME of area AREA (its name compared ignoring case). What it\n"
+       "changes is kept through later imports, until 'import --refresh'.\n"
        "\n"
        "  --desc TEXT       the description\n"
        "  --downloads N     the number of downloads\n"
@@ -138,16 +153,19 @@ const std::vector<Command>& commands() {
        "removed. The files of the other areas are not touched.\n"
        "\n"
        "  --dry-run         only name the files that would be removed\n"
+       "  --recursive       a name anywhere in the tree below a DIR counts too, as\n"
+       "                    'import --recursive' takes them\n"
        "  --quiet           say nothing when done\n",
-       {option::dry_run, option::quiet},
+       {option::dry_run, option::recursive, option::quiet},
        3, kAny, run_prune},
       {"export", "export BASE AREA", "write an area as a FILES.BBS to standard output",
-       "Writes the files of area AREA as a FILES.BBS (name, blanks, description;\n"
-       "further lines of a description on continuation lines starting with '+'), in\n"
-       "the form that 'import' reads back.\n"
+       "Writes the files of area AREA as a FILES.BBS (name, blanks, the downloads as a\n"
+       "counter \"[   5]\", the date YYYY-MM-DD, description; further lines of a\n"
+       "description on continuation lines starting with '+'), in the form that\n"
+       "'import' reads back: imported into an empty area beside the same files, it\n"
+       "gives the same names, sizes, dates, downloads and descriptions.\n"
        "\n"
-       "  --counters        write each file's downloads as a counter \"[   5]\" after\n"
-       "                    its name, which 'import' takes for files new to an area\n",
+       "  --counters        accepted for older scripts: the counters are always written\n",
        {option::counters},
        2, 2, run_export},
       {"check", "check SETTINGS_FILE", "find a board's setting mistakes before the lists do",

@@ -2,13 +2,15 @@
 // A file stays while one of the directories holds an entry of its name, compared
 // ignoring ASCII case as an import matches names ("a.zip" keeps "A.ZIP"), whatever the
 // entry now is: a file that cannot be looked at is not taken for gone. Every directory
-// must be readable, so that a mistyped or unmounted one empties nothing.
+// must be readable, so that a mistyped or unmounted one empties nothing. With
+// --recursive the names of the whole tree below each directory count, as an import
+// --recursive takes them.
 #include "maintenance/commands/base_change.h"
 #include "maintenance/commands/command_options.h"
 #include "maintenance/commands/commands.h"
 #include "maintenance/common/byte_text.h"
 #include "maintenance/common/case_folded_names.h"
-#include "maintenance/import/directory_listing.h"
+#include "maintenance/import/directory_tree.h"
 
 int run_prune(const CommandContext& command) {
   const CommandLine& line = command.line;
@@ -17,11 +19,18 @@ int run_prune(const CommandContext& command) {
   const bool dry_run = line.has(option::dry_run);
 
   CaseFoldedNames on_disk;
+  TreeWalk walk;
+  walk.enter = [](const DirectoryEntry&) { return true; };
+  walk.visit = [&on_disk](const DirectoryListing& listing, const std::string&) {
+    if (on_disk.empty()) on_disk.reserve(listing.entries.size());  // a tree's others grow it as they come
+    for (const DirectoryEntry& entry : listing.entries) on_disk.add(entry.name);
+    return success();
+  };
+  walk.reached_again = [](const std::string&, const std::string&) {};
   for (std::size_t i = 2; i < line.operands.size(); ++i) {
-    const Result<DirectoryListing> listing = list_directory(line.operands[i]);
-    if (!listing.ok()) return command.fail_undone(listing.error(), "nothing removed");
-    on_disk.reserve(on_disk.size() + listing.value().entries.size());
-    for (const DirectoryEntry& entry : listing.value().entries) on_disk.add(entry.name);
+    if (Status walked = walk_directories(line.operands[i], line.has(option::recursive), walk); !walked.ok()) {
+      return command.fail_undone(walked.error(), "nothing removed");
+    }
   }
 
   std::vector<std::string> gone;
@@ -40,6 +49,8 @@ int run_prune(const CommandContext& command) {
           }
           gone.push_back(file.name);
         }
+        // The records of the removed files' origins go with them.
+        if (!dry_run) return change_step(base.forget_stale_origins());
         return std::nullopt;
       }});
   if (status != kExitSuccess) return status;

@@ -44,7 +44,9 @@ int run_set(const CommandContext& command) {
     const Result<NamedFile> file = find_file(base, area.value(), name);
     if (!file.ok()) return ChangeFailure{file.error(), false};
     changed_name = file.value().name;
-    return change_step(base.change(file.value().id, changes));
+    if (ChangeStep changed = change_step(base.change(file.value().id, changes))) return changed;
+    // What is set here is the operator's: later imports keep it.
+    return change_step(base.keep_as_set(file.value().id, area.value(), file.value().name, kept_values(changes)));
   }});
   if (status != kExitSuccess) return status;
   command.console.result("area " + std::to_string(area.value()) + ": " + changed_name + " changed");

@@ -83,9 +83,9 @@ TEST_F(TerminalTest, ListShowsControlsEscapedOnATerminalOnly) {
 // controls do not.
 TEST_F(TerminalTest, ExportOnATerminalKeepsItsLineEnds) {
   const InProcessRun piped = run_in_process({"export", base(), "1"}, kPiped);
-  EXPECT_EQ(piped.out, "T\x1b]0;X\x07.ZIP  clear\x1b[2J\r\n+csi \xc2\x9b" "6n\r\n");
+  EXPECT_EQ(piped.out, "T\x1b]0;X\x07.ZIP  [   0] 2001-01-01 clear\x1b[2J\r\n+csi \xc2\x9b" "6n\r\n");
   const InProcessRun shown = run_in_process({"export", base(), "1"}, kOtherTerminal);
-  EXPECT_EQ(shown.out, "T\\x1b]0;X\\x07.ZIP  clear\\x1b[2J\r\n+csi \xc2\x9b" "6n\r\n");
+  EXPECT_EQ(shown.out, "T\\x1b]0;X\\x07.ZIP  [   0] 2001-01-01 clear\\x1b[2J\r\n+csi \xc2\x9b" "6n\r\n");
 }
 
 TEST_F(TerminalTest, WarningsOnATerminalShowControlsEscaped) {
@@ -107,8 +107,11 @@ TEST_F(TerminalTest, WarningsOnATerminalShowControlsEscaped) {
       {"UTF-8, texts in UTF-8", {"--codepage", "utf-8"}, kUtf8Terminal, "GONE\\x1b[2J\\x9b.ZIP"},
       {"the bytes asked for", {"--raw"}, kUtf8Terminal, "GONE\x1b[2J\x9b.ZIP"},
   };
+  int area_number = 10;
   for (const Case& c : cases) {
-    std::vector<std::string> arguments = {"import", base(), "2", area, "--quiet"};
+    // Each into an area of its own: a quiet import does not repeat what the last
+    // import of the directory into the area told.
+    std::vector<std::string> arguments = {"import", base(), std::to_string(++area_number), area, "--quiet"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const InProcessRun run = run_in_process(arguments, c.terminals);
     EXPECT_EQ(run.status, 0) << c.what << run.err;

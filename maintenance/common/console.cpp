@@ -1,6 +1,7 @@
 #include "maintenance/common/console.h"
 
 #include <string>
+#include <utility>
 
 namespace {
 constexpr auto kQuietStart = std::chrono::milliseconds(500);
@@ -33,7 +34,10 @@ void Console::result(std::string_view line) {
 
 void Console::output(std::string_view bytes) { write(out_, out_display_, bytes); }
 
-void Console::warning(std::string_view line) {
+void Console::warning(std::string_view line) { warning(line, line); }
+
+void Console::warning(std::string_view line, std::string_view cause) {
+  if (sieve_ && !sieve_(line, cause)) return;
   clear_progress();
   err_ << "filebase: warning: ";
   write(err_, err_display_, line);

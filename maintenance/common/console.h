@@ -5,8 +5,10 @@
 // them as its display says (terminal_text.h).
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <ostream>
 #include <string_view>
+#include <utility>
 
 #include "maintenance/common/terminal_text.h"
 
@@ -23,7 +25,15 @@ class Console {
   void result(std::string_view line);   ///< a line on standard output, unless quiet
   void output(std::string_view bytes);  ///< data on standard output, always (export)
   void warning(std::string_view line);  ///< "filebase: warning: LINE"
+  /// A warning whose cause, what it is about, is more than its line says (the line and
+  /// the size and time of the archive it names, say).
+  void warning(std::string_view line, std::string_view cause);
   void error(std::string_view line);    ///< "filebase: LINE"
+
+  /// Decides from now on whether a warning is shown, from its line and its cause (the
+  /// line itself unless the caller names more); none: every warning is.
+  using WarningSieve = std::function<bool(std::string_view line, std::string_view cause)>;
+  void sieve_warnings(WarningSieve sieve) { sieve_ = std::move(sieve); }
 
   /// "filebase: WHAT N", redrawn at most a few times a second, and only once the run
   /// has lasted long enough to be worth watching.
@@ -39,6 +49,7 @@ class Console {
 
   bool quiet_;
   bool terminal_;
+  WarningSieve sieve_;
   TerminalDisplay out_display_;
   TerminalDisplay err_display_;
   bool progress_shown_ = false;

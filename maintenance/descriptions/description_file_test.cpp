@@ -398,6 +398,15 @@ TEST(FilesBbsWriter, EntryLineTextThatWouldNotReadBack) {
       {"1100365 08-23-94 size and date", false},
   };
   for (const auto& [text, reads_back] : cases) EXPECT_EQ(reads_back_on_entry_line(text), reads_back) << text;
+  // After a date, what would be read as its time or a size does not read back either.
+  const std::vector<std::pair<std::string, bool>> after_date = {
+      {"Plain text", true},       {"12-31-95 a date", true},    {"[ 5] counter", true},  {"3 utilities", true},
+      {"12:30 a time", false},    {"8447 Bytes of code", false}, {"512K needed", false},  {"1995", false},
+      {"1995 was the year", true}, {" leading blank", false},    {"", false},
+  };
+  for (const auto& [text, reads_back] : after_date) {
+    EXPECT_EQ(reads_back_on_entry_line(text, "2001-02-03"), reads_back) << text;
+  }
 }
 
 TEST(FilesBbsWriter, WritesNamesPaddedAndContinuationsWithPlus) {
@@ -408,9 +417,18 @@ TEST(FilesBbsWriter, WritesNamesPaddedAndContinuationsWithPlus) {
   rows[1].name = "A LONG NAME.TXT";
   rows[1].description = "  centred";
   rows[2].name = "EMPTY.TXT";
-  EXPECT_EQ(write_files_bbs(rows, false).bytes,
+  EXPECT_EQ(write_files_bbs(rows, {.counters = false, .dates = false}).bytes,
             "A.ZIP        First\r\n+second\r\n\"A LONG NAME.TXT\"\r\n+  centred\r\nEMPTY.TXT\r\n");
-  EXPECT_EQ(write_files_bbs(rows, true).bytes.substr(0, 28), "A.ZIP        [   7] First\r\n+");
+  EXPECT_EQ(write_files_bbs(rows, {.counters = true, .dates = false}).bytes.substr(0, 28),
+            "A.ZIP        [   7] First\r\n+");
+  // Dates that are calendar dates; a count below 0 as 0.
+  rows[0].file_date = "1996-05-01";
+  rows[1].file_date = "1996-02-30";
+  rows[2].file_date = "2001-02-03";
+  rows[2].downloads = -4;
+  EXPECT_EQ(write_files_bbs(rows).bytes,
+            "A.ZIP        [   7] 1996-05-01 First\r\n+second\r\n\"A LONG NAME.TXT\" [   0]\r\n+  centred\r\n"
+            "EMPTY.TXT    [   0] 2001-02-03\r\n");
 }
 
 TEST(FilesBbsWriter, WhatItWritesReadsBackToTheSameFiles) {
@@ -430,6 +448,9 @@ TEST(FilesBbsWriter, WhatItWritesReadsBackToTheSameFiles) {
       {"=EQ.TXT", "starts with equals"},
       {"NODESC.ZIP", ""},
       {"ADD2PATH", "BAT is not part of this name"},
+      {"TIME.ZIP", "12:30 the time of a meeting"},
+      {"SIZE.ZIP", "512K of memory needed"},
+      {"YEAR.ZIP", "1995"},
   };
   std::vector<FileRow> rows;
   CaseFoldedNames directory;
@@ -438,12 +459,13 @@ TEST(FilesBbsWriter, WhatItWritesReadsBackToTheSameFiles) {
     row.name = files[i].first;
     row.description = files[i].second;
     row.downloads = static_cast<std::int64_t>(i * 3);
+    row.file_date = i % 2 == 0 ? "1994-06-01" : "2031-12-31";
     rows.push_back(row);
     directory.add(row.name);
   }
   directory.add("ADD2PATH BAT");
   for (bool counters : {false, true}) {
-    const WrittenFilesBbs written = write_files_bbs(rows, counters);
+    const WrittenFilesBbs written = write_files_bbs(rows, {.counters = counters, .dates = counters});
     EXPECT_TRUE(written.unreadable_names.empty());
     const auto entries = parse_files_bbs(written.bytes, &directory);
     ASSERT_EQ(entries.size(), rows.size());
@@ -452,8 +474,10 @@ TEST(FilesBbsWriter, WhatItWritesReadsBackToTheSameFiles) {
       EXPECT_EQ(entries[i].description, rows[i].description) << rows[i].name;
       if (counters) {
         EXPECT_EQ(entries[i].downloads, rows[i].downloads) << rows[i].name;
+        EXPECT_EQ(entries[i].date, rows[i].file_date) << rows[i].name;
       } else {
         EXPECT_FALSE(entries[i].downloads.has_value());
+        EXPECT_EQ(entries[i].date, "");
       }
     }
   }

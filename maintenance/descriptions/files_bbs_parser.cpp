@@ -396,8 +396,12 @@ std::vector<DescriptionEntry> parse_files_bbs(std::string_view bytes, const Case
   return entries;
 }
 
-bool reads_back_on_entry_line(std::string_view text) {
+bool reads_back_on_entry_line(std::string_view text, std::string_view date) {
   if (text.empty() || is_blank_or_tab(text.front())) return false;
+  if (!date.empty()) {
+    const std::string written = std::string(date) + " " + std::string(text);
+    return size_date_prefix_end(written) == date.size();
+  }
   if (counter_at(text, 0)) return false;
   return size_date_prefix_end(text) == 0;
 }

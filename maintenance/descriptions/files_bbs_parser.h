@@ -37,7 +37,9 @@ std::vector<std::string_view> cut_files_bbs(std::string_view bytes, std::size_t 
 std::vector<DescriptionEntry> parse_files_bbs(std::string_view bytes,
                                              const CaseFoldedNames* directory_names = nullptr);
 
-/// True when `text`, written after a name and blanks on an entry line, reads back as
-/// exactly that description text: it is not empty, does not start with a blank or tab,
-/// and does not start like a download counter or a size and date.
-bool reads_back_on_entry_line(std::string_view text);
+/// True when `text`, written after a name and blanks on an entry line (and a counter,
+/// then the date `date` and a blank, when `date` is given), reads back as exactly that
+/// description text: it is not empty, does not start with a blank or tab, and does not
+/// start like a download counter or a size and date, or after a date like a time or a
+/// size.
+bool reads_back_on_entry_line(std::string_view text, std::string_view date = {});

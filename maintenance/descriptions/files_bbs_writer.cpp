@@ -1,9 +1,13 @@
 #include "maintenance/descriptions/files_bbs_writer.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "maintenance/common/byte_text.h"
+#include "maintenance/common/calendar.h"
 #include "maintenance/descriptions/files_bbs_parser.h"
 
 namespace {
@@ -19,7 +23,7 @@ bool needs_quotes(std::string_view name) {
 
 }  // namespace
 
-WrittenFilesBbs write_files_bbs(const std::vector<FileRow>& rows, bool with_counters) {
+WrittenFilesBbs write_files_bbs(const std::vector<FileRow>& rows, FilesBbsFields fields) {
   WrittenFilesBbs written;
   for (const FileRow& row : rows) {
     std::string line;
@@ -30,17 +34,20 @@ WrittenFilesBbs write_files_bbs(const std::vector<FileRow>& rows, bool with_coun
       line = row.name;
     }
     line.append(line.size() < kNameField ? kNameField - line.size() + 1 : 1, ' ');
-    if (with_counters) {
+    if (fields.counters) {
       char counter[32];
-      std::snprintf(counter, sizeof counter, "[%4lld] ", static_cast<long long>(row.downloads));
+      std::snprintf(counter, sizeof counter, "[%4lld] ", static_cast<long long>(std::max<std::int64_t>(row.downloads, 0)));
       line += counter;
     }
+    std::optional<std::string> date;
+    if (fields.dates) date = parse_iso_date(row.file_date);
+    if (date) line += *date + " ";
 
     const std::string_view description = row.description;
     const std::size_t first_end = description.find('\n');
     const std::string_view first_line = description.substr(0, first_end);
     std::string_view continued = description;
-    if (reads_back_on_entry_line(first_line)) {
+    if (reads_back_on_entry_line(first_line, date.value_or(""))) {
       line += first_line;
       continued = first_end == std::string_view::npos ? std::string_view() : description.substr(first_end + 1);
     }

@@ -4,10 +4,12 @@
 //   - the name in column 1, in double quotes when it holds a blank or a tab or starts
 //     with a byte that would make the line something else ('-', '+', '|', '"');
 //   - blanks to column 14 (one blank after a longer name); with counters, the
-//     downloads as "[   5]" and a blank;
+//     downloads as "[   5]" (a count below 0 as 0) and a blank; with dates, the file's
+//     date as YYYY-MM-DD and a blank (none for a stored date that is no calendar date);
 //   - the first line of the description, unless it would not read back as itself
-//     (it starts with a blank or looks like a counter or a date), in which case the
-//     entry line ends after the name and every line follows as a continuation;
+//     (it starts with a blank or looks like a counter, a date, or after a date like a
+//     time or a size), in which case the entry line ends before it and every line
+//     follows as a continuation;
 //   - each further line of the description as a continuation line: '+' in column 1,
 //     then the line exactly as it is;
 //   - CR LF line ends, as the FILES.BBS of DOS boards have them.
@@ -25,4 +27,10 @@ struct WrittenFilesBbs {
   std::vector<std::string> unreadable_names;
 };
 
-WrittenFilesBbs write_files_bbs(const std::vector<FileRow>& rows, bool with_counters);
+/// What an entry line holds besides name and description.
+struct FilesBbsFields {
+  bool counters = true;  ///< the downloads, which `import` takes for files new to an area
+  bool dates = true;     ///< the file's date, which `import --date list` (and auto) takes
+};
+
+WrittenFilesBbs write_files_bbs(const std::vector<FileRow>& rows, FilesBbsFields fields = {});

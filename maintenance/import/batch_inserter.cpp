@@ -5,6 +5,7 @@
 
 BatchInserter::BatchInserter(WritableBase& base, std::size_t rows_per_batch) : base_(base) {
   for (std::vector<FileRow>& batch : batches_) batch.resize(rows_per_batch);
+  for (std::vector<FileOrigin>& batch : origins_) batch.resize(rows_per_batch);
   try {
     thread_ = std::jthread([this] { store_handed_over(); });
   } catch (const std::system_error&) {
@@ -51,7 +52,8 @@ Status BatchInserter::hand_over() {
   filled_ = 0;
   if (!thread_.joinable()) {
     const std::span<const FileRow> handed(batches_[batch].data(), rows);
-    if (Status inserted = base_.insert(handed); !inserted.ok()) return inserted;
+    const std::span<const FileOrigin> origins(origins_[batch].data(), rows);
+    if (Status inserted = base_.insert(handed, origins); !inserted.ok()) return inserted;
     stored_ += rows;
     return success();
   }
@@ -71,7 +73,8 @@ void BatchInserter::store_handed_over() {
     if (stopping_) return;  // what is left would be rolled back: the caller gave up
     const auto [batch, rows] = *handed_over_;
     lock.unlock();
-    Status inserted = base_.insert(std::span<const FileRow>(batches_[batch].data(), rows));
+    Status inserted = base_.insert(std::span<const FileRow>(batches_[batch].data(), rows),
+                                   std::span<const FileOrigin>(origins_[batch].data(), rows));
     lock.lock();
     if (inserted.ok()) {
       stored_ += rows;

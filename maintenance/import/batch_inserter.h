@@ -1,6 +1,6 @@
 #pragma once
-// New rows stored batch by batch by a thread of their own, while the caller fills the
-// next batch: the base's work on one batch and the caller's on the next run side by
+// New rows, each with its origin (file_origins.h), stored batch by batch by a thread of
+// their own, while the caller fills the next batch: the base's work on one batch and the caller's on the next run side by
 // side. Two batches take turns, and a batch is filled only once its last turn is stored.
 //   - The caller uses the base for nothing else while a batch is being stored: before
 //     any other call of the base it waits for the storing (pause()); the batch being
@@ -27,8 +27,11 @@ class BatchInserter {
   BatchInserter& operator=(const BatchInserter&) = delete;
   ~BatchInserter();
 
-  /// The next row to fill. Its strings keep whatever room they had.
+  /// The next row to fill, with the id it is to have (0: the next one SQLite gives).
+  /// Its strings keep whatever room they had.
   FileRow& next_row() { return batches_[filling_][filled_]; }
+  /// The origin of that row.
+  FileOrigin& next_origin() { return origins_[filling_][filled_]; }
   /// Takes the row filled; a full batch is handed over to be stored.
   Status row_filled();
   /// Waits until the batch handed over is stored: the base is then free for other calls
@@ -48,6 +51,7 @@ class BatchInserter {
 
   WritableBase& base_;
   std::array<std::vector<FileRow>, 2> batches_;
+  std::array<std::vector<FileOrigin>, 2> origins_;
   std::size_t filling_ = 0;  // the batch being filled
   std::size_t filled_ = 0;   // its rows filled
   std::size_t stored_ = 0;

@@ -8,6 +8,7 @@
 #include "maintenance/descriptions/descript_ion_parser.h"
 #include "maintenance/descriptions/description_text.h"
 #include "maintenance/descriptions/files_bbs_parser.h"
+#include "maintenance/import/near_name.h"
 #include "maintenance/import/parallel_work.h"
 
 namespace {
@@ -115,6 +116,41 @@ void number_names(const DirectoryListing& listing, DirectoryDescriptions& result
   result.description_of_name.assign(result.names.size(), CaseFoldedNames::npos);
 }
 
+/// A FILES.BBS entry that names no regular file of the directory.
+struct Unmatched {
+  int line;
+  std::string name;
+  bool not_regular;  ///< it names a directory, say
+};
+
+/// "PATH:LINE: NAME: no such file, skipped (did you mean NEAR?)" for each entry, the
+/// near name one of the directory's files that FILES.BBS does not describe.
+void tell_unmatched(const DirectoryListing& listing, const std::string& path, const std::vector<Unmatched>& unmatched,
+                    DirectoryDescriptions& result) {
+  std::optional<NearNames> near_names;
+  for (const Unmatched& entry : unmatched) {
+    std::string line = path + ":" + std::to_string(entry.line) + ": " + entry.name + ": " +
+                       (entry.not_regular ? "not a regular file" : "no such file") + ", skipped";
+    if (!entry.not_regular) {
+      if (!near_names) {
+        std::vector<std::string> undescribed;
+        std::vector<bool> taken(result.names.size(), false);
+        for (std::size_t i = 0; i < listing.entries.size(); ++i) {
+          const std::size_t number = result.name_of_entry[i];
+          if (number == CaseFoldedNames::npos || taken[number] || is_description_file_name(listing.entries[i].name)) continue;
+          const std::size_t described = result.description_of_name[number];
+          if (described != CaseFoldedNames::npos && described < result.from_files_bbs) continue;
+          taken[number] = true;
+          undescribed.push_back(listing.entries[i].name);
+        }
+        near_names.emplace(std::move(undescribed));
+      }
+      if (const std::optional<std::string> near = near_names->near(entry.name)) line += " (did you mean " + *near + "?)";
+    }
+    result.unmatched.push_back(std::move(line));
+  }
+}
+
 }  // namespace
 
 bool is_description_file_name(std::string_view name) {
@@ -130,11 +166,18 @@ std::optional<std::string> cut_description_warning(const DirectoryDescriptions& 
          std::to_string(kLongestDescription) + " bytes, cut";
 }
 
-Result<DirectoryDescriptions> read_directory_descriptions(const DirectoryListing& listing) {
+Result<DirectoryDescriptions> read_directory_descriptions(const DirectoryListing& listing, bool walks_directories) {
   DirectoryDescriptions result;
   CaseFoldedNames other_names;
   CaseFoldedNames refused_names;
+  CaseFoldedNames walked_directories;
   number_names(listing, result, other_names, refused_names);
+  if (walks_directories) {
+    for (const DirectoryEntry& entry : listing.entries) {
+      if (entry.directory) walked_directories.add(entry.name);
+    }
+  }
+  std::vector<Unmatched> unmatched;
 
   if (const DirectoryEntry* file = find_ignoring_case(listing, kFilesBbs)) {
     const std::string path = path_in(listing.path, file->name);
@@ -152,9 +195,9 @@ Result<DirectoryDescriptions> read_directory_descriptions(const DirectoryListing
         const std::size_t number = entry.name_number;
         if (number == CaseFoldedNames::npos) {
           if (refused_names.contains(entry.unmatched_name)) continue;
-          const char* what = other_names.contains(entry.unmatched_name) ? "not a regular file" : "no such file";
-          result.unmatched.push_back(path + ":" + std::to_string(lines_before + entry.line) + ": " +
-                                     entry.unmatched_name + ": " + what + ", skipped");
+          const bool not_regular = other_names.contains(entry.unmatched_name);
+          if (not_regular && walked_directories.contains(entry.unmatched_name)) continue;
+          unmatched.push_back(Unmatched{lines_before + entry.line, std::move(entry.unmatched_name), not_regular});
           continue;
         }
         std::size_t& described = result.description_of_name[number];
@@ -170,6 +213,7 @@ Result<DirectoryDescriptions> read_directory_descriptions(const DirectoryListing
       lines_before += part.lines;
     }
     result.from_files_bbs = result.descriptions.size();
+    tell_unmatched(listing, path, unmatched, result);
   }
 
   if (const DirectoryEntry* file = find_ignoring_case(listing, kDescriptIon)) {
@@ -186,11 +230,12 @@ Result<DirectoryDescriptions> read_directory_descriptions(const DirectoryListing
       if (described == CaseFoldedNames::npos) {
         described = result.descriptions.size();
         result.descriptions.push_back(NameDescription{number, std::string(entry.description), std::nullopt, {}, 0,
-                                                      entry.cut ? entry.line : 0, true});
+                                                      entry.cut ? entry.line : 0, true, true});
       } else if (NameDescription& kept = result.descriptions[described]; kept.description.empty()) {
         kept.description = entry.description;
         kept.cut_at_line = entry.cut ? entry.line : 0;
         kept.cut_in_descript_ion = true;
+        kept.from_descript_ion = true;
       }
     });
   }

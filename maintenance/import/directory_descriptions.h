@@ -11,7 +11,9 @@
 //     its DESCRIPT.ION entry's. The download counter comes from FILES.BBS only.
 //   - Entries that name a description file are no files of the area and are passed
 //     over. A FILES.BBS entry for a name that is no regular file of the directory is
-//     reported (unmatched); a DESCRIPT.ION entry for one is passed over.
+//     reported (unmatched), with the near name of a file that FILES.BBS does not
+//     describe when there is one (near_name.h), unless it names a directory that the
+//     import walks; a DESCRIPT.ION entry for one is passed over.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,6 +38,7 @@ struct NameDescription {
   /// of DESCRIPT.ION when `cut_in_descript_ion`; 0 when it is whole.
   int cut_at_line = 0;
   bool cut_in_descript_ion = false;
+  bool from_descript_ion = false;  ///< the description is DESCRIPT.ION's (FILES.BBS gave none)
 };
 
 struct DirectoryDescriptions {
@@ -67,4 +70,7 @@ std::optional<std::string> cut_description_warning(const DirectoryDescriptions& 
 
 /// Numbers the directory's regular files and reads its FILES.BBS and DESCRIPT.ION, if
 /// it has them. A description file that is there but cannot be read is a failure.
-Result<DirectoryDescriptions> read_directory_descriptions(const DirectoryListing& listing);
+/// `walks_directories`: the import takes the files of the subdirectories too, and an
+/// entry that names one is no entry of a missing file.
+Result<DirectoryDescriptions> read_directory_descriptions(const DirectoryListing& listing,
+                                                          bool walks_directories = false);

@@ -55,6 +55,7 @@ void read_status(int dir_fd, Block& entries) {
       if (!target.ok() || fstat(target.fd.get(), &file) != 0) continue;
     }
     entry.regular = S_ISREG(file.st_mode);
+    entry.directory = S_ISDIR(file.st_mode);
     entry.size = static_cast<std::int64_t>(file.st_size);
     entry.modified = static_cast<std::int64_t>(file.st_mtim.tv_sec);
   }

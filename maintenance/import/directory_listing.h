@@ -18,6 +18,7 @@ struct DirectoryEntry {
   std::int64_t size = 0;
   std::int64_t modified = 0;  ///< seconds since 1970-01-01 UTC
   bool regular = false;       ///< a regular file (a link to one that may be followed counts)
+  bool directory = false;     ///< a directory (so does a link to one that may be followed)
   bool refused_link = false;  ///< a link that the link rule does not follow
 };
 

@@ -2,6 +2,7 @@
 // directory large enough for its entries to be looked up by several threads; links by
 // the link rule; and its files read through it, never waited on.
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,6 +100,11 @@ TEST(DirectoryListing, AFileThatTurnsIntoAFifoIsNotReadNorWaitedOn) {
   // once someone opens it.
   std::filesystem::remove(dir / "FILES.BBS");
   ASSERT_EQ(mkfifo((dir / "FILES.BBS").c_str(), 0600), 0);
+  // The reading may close the FIFO before the writer writes: the write then fails
+  // with EPIPE, and its SIGPIPE must not end the test.
+  struct sigaction ignore {}, before {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &before);
   std::thread writer([&dir] {
     const int fd = open((dir / "FILES.BBS").c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return;
@@ -111,6 +117,7 @@ TEST(DirectoryListing, AFileThatTurnsIntoAFifoIsNotReadNorWaitedOn) {
   const int release = open((dir / "FILES.BBS").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   writer.join();
   close(release);
+  sigaction(SIGPIPE, &before, nullptr);
   ASSERT_FALSE(read.ok()) << read.value();
   EXPECT_EQ(read.error(), dir / "FILES.BBS" + ": not a regular file");
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <limits>
 
 #include "maintenance/archives/archive_reader.h"
 #include "maintenance/common/byte_text.h"
@@ -13,11 +14,13 @@
 #include "maintenance/common/local_date.h"
 #include "maintenance/common/path_in.h"
 #include "maintenance/common/stop_signals.h"
+#include "maintenance/common/text_hash.h"
 #include "maintenance/descriptions/description_text.h"
 #include "maintenance/descriptions/written_date.h"
 #include "maintenance/import/batch_inserter.h"
 #include "maintenance/import/directory_descriptions.h"
 #include "maintenance/import/directory_listing.h"
+#include "maintenance/import/directory_tree.h"
 #include "maintenance/import/import_order.h"
 #include "maintenance/import/parallel_work.h"
 
@@ -32,9 +35,20 @@ constexpr std::size_t kRowsPerBatch = 16 * WritableBase::kRowsPerInsert;
 // How many files ahead the storing asks for their names' slots (CaseFoldedNames::prefetch).
 constexpr std::size_t kLookAhead = 8;
 
+DescriptionSource description_source_of(const NameDescription& described) {
+  if (described.description.empty()) return DescriptionSource::none;
+  return described.from_descript_ion ? DescriptionSource::descript_ion : DescriptionSource::files_bbs;
+}
+
 bool has_control_byte(std::string_view name) {
   return std::any_of(name.begin(), name.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7f'; });
+}
+
+/// A warning about what `file` holds: its cause is the line and the file's size and
+/// time, since a new archive of the same name may give the same line.
+void warn_about_content(Console& console, const ImportFile& file, const std::string& line) {
+  console.warning(line, line + '\0' + std::to_string(file.size) + ' ' + std::to_string(file.modified));
 }
 
 /// The description of a file that no description file described, from what the
@@ -43,9 +57,11 @@ Status describe_from_archive(ImportFile& file, const ArchiveContents& contents, 
   switch (contents.outcome) {
     case ArchiveContents::Outcome::found:
       file.description = contents.description;
+      if (!file.description.empty()) file.description_source = DescriptionSource::file_id_diz;
       if (contents.description_cut) {
-        console.warning(file.path + ": its FILE_ID.DIZ is longer than " + std::to_string(kLongestDescription) +
-                        " bytes, cut");
+        warn_about_content(console, file,
+                           file.path + ": its FILE_ID.DIZ is longer than " + std::to_string(kLongestDescription) +
+                               " bytes, cut");
       }
       break;
     case ArchiveContents::Outcome::none:
@@ -53,16 +69,17 @@ Status describe_from_archive(ImportFile& file, const ArchiveContents& contents, 
     case ArchiveContents::Outcome::needs_unar:  // one warning for all of them, at the end
       break;
     case ArchiveContents::Outcome::member_unusable:
-      console.warning(file.path + ": its FILE_ID.DIZ cannot be unpacked (" + contents.reason +
-                      "); imported without it");
+      warn_about_content(console, file,
+                         file.path + ": its FILE_ID.DIZ cannot be unpacked (" + contents.reason + "); imported without it");
       break;
     case ArchiveContents::Outcome::not_text:
-      console.warning(file.path + ": its FILE_ID.DIZ is not text (" + contents.reason + "); imported without it");
+      warn_about_content(console, file,
+                         file.path + ": its FILE_ID.DIZ is not text (" + contents.reason + "); imported without it");
       break;
     case ArchiveContents::Outcome::broken_archive:
       if (strict) return Failure{file.path + ": not a readable archive (" + contents.reason + ")"};
-      console.warning(file.path + ": not a readable archive (" + contents.reason +
-                      "); imported without a FILE_ID.DIZ");
+      warn_about_content(console, file,
+                         file.path + ": not a readable archive (" + contents.reason + "); imported without a FILE_ID.DIZ");
       break;
   }
   return success();
@@ -112,7 +129,8 @@ Status describe_and_date(ImportFile& file, bool describe, bool strict, const Lis
     if (describe) {
       if (Status described = describe_from_archive(file, contents, strict, console); !described.ok()) return described;
     } else if (contents.outcome == ArchiveContents::Outcome::broken_archive && source == DateSource::archive) {
-      console.warning(file.path + ": not a readable archive (" + contents.reason + "); dated by the file instead");
+      warn_about_content(console, file,
+                         file.path + ": not a readable archive (" + contents.reason + "); dated by the file instead");
     }
     if (want_archive_date && contents.newest_date) {
       date = contents.newest_date;
@@ -198,11 +216,15 @@ bool is_left_out(std::string_view name, const GatherOptions& options) {
   });
 }
 
-Result<std::vector<ImportFile>> gather_directory(const std::string& directory, const GatherOptions& options,
-                                                 Console& console, ImportCounts& counts) {
-  Result<DirectoryListing> listing = list_directory(directory);
-  if (!listing.ok()) return listing.failure();
-  Result<DirectoryDescriptions> read = read_directory_descriptions(listing.value());
+namespace {
+
+/// The files of one listed directory, `relative` below the root of the import, added
+/// to `files` (see gather_directory).
+Status gather_listing(const DirectoryListing& listing, const std::string& relative,
+                      const GatherOptions& options, Console& console, ImportCounts& counts,
+                      std::vector<ImportFile>& files) {
+  const std::string& directory = listing.path;
+  Result<DirectoryDescriptions> read = read_directory_descriptions(listing, options.recursive);
   if (!read.ok()) return read.failure();
   DirectoryDescriptions& descriptions = read.value();
   for (const std::string& line : descriptions.warnings) console.warning(line);
@@ -210,8 +232,8 @@ Result<std::vector<ImportFile>> gather_directory(const std::string& directory, c
     console.warning(line);
     ++counts.skipped;
   }
-  for (const RefusedLink& refused : listing.value().refused) {
-    const DirectoryEntry& entry = listing.value().entries[refused.entry];
+  for (const RefusedLink& refused : listing.refused) {
+    const DirectoryEntry& entry = listing.entries[refused.entry];
     if (is_left_out(entry.name, options)) continue;
     console.warning(printable(path_in(directory, entry.name)) + ": " + refused.reason + "; skipped");
     ++counts.skipped;
@@ -228,9 +250,11 @@ Result<std::vector<ImportFile>> gather_directory(const std::string& directory, c
     bool describe = false;
     std::size_t reading = kNoReading;  ///< its place in `questions`
   };
-  const std::vector<ImportCandidate> order = import_order(listing.value(), descriptions);
-  std::vector<ImportFile> files;
-  files.reserve(order.size());
+  const std::vector<ImportCandidate> order = import_order(listing, descriptions);
+  // Room for this directory's files, growing by at least half as a tree's many
+  // directories add theirs.
+  const std::size_t needed = files.size() + order.size();
+  if (needed > files.capacity()) files.reserve(std::max(needed, files.capacity() + files.capacity() / 2));
   LocalDates dates;
   std::vector<Pending> pending;
   std::vector<ArchiveRequest> questions;
@@ -240,16 +264,18 @@ Result<std::vector<ImportFile>> gather_directory(const std::string& directory, c
     questions.clear();
     for (std::size_t i = start; i < end; ++i) {
       const ImportCandidate& candidate = order[i];
-      const DirectoryEntry& entry = listing.value().entries[candidate.entry];
+      const DirectoryEntry& entry = listing.entries[candidate.entry];
       if (is_left_out(entry.name, options)) continue;
       Pending& next = pending.emplace_back();
-      next.file = file_of(listing.value(), entry);
+      next.file = file_of(listing, entry);
       ImportFile& file = next.file;
+      file.directory = relative;
       if (candidate.description != CaseFoldedNames::npos) {
         NameDescription& described = descriptions.descriptions[candidate.description];
         file.downloads = described.downloads;
         next.listed = listed_date(descriptions, described);
         next.cut_warning = cut_description_warning(descriptions, described, file.name());
+        file.description_source = description_source_of(described);
         // Files whose names differ only in case share one description: it is copied.
         if (candidate.shares_description) {
           file.description = described.description;
@@ -269,7 +295,7 @@ Result<std::vector<ImportFile>> gather_directory(const std::string& directory, c
     for (const Pending& next : pending) {
       if (next.reading != kNoReading) questions[next.reading].path = &next.file.path;
     }
-    const std::vector<ArchiveContents> readings = read_archives(*options.archives, listing.value(), questions);
+    const std::vector<ArchiveContents> readings = read_archives(*options.archives, listing, questions);
     if (stop_signal() != 0) return Failure{stop_message()};
 
     for (Pending& next : pending) {
@@ -291,6 +317,24 @@ Result<std::vector<ImportFile>> gather_directory(const std::string& directory, c
       console.progress("reading files:", files.size());
     }
   }
+  return success();
+}
+
+}  // namespace
+
+Result<std::vector<ImportFile>> gather_directory(const std::string& directory, const GatherOptions& options,
+                                                 Console& console, ImportCounts& counts) {
+  std::vector<ImportFile> files;
+  TreeWalk walk;
+  walk.enter = [&options](const DirectoryEntry& entry) { return !is_left_out(entry.name, options); };
+  walk.visit = [&](const DirectoryListing& listing, const std::string& relative) {
+    return gather_listing(listing, relative, options, console, counts, files);
+  };
+  walk.reached_again = [&console](const std::string& path, const std::string& first) {
+    console.warning(printable(path) + ": the same directory as " + printable(first) +
+                    " (reached through a symbolic link), not walked again");
+  };
+  if (Status walked = walk_directories(directory, options.recursive, walk); !walked.ok()) return walked.failure();
   return files;
 }
 
@@ -330,6 +374,7 @@ Result<ImportFile> gather_file(const std::string& path, const GatherOptions& opt
       listed = listed_date(descriptions, description);
       if (find_description) {
         file.description = description.description;
+        file.description_source = description_source_of(description);
         file.downloads = description.downloads;
         if (const auto cut = cut_description_warning(descriptions, description, file.name())) console.warning(*cut);
       }
@@ -357,77 +402,242 @@ Result<ImportFile> gather_file(const std::string& path, const GatherOptions& opt
   return file;
 }
 
+namespace {
+
+/// The upload time of a file new to the area, or newly replaced.
+std::int64_t upload_time(const StoreSettings& settings, const ImportFile& file) {
+  switch (settings.uploaded) {
+    case UploadTime::now:
+      return settings.now;
+    case UploadTime::date:
+      return noon_utc(file.file_date);
+    case UploadTime::file:
+      break;
+  }
+  return file.modified;
+}
+
+const char* source_name(DescriptionSource source) {
+  switch (source) {
+    case DescriptionSource::files_bbs:
+      return "FILES.BBS";
+    case DescriptionSource::descript_ion:
+      return "DESCRIPT.ION";
+    case DescriptionSource::file_id_diz:
+      return "its FILE_ID.DIZ";
+    case DescriptionSource::none:
+    case DescriptionSource::given:
+      break;
+  }
+  return "its source";
+}
+
+// How much of a new description the warning about a kept one quotes.
+constexpr std::size_t kQuotedDescription = 60;
+
+/// "PATH: description kept as set; FILES.BBS now says "FIRST LINE..."".
+std::string kept_description_warning(const ImportFile& file) {
+  const std::string_view text = file.description;
+  std::string_view first = text.substr(0, text.find('\n'));
+  const bool more = first.size() < text.size() || first.size() > kQuotedDescription;
+  first = first.substr(0, kQuotedDescription);
+  return file.path + ": description kept as set; " + source_name(file.description_source) + " now says \"" +
+         std::string(first) + (more ? "...\"" : "\"");
+}
+
+/// What an import does to a file that the area holds already: the row's new values,
+/// the file's new origin, and how it counts.
+struct Renewal {
+  FileRenewal row;               ///< the fields of `files` to write; all when `changed`
+  std::optional<std::int64_t> listable;
+  bool changed = false;          ///< some field of the row changes
+  bool replaced = false;
+  FileOrigin origin;
+  std::optional<std::string> warning;
+};
+
+/// Decides a file's renewal by the rules at the top of import_files.h. `stored_description`
+/// gives the stored description, read only when it is needed.
+Result<Renewal> renewal_of(const StoredFile& row, const ImportFile& file, const StoreSettings& settings,
+                           const std::function<Result<std::string>()>& stored_description) {
+  Renewal renewal;
+  const FileOrigin* before = row.origin ? &*row.origin : nullptr;
+  FileOrigin& origin = renewal.origin;
+  if (before != nullptr) origin = *before;
+  if (settings.refresh) origin.kept = 0;
+  origin.directory = file.directory;
+  origin.disk_size = file.size;
+  origin.disk_modified = file.modified;
+  const bool knows_disk = before != nullptr && before->disk_size && before->disk_modified;
+  renewal.replaced = knows_disk ? *before->disk_size != file.size || *before->disk_modified != file.modified
+                                : row.size != file.size;
+
+  renewal.row.name.assign(file.name());
+  renewal.row.size = file.size;
+  renewal.changed = row.name != file.name() || row.size != file.size;
+
+  // The description.
+  if (!file.description.empty()) {
+    const std::int64_t seen = stored_hash(text_hash(file.description));
+    bool take = false;
+    if (file.description_source == DescriptionSource::given) {
+      take = true;
+      origin.kept |= kKeptDescription;
+    } else if ((origin.kept & kKeptDescription) != 0) {
+      // Told when the source says something new, unless it says what was set.
+      const bool set_alike = row.description && *row.description == file.description;
+      if (origin.description_seen != seen && !set_alike) renewal.warning = kept_description_warning(file);
+    } else if (!origin.description_seen) {
+      // Its first import here: what the base holds may be an edit made before.
+      const std::string& stored = *row.description;
+      if (!stored.empty() && stored != file.description && !renewal.replaced) {
+        origin.kept |= kKeptDescription;
+        renewal.warning = kept_description_warning(file);
+      } else {
+        take = true;
+      }
+    } else {
+      take = *origin.description_seen != seen || settings.refresh;
+    }
+    origin.description_seen = seen;
+    if (take) {
+      if (row.description) {
+        renewal.changed = renewal.changed || *row.description != file.description;
+      } else {
+        Result<std::string> stored = stored_description();
+        if (!stored.ok()) return stored.failure();
+        renewal.changed = renewal.changed || stored.value() != file.description;
+      }
+      renewal.row.description = file.description;
+    }
+  }
+
+  // The date.
+  bool take_date = false;
+  if ((origin.kept & kKeptDate) == 0) {
+    if (!origin.date_seen) {
+      if (row.file_date != file.file_date && !renewal.replaced) {
+        origin.kept |= kKeptDate;
+      } else {
+        take_date = true;
+      }
+    } else {
+      take_date = *origin.date_seen != file.file_date || renewal.replaced || settings.refresh;
+    }
+  }
+  origin.date_seen = file.file_date;
+  renewal.row.file_date = take_date ? file.file_date : row.file_date;
+  renewal.changed = renewal.changed || renewal.row.file_date != row.file_date;
+
+  if (renewal.replaced && (origin.kept & kKeptUploaded) == 0) {
+    renewal.row.uploaded = upload_time(settings, file);
+    renewal.changed = true;
+  }
+  if (settings.renew_uploader && (settings.named_file || (origin.kept & kKeptUploader) == 0) &&
+      row.uploader != settings.uploader) {
+    renewal.row.uploader = settings.uploader;
+    renewal.changed = true;
+  }
+  if (settings.renewed_listable && (settings.named_file || (origin.kept & kKeptListing) == 0) &&
+      row.listable != *settings.renewed_listable) {
+    renewal.listable = settings.renewed_listable;
+    renewal.changed = true;
+  }
+  return renewal;
+}
+
+/// The origin of a file new to the area.
+FileOrigin new_origin(const ImportFile& file) {
+  FileOrigin origin;
+  origin.directory = file.directory;
+  origin.disk_size = file.size;
+  origin.disk_modified = file.modified;
+  if (!file.description.empty()) origin.description_seen = stored_hash(text_hash(file.description));
+  if (file.description_source == DescriptionSource::given) origin.kept |= kKeptDescription;
+  origin.date_seen = file.file_date;
+  return origin;
+}
+
+}  // namespace
+
 Status store_files(WritableBase& base, const StoreSettings& settings, std::vector<ImportFile> files, Console& console,
                    ImportCounts& counts) {
-  Result<std::vector<NamedFile>> present = base.names_in_area(settings.area);
+  if (Status forgotten = base.forget_origins_beyond_files(); !forgotten.ok()) return forgotten;
+  Result<std::vector<StoredFile>> present = base.files_for_import(settings.area);
   if (!present.ok()) return present.failure();
+  // The ids that new files will get: one after the largest, as SQLite gives them (with
+  // no room left above it, SQLite chooses them, and the insert looks them up).
+  Result<std::int64_t> largest = base.largest_id();
+  if (!largest.ok()) return largest.failure();
+  std::int64_t next_id = largest.value() < std::numeric_limits<std::int64_t>::max() - static_cast<std::int64_t>(files.size())
+                             ? largest.value() + 1
+                             : 0;
   // The names of the area's files and then of the files stored by this import, ignoring
   // case. The numbers below `in_area` are the area's files (of several of one name,
-  // the first in id order); `stored` and `renewed` tell their rows and whether this
-  // import has renewed them already.
+  // the first in id order); `stored` tells their rows; `taken_by` tells which file of
+  // this import took a name (npos: none yet).
+  constexpr std::size_t kNotTaken = static_cast<std::size_t>(-1);
   CaseFoldedNames names;
-  std::vector<const NamedFile*> stored;
+  std::vector<const StoredFile*> stored;
   names.reserve(present.value().size() + files.size());
-  for (const NamedFile& named : present.value()) {
+  for (const StoredFile& named : present.value()) {
     if (names.insert(named.name).second) stored.push_back(&named);
   }
   const std::size_t in_area = names.size();
-  std::vector<bool> renewed(in_area, false);
+  std::vector<std::size_t> taken_by(in_area, kNotTaken);
 
   // New files go to the base a batch at a time, stored while the next one is filled.
   BatchInserter inserter(base, kRowsPerBatch);
-  const auto upload_time = [&settings](const ImportFile& file) {
-    switch (settings.uploaded) {
-      case UploadTime::now:
-        return settings.now;
-      case UploadTime::date:
-        return noon_utc(file.file_date);
-      case UploadTime::file:
-        break;
-    }
-    return file.modified;
-  };
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (stop_signal() != 0) return Failure{stop_message()};
     ImportFile& file = files[i];
     console.progress("storing files:", i + 1);
     if (i + kLookAhead < files.size()) names.prefetch(files[i + kLookAhead].name());
     const auto [number, is_new] = names.insert(file.name());
-    if (!is_new && (number >= in_area || renewed[number])) {
-      console.warning(file.path + ": same name as another file of this import (ignoring case), skipped");
+    if (is_new) taken_by.push_back(i);
+    if (!is_new && taken_by[number] != kNotTaken) {
+      console.warning(file.path + ": same name as another file of this import (ignoring case), skipped; " +
+                      files[taken_by[number]].path + " is kept");
       ++counts.skipped;
       continue;
     }
     if (!is_new) {
+      taken_by[number] = i;
       if (Status paused = inserter.pause(); !paused.ok()) return paused;
-      renewed[number] = true;
-      const NamedFile& row = *stored[number];
-      const bool replaced = row.size != file.size || row.file_date != file.file_date;
-      FileRenewal renewal;
-      renewal.name.assign(file.name());
-      renewal.size = file.size;
-      renewal.file_date = file.file_date;
-      if (settings.renew_uploader) renewal.uploader = settings.uploader;
-      if (!file.description.empty()) renewal.description = std::move(file.description);
-      if (replaced) renewal.uploaded = upload_time(file);
-      if (Status renewed_file = base.renew(row.id, renewal); !renewed_file.ok()) return renewed_file;
-      if (settings.renewed_listable) {
-        FileChanges listing;
-        listing.listable = settings.renewed_listable;
-        if (Status changed = base.change(row.id, listing); !changed.ok()) return changed;
+      const StoredFile& row = *stored[number];
+      Result<Renewal> decided =
+          renewal_of(row, file, settings, [&base, &row] { return base.description_of(row.id); });
+      if (!decided.ok()) return decided.failure();
+      Renewal& renewal = decided.value();
+      if (renewal.warning) console.warning(*renewal.warning);
+      if (renewal.changed) {
+        if (Status renewed_file = base.renew(row.id, renewal.row); !renewed_file.ok()) return renewed_file;
+        if (renewal.listable) {
+          FileChanges listing;
+          listing.listable = renewal.listable;
+          if (Status changed = base.change(row.id, listing); !changed.ok()) return changed;
+        }
       }
-      ++(replaced ? counts.replaced : counts.updated);
+      if (!row.origin || renewal.origin != *row.origin || row.name != file.name()) {
+        if (Status recorded = base.record_origin(row.id, settings.area, renewal.row.name, renewal.origin);
+            !recorded.ok()) {
+          return recorded;
+        }
+      }
+      ++(renewal.replaced ? counts.replaced : renewal.changed ? counts.updated : counts.unchanged);
       continue;
     }
     FileRow& row = inserter.next_row();
+    row.id = next_id == 0 ? 0 : next_id++;  // expected
     row.area = settings.area;
     row.name.assign(file.name());
     row.size = file.size;
     row.file_date = file.file_date;
-    row.uploaded = upload_time(file);
+    row.uploaded = upload_time(settings, file);
     row.uploader = settings.uploader;
     row.downloads = std::min(file.downloads.value_or(0), kMostDownloads);
     row.listable = settings.listable;
+    inserter.next_origin() = new_origin(file);
     row.description = std::move(file.description);
     if (Status handed = inserter.row_filled(); !handed.ok()) return handed;
   }

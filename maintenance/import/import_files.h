@@ -17,10 +17,29 @@
 // One reading of an archive gives both its FILE_ID.DIZ and its date. An archive read
 // only for its date that cannot be read is no failure, even with `strict`: the date
 // passes on, with a warning when the archive was asked for by name (archive).
+//
 // Re-importing a file that the area holds already (same name ignoring case) renews its
-// row and keeps id, downloads, listing and uploader (unless one is given). When its size
-// or date differ from the row's, it is a new upload of that name: its upload time is
-// set again, so that it reaches the new-files list, and it counts as replaced.
+// row in place (its id stays) by these rules, with what the base remembers of the
+// file's last import (its origin, file_origins.h):
+//   - It is replaced, a new upload of that name, when the file on disk has another
+//     size or modification time than at its last import (a base that does not know
+//     them: another size than the row's). A replaced file gets a new upload time as
+//     `uploaded` says, so that it reaches the new-files list.
+//   - What the operator set (`filebase set`) stays: no import changes it. When the
+//     source of a set description says something new, a warning names the file and
+//     what the source now says.
+//   - The description changes only when its source says something else than it said
+//     at the last import; the date only when its source gives another date than then
+//     (or the file is replaced). An edit of another program stays so too, until its
+//     source changes.
+//   - Where the base does not know what the source said before (the file's first
+//     import since the base had file_origins), a stored description or date that
+//     differs from its source counts as set, since it may be an edit made before;
+//     a replaced file takes its sources.
+//   - `refresh` forgets what was set and takes every description and date from its
+//     source, where the source has one.
+//   - Downloads and listing stay; the uploader stays unless one is given (and was not
+//     set). A file whose row and origin stay as they were is not written at all.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,6 +51,9 @@
 #include "maintenance/common/result.h"
 #include "maintenance/storage/writable_base.h"
 
+/// Where a file's description came from.
+enum class DescriptionSource { none, files_bbs, descript_ion, file_id_diz, given };
+
 /// One file as the file system and its description files give it.
 struct ImportFile {
   std::string path;  ///< the directory as it was given and the name: for messages and reading
@@ -40,7 +62,9 @@ struct ImportFile {
   std::int64_t modified = 0;  ///< seconds since 1970-01-01 UTC
   std::string file_date;      ///< 'YYYY-MM-DD', from the chosen source
   std::string description;
+  DescriptionSource description_source = DescriptionSource::none;
   std::optional<std::int64_t> downloads;  ///< from a download counter in FILES.BBS
+  std::string directory;  ///< below the root of the import, '/'-separated; empty at the top
 
   std::string_view name() const { return std::string_view(path).substr(name_start); }
 };
@@ -49,6 +73,7 @@ struct ImportCounts {
   std::size_t added = 0;
   std::size_t updated = 0;
   std::size_t replaced = 0;
+  std::size_t unchanged = 0;
   std::size_t skipped = 0;
 };
 
@@ -64,6 +89,9 @@ struct GatherOptions {
   bool strict = false;
   DateSource date = DateSource::automatic;
   bool include_hidden = false;        ///< also names that begin with "."
+  /// Also the files of the subdirectories, and theirs, each directory with its own
+  /// description files (gather_directory).
+  bool recursive = false;
   std::vector<std::string> excluded;  ///< shell patterns of names left out, ignoring ASCII case
 };
 
@@ -76,6 +104,11 @@ bool is_left_out(std::string_view name, const GatherOptions& options);
 /// rule does not follow (platform/safe_path_walk.h). A directory or description file
 /// that cannot be read is a failure, and so is a broken archive when `options.strict`,
 /// and a stop signal (stop_signals.h).
+/// With `options.recursive` the files of its subdirectories follow, depth first, each
+/// subdirectory after the files of the one above it and in name order ignoring case
+/// (names left out as for files: hidden, excluded); each file knows its directory
+/// below `directory`. A subdirectory is entered through a link only as the link rule
+/// allows, and one reached again (by a link) is a warning and not walked again.
 Result<std::vector<ImportFile>> gather_directory(const std::string& directory, const GatherOptions& options,
                                                  Console& console, ImportCounts& counts);
 
@@ -100,6 +133,11 @@ struct StoreSettings {
   std::int64_t now = 0;           ///< the time of the import, for UploadTime::now
   std::int64_t listable = 1;      ///< for files new to the area
   std::optional<std::int64_t> renewed_listable;  ///< set on files already there; else theirs is kept
+  /// Takes every description and date from its source over what was set (`import --refresh`).
+  bool refresh = false;
+  /// The operator names the one file (`add`): its uploader and listing, when given,
+  /// apply also where they were set, and a description given keeps as set.
+  bool named_file = false;
 };
 
 /// Stores `files` in their order, inside the caller's transaction. A second file of the

@@ -11,6 +11,8 @@
 //   - What is read in several steps is read inside a ReadTransaction, so that all of it
 //     shows the base at one moment.
 //   - All SQL is prepared once per WritableBase, with bound parameters, and reused.
+//   - Beside `files` the maintenance program keeps tables of its own (file_origins.h):
+//     every WriteTransaction makes them when they are missing, and mends them.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -22,6 +24,7 @@
 
 #include "maintenance/common/file_row.h"
 #include "maintenance/common/result.h"
+#include "maintenance/storage/file_origins.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -36,6 +39,9 @@ struct FileChanges {
   std::optional<std::int64_t> uploaded;
   std::optional<std::int64_t> area;
 };
+
+/// The KeptValue bits of the values that `changes` sets (its area aside).
+unsigned kept_values(const FileChanges& changes);
 
 /// The fields that an import renews on a file that is already in the area; the others
 /// (id, downloads, listable) stay, and so does every field left empty here.
@@ -54,6 +60,21 @@ struct NamedFile {
   std::string name;
   std::int64_t size = 0;
   std::string file_date;
+};
+
+/// A file of an area as an import compares it with what it finds on disk.
+struct StoredFile {
+  std::int64_t id = 0;
+  std::string name;
+  std::int64_t size = 0;
+  std::string file_date;
+  std::string uploader;
+  std::int64_t listable = 1;
+  /// Its row of file_origins; none when no row belongs to it (kOriginMatchesFile).
+  std::optional<FileOrigin> origin;
+  /// The stored description, read only when no description has been seen from its
+  /// source (no origin, or one without description_seen); else description_of() reads it.
+  std::optional<std::string> description;
 };
 
 class WritableBase {
@@ -87,13 +108,43 @@ class WritableBase {
   /// reused; without `descriptions` the description stays empty (and is not read).
   Status each_row(std::int64_t area, bool descriptions, const std::function<Status(const FileRow&)>& visit);
 
+  /// The files of an area in id order, each with its origin.
+  Result<std::vector<StoredFile>> files_for_import(std::int64_t area);
+  /// The stored description of one file.
+  Result<std::string> description_of(std::int64_t id);
+  /// The largest id of `files`; 0 when it has none.
+  Result<std::int64_t> largest_id();
+
   /// Rows that insert adds with one statement; it is fastest with a multiple of them.
   static constexpr std::size_t kRowsPerInsert = 64;
   /// Adds the rows in their order; `id` is not used: the base gives each the next id.
   Status insert(std::span<const FileRow> rows);
+  /// Adds the rows in their order, and for each its origin, `origins[i]` of `rows[i]`.
+  /// Each row's `id` is the one it is expected to get, one after the largest so far
+  /// (0: not known); a row that gets another has its id looked up by area and name.
+  Status insert(std::span<const FileRow> rows, std::span<const FileOrigin> origins);
   Status renew(std::int64_t id, const FileRenewal& renewal);
   Status change(std::int64_t id, const FileChanges& changes);
+  /// Removes the file and its origin.
   Status remove(std::int64_t id);
+
+  /// Writes the origin of the file `id`, which has that area and name, in place of
+  /// whatever row the id had.
+  Status record_origin(std::int64_t id, std::int64_t area, const std::string& name, const FileOrigin& origin);
+  /// Adds the KeptValue bits `kept` to the origin of the file `id` (area and name as
+  /// there): the operator has set these values.
+  Status keep_as_set(std::int64_t id, std::int64_t area, const std::string& name, unsigned kept);
+  /// Removes the rows of file_origins that belong to no file (a scan of the table).
+  Status forget_stale_origins();
+  /// Removes the rows of file_origins beyond the largest id of `files`, whose ids
+  /// SQLite gives to the next new files (a look-up of the rows there).
+  Status forget_origins_beyond_files();
+
+  /// The causes of the warnings of the last import of `run` into `area`; none in a
+  /// base without the table.
+  Result<std::vector<std::int64_t>> warning_causes(std::int64_t area, std::int64_t run);
+  /// Replaces them by `causes`.
+  Status replace_warning_causes(std::int64_t area, std::int64_t run, std::span<const std::int64_t> causes);
 
  private:
   friend class WriteTransaction;
@@ -104,6 +155,10 @@ class WritableBase {
   WritableBase(std::unique_ptr<Database> db, std::string path, std::chrono::milliseconds wait);
   Status execute(const char* sql);
   Failure failure(int code) const;
+  /// Makes the own tables (file_origins.h) where they are missing, and mends them.
+  Status ensure_own_tables();
+  /// The id of the newest file of that area and name.
+  Result<std::int64_t> id_of_newest(std::int64_t area, const std::string& name);
 
   std::unique_ptr<Database> db_;
   std::unique_ptr<Statements> statements_;

@@ -54,7 +54,7 @@ import_into "$uploads" UTC --date archive
 [ "$status" = 0 ] || fail "exit status $status, expected 0"
 expected="filebase: warning: $uploads/SIGNED.ZIP: its FILE_ID.DIZ is not text (it holds NUL bytes); imported without it"
 [ "$(cat "$scratch/stderr")" = "$expected" ] || { fail "standard error:"; cat "$scratch/stderr"; }
-[ "$(cat "$scratch/stdout")" = "area 1: 3 added, 0 updated, 0 replaced, 0 skipped" ] || {
+[ "$(cat "$scratch/stdout")" = "area 1: 3 added, 0 updated, 0 replaced, 0 unchanged, 0 skipped" ] || {
   fail "standard output:"; cat "$scratch/stdout"
 }
 rows=$(stored "SELECT name || '|' || file_date || '|' || description FROM files ORDER BY name")

@@ -39,7 +39,7 @@ mkdir -p "$work/base"
 "$filebase" import "$work/base" 1 "$uploads" > "$scratch/stdout" 2> "$scratch/stderr"
 status=$?
 [ "$status" = 0 ] || fail "exit status $status, expected 0"
-[ "$(cat "$scratch/stdout")" = "area 1: 6 added, 0 updated, 0 replaced, 0 skipped" ] || {
+[ "$(cat "$scratch/stdout")" = "area 1: 6 added, 0 updated, 0 replaced, 0 unchanged, 0 skipped" ] || {
   fail "standard output:"; cat "$scratch/stdout"
 }
 [ "$(wc -l < "$scratch/stderr")" = 4 ] || { fail "not four warnings:"; cat "$scratch/stderr"; }
