@@ -203,7 +203,7 @@ bool write_board_files(const fs::path& dir, const BaseOptions& options, std::int
 
 int make_base(const BaseOptions& options) {
   const fs::path dir = options.directory;
-  const std::int64_t areas = std::max<std::int64_t>(1, options.files / 1000);
+  const std::int64_t areas = std::max<std::int64_t>(1, options.files / std::max<std::int64_t>(1, options.files_per_area));
   std::string listed_numbers;
   std::error_code error;
   fs::remove_all(dir, error);

@@ -10,6 +10,7 @@ struct BaseOptions {
   std::uint64_t seed = 1;
   std::int32_t new_days = 30;   // NEWDAYS of the settings
   std::int64_t now = 0;         // seconds since 1970 UTC at which the data is made
+  std::int64_t files_per_area = 1000;  // the base has files / files_per_area areas
 };
 
 /// Makes a complete board for the generator in `options.directory`: the file base

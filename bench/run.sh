@@ -2,15 +2,19 @@
 # The speed and memory benchmark of the list generator and the maintenance tool.
 #
 #   bench/run.sh [--sizes 10000,100000,1000000] [--rounds 5] [--import-files 100000]
-#                [--workdir DIR] [--skip-lists] [--skip-import]
+#                [--workdir DIR] [--skip-lists] [--skip-import] [--browser]
 #                [--zentrova BIN] [--filebase BIN] [--cpus LIST]
 #
 # Builds the programs in build-bench (Release, -O2), makes a board for every size
 # (zbench base), and measures, alternating round by round:
 #   zentrova writing the all-files list only, zentrova writing both lists, zentrova
-#   writing the all-files list and the web site, zentrova writing the all-files list
-#   with its ZIP copy, and the sqlite3 shell writing the same columns of the same rows
-#   to a file;
+#   writing the all-files list and the web site (over the site of the round before, a
+#   base that did not change; after a change of one file in each of 1% of the areas;
+#   into an empty web directory), zentrova writing the all-files list with its ZIP
+#   copy, and the sqlite3 shell writing the same columns of the same rows to a file;
+# then, with --browser, the web site in headless chromium: the search page's first
+# result and its end for 100,000 and 1,000,000 files, and the load of an area page of
+# a 50,000-file area (a board of its own);
 # then a directory of --import-files files with a FILES.BBS (zbench import-dir), timing
 # `filebase init` + `filebase import --quiet` against `find` over the same directory.
 # Prints medians, ratios, output sizes and peak resident memory. It never fails on a
@@ -28,6 +32,7 @@ import_files=100000
 workdir="$build/bench-data"
 run_lists=1
 run_import=1
+run_browser=0
 zentrova=""
 filebase=""
 cpus=""
@@ -40,10 +45,11 @@ while [ $# -gt 0 ]; do
     --workdir) workdir=$2; shift 2 ;;
     --skip-lists) run_lists=0; shift ;;
     --skip-import) run_import=0; shift ;;
+    --browser) run_browser=1; shift ;;
     --zentrova) zentrova=$(realpath "$2"); shift 2 ;;
     --filebase) filebase=$(realpath "$2"); shift 2 ;;
     --cpus) cpus=$2; shift 2 ;;
-    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -132,13 +138,24 @@ if [ "$run_lists" = 1 ]; then
     run_web() { timed --cwd "$dir" -- "$zentrova" -cweb.prm; }
     run_zip() { timed --cwd "$dir" -- "$zentrova" -czip.prm; }
     run_shell() { timed --cwd "$dir" --stdout "$dir/shell.out" -- sqlite3 -batch base/filebase.db "$query"; }
+    # Untimed: one file more in each of 1% of the areas changes its description (areas
+    # 1, 101, 201, ...: all listed); and the web directory emptied.
+    change_areas() {
+      sqlite3 -batch "$dir/base/filebase.db" "UPDATE files SET description = description || ' (round $1)'
+        WHERE id IN (SELECT min(id) FROM files WHERE area % 100 = 1 AND listable = 1 GROUP BY area);"
+    }
+    empty_site() { rm -rf "$dir/www" && mkdir "$dir/www"; }
     # one untimed round fills the page cache with the database
     log=/dev/null; run_all; run_both; run_web; run_zip; run_shell
-    for kind in all both web zip shell; do : >"$dir/$kind.log"; done
+    for kind in all both web web1 webfirst zip shell; do : >"$dir/$kind.log"; done
     for ((r = 1; r <= rounds; r++)); do
       log="$dir/all.log"; run_all
-      log="$dir/both.log"; run_both
       log="$dir/web.log"; run_web
+      change_areas "$r"
+      log="$dir/web1.log"; run_web
+      empty_site
+      log="$dir/webfirst.log"; run_web
+      log="$dir/both.log"; run_both
       log="$dir/zip.log"; run_zip
       log="$dir/shell.log"; run_shell
     done
@@ -146,7 +163,8 @@ if [ "$run_lists" = 1 ]; then
       (cd "$dir" && "$zentrova" -cboth.prm) >&2 || true
       exit 1
     fi
-    if ! check_status "$dir/web.log" "zentrova -cweb.prm"; then
+    if ! check_status "$dir/web.log" "zentrova -cweb.prm" || ! check_status "$dir/web1.log" "zentrova -cweb.prm" ||
+       ! check_status "$dir/webfirst.log" "zentrova -cweb.prm"; then
       (cd "$dir" && "$zentrova" -cweb.prm) >&2 || true
       exit 1
     fi
@@ -159,9 +177,14 @@ if [ "$run_lists" = 1 ]; then
     zip_size=$(stat -c %s "$dir/lists/ALLFILES.ZIP")
     check_status "$dir/shell.log" "sqlite3" || exit 1
     web_s=$(field "$dir/web.log" 1 | median)
-    web_rss=$(field "$dir/web.log" 4 | maximum)
+    web1_s=$(field "$dir/web1.log" 1 | median)
+    webfirst_s=$(field "$dir/webfirst.log" 1 | median)
+    web_rss=$(cat "$dir/web.log" "$dir/web1.log" "$dir/webfirst.log" | field /dev/stdin 4 | maximum)
     web_size=$(du -sb "$dir/www" | cut -f1)
     web_pages=$(find "$dir/www" -name '*.html' | wc -l)
+    index_size=$(find "$dir/www" -name 'search-*.js' -printf '%s\n' | awk '{s += $1} END {print s + 0}')
+    index_scripts=$(find "$dir/www" -name 'search-*.js' | wc -l)
+    index_largest=$(find "$dir/www" -name 'search-*.js' -printf '%s\n' | maximum)
     all_s=$(field "$dir/all.log" 1 | median)
     both_s=$(field "$dir/both.log" 1 | median)
     shell_s=$(field "$dir/shell.log" 1 | median)
@@ -179,19 +202,27 @@ if [ "$run_lists" = 1 ]; then
         "$(field "$dir/all.log" 2 | median)" "$(field "$dir/all.log" 3 | median)" "$all_rss"
       printf '%-28s %10.3f %10.3f %10.3f %12d\n' "zentrova, both lists" "$both_s" \
         "$(field "$dir/both.log" 2 | median)" "$(field "$dir/both.log" 3 | median)" "$both_rss"
-      printf '%-28s %10.3f %10.3f %10.3f %12d\n' "zentrova, all-files + web" "$web_s" \
-        "$(field "$dir/web.log" 2 | median)" "$(field "$dir/web.log" 3 | median)" "$web_rss"
+      printf '%-28s %10.3f %10.3f %10.3f %12d\n' "zentrova, all + web, same" "$web_s" \
+        "$(field "$dir/web.log" 2 | median)" "$(field "$dir/web.log" 3 | median)" "$(field "$dir/web.log" 4 | maximum)"
+      printf '%-28s %10.3f %10.3f %10.3f %12d\n' "zentrova, all + web, 1% new" "$web1_s" \
+        "$(field "$dir/web1.log" 2 | median)" "$(field "$dir/web1.log" 3 | median)" "$(field "$dir/web1.log" 4 | maximum)"
+      printf '%-28s %10.3f %10.3f %10.3f %12d\n' "zentrova, all + web, empty" "$webfirst_s" \
+        "$(field "$dir/webfirst.log" 2 | median)" "$(field "$dir/webfirst.log" 3 | median)" \
+        "$(field "$dir/webfirst.log" 4 | maximum)"
       printf '%-28s %10.3f %10.3f %10.3f %12d\n' "zentrova, all-files + ZIP" "$zip_s" \
         "$(field "$dir/zip.log" 2 | median)" "$(field "$dir/zip.log" 3 | median)" "$zip_rss"
       printf '%-28s %10.3f %10.3f %10.3f %12d\n' "sqlite3 -batch SELECT" "$shell_s" \
         "$(field "$dir/shell.log" 2 | median)" "$(field "$dir/shell.log" 3 | median)" "$shell_rss"
       awk -v a="$all_s" -v b="$both_s" -v s="$shell_s" \
         'BEGIN {printf "ratio all-files / shell %.2f, both lists / shell %.2f\n", a/s, b/s}'
-      awk -v a="$all_s" -v w="$web_s" -v p="$web_pages" -v z="$web_size" \
-        'BEGIN {printf "web site: %d pages, %.1f MB; all-files list + web site / all-files list %.2f\n", p, z/1e6, w/a}'
+      awk -v a="$all_s" -v w="$web_s" -v w1="$web1_s" -v wf="$webfirst_s" -v p="$web_pages" -v z="$web_size" \
+        'BEGIN {printf "web site: %d pages, %.1f MB; all-files list + web site / all-files list: %.2f over the same " \
+                "base, %.2f with 1%% of the areas changed, %.2f into an empty directory\n", p, z/1e6, w/a, w1/a, wf/a}'
+      awk -v s="$index_size" -v n="$index_scripts" -v l="$index_largest" \
+        'BEGIN {printf "search index: %d scripts, %.1f MB, the largest %.1f KB\n", n, s/1e6, l/1e3}'
       awk -v a="$all_s" -v z="$zip_s" -v l="$all_size" -v c="$zip_size" \
         'BEGIN {printf "ZIP copy: %.1f MB, %.3f of the list; all-files list + ZIP / all-files list %.2f\n", c/1e6, c/l, z/a}'
-      for kind in all both zip shell; do
+      for kind in all both web webfirst zip shell; do
         awk '{print $2 + $3}' "$dir/$kind.log" | median |
           awk -v k="$kind" '{printf "CPU time (user + sys, median), %s: %.3f s\n", k, $1}'
       done
@@ -206,6 +237,35 @@ if [ "$run_lists" = 1 ]; then
   say "$(printf '%9s %9s %9s %9s %7s %7s %8s %9s %9s %9s %9s %7s %9s' files all_s both_s shell_s all/sh both/sh us/file \
     rss_all rss_both rss_sh web_s web/all rss_web)"
   for line in "${summary[@]}"; do say "$line"; done
+fi
+
+# --- the site in a browser -----------------------------------------------------------
+if [ "$run_browser" = 1 ]; then
+  if ! command -v chromium >/dev/null || ! command -v node >/dev/null ||
+     [ ! -d "$root/tests/browser/node_modules/puppeteer-core" ]; then
+    say "browser: skipped (chromium, node or the browser test's npm packages missing: scripts/install-deps.sh)"
+  else
+    say ""
+    say "== the web site in headless chromium (medians of $rounds)"
+    for n in ${sizes//,/ }; do
+      dir="$workdir/lists-$n"
+      [ -f "$dir/www/search.html" ] || continue
+      say "$n files: $(node "$here/browser_times.mjs" search "$dir/www" utility "$rounds")"
+      # the name of the last listed file of the last listed area: its one result comes last
+      last=$(sqlite3 -batch "$dir/base/filebase.db" "SELECT name FROM files WHERE listable = 1 AND area % 10 != 0
+        ORDER BY area DESC, id DESC LIMIT 1")
+      say "$n files: $(node "$here/browser_times.mjs" search "$dir/www" "$last" "$rounds")"
+    done
+    big="$workdir/area-50000"
+    "$zbench" base "$big" 50000 1 30 "$run_time" 50000 | tee -a "$results"
+    (cd "$big" && "$zentrova" -cweb.prm >/dev/null)
+    say "one area of 50,000 files, at 1000 a page: $(node "$here/browser_times.mjs" page "$big/www" area-1.html "$rounds")," \
+      "$(find "$big/www" -name 'area-1*.html' | wc -l) pages, the first $(($(stat -c %s "$big/www/area-1.html") / 1000)) KB"
+    printf 'WEBPAGEFILES 50000\n' >> "$big/web.prm"
+    rm -rf "$big/www" && mkdir "$big/www" && (cd "$big" && "$zentrova" -cweb.prm >/dev/null)
+    say "the same area on one page (WEBPAGEFILES 50000): $(node "$here/browser_times.mjs" page "$big/www" area-1.html \
+      "$rounds"), $(($(stat -c %s "$big/www/area-1.html") / 1000000)) MB"
+  fi
 fi
 
 # --- import --------------------------------------------------------------------------

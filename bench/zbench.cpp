@@ -1,5 +1,7 @@
 // zbench: the tools of the benchmark that bench/run.sh drives.
-//   zbench base DIR FILES [SEED] [NEWDAYS] [NOW]   a board with a file base of FILES files
+//   zbench base DIR FILES [SEED] [NEWDAYS] [NOW] [AREAFILES]
+//                                            a board with a file base of FILES files,
+//                                            AREAFILES an area (default 1000)
 //   zbench import-dir DIR FILES [SEED]       a directory with FILES files and a FILES.BBS
 //   zbench time [--cwd DIR] [--stdout FILE] -- PROGRAM ARG...
 // Data depend on the seed and on the time only: the new files are the ones of the last
@@ -19,7 +21,7 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: zbench base DIR FILES [SEED] [NEWDAYS] [NOW]\n"
+               "usage: zbench base DIR FILES [SEED] [NEWDAYS] [NOW] [AREAFILES]\n"
                "       zbench import-dir DIR FILES [SEED]\n"
                "       zbench time [--cwd DIR] [--stdout FILE] -- PROGRAM ARG...\n");
   return 2;
@@ -41,8 +43,10 @@ int main(int argc, char** argv) {
   long long seed = 1;
   long long new_days = 30;
   long long now_given = 0;
-  if (argc < 4 || argc > 7 || !read_count(argv[3], files) || (argc > 4 && !read_count(argv[4], seed)) ||
-      (argc > 5 && !read_count(argv[5], new_days)) || (argc > 6 && !read_count(argv[6], now_given))) {
+  long long area_files = 1000;
+  if (argc < 4 || argc > 8 || !read_count(argv[3], files) || (argc > 4 && !read_count(argv[4], seed)) ||
+      (argc > 5 && !read_count(argv[5], new_days)) || (argc > 6 && !read_count(argv[6], now_given)) ||
+      (argc > 7 && (!read_count(argv[7], area_files) || area_files < 1))) {
     return usage();
   }
   const auto now = argc > 6 ? static_cast<std::int64_t>(now_given) : static_cast<std::int64_t>(std::time(nullptr));
@@ -53,6 +57,7 @@ int main(int argc, char** argv) {
     options.seed = static_cast<std::uint64_t>(seed);
     options.new_days = static_cast<std::int32_t>(new_days);
     options.now = now;
+    options.files_per_area = area_files;
     return bench::make_base(options);
   }
   if (command == "import-dir" && argc <= 5) {

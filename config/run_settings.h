@@ -40,4 +40,7 @@ struct RunSettings {
   std::string new_files_zip;   // NEWFILESZIP: the new-files list's ZIP copy; empty: none
   std::string new_header;      // NEWHEADER template: the new-files list's own header; empty: HEADER
   std::string new_footer;      // NEWFOOTER template: its own footer; empty: FOOTER
+  std::string web_link;        // WEBLINK: the URL template of each file's download link; empty: no links
+  std::string web_page_files;  // WEBPAGEFILES: the most files a page shows, as written; empty: the default
+  std::string web_title;       // WEBTITLE: the board's name on every page; empty: none
 };

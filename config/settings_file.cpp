@@ -1,10 +1,12 @@
 // The settings file: keyword lines, read with a read size of 80.
 //
-// Every keyword but NODESC takes the line's value word (upper case, one word; later
-// words are ignored). A keyword that is not in the table, a keyword that needs a value
-// word but has none, and a DESCLAYOUT whose value is neither FLOW nor KEEP, print
-// "\nuknown keyword in configfile-line" and change nothing. NODESC takes the rest of the line in the case of the file, cut to the width
-// of its field. The last line of a keyword wins. FILESBASE must be set at the end.
+// Every keyword but NODESC, WEBLINK and WEBTITLE takes the line's value word (upper
+// case, one word; later words are ignored). A keyword that is not in the table, a
+// keyword that needs a value word but has none, and a DESCLAYOUT whose value is neither
+// FLOW nor KEEP, print "\nuknown keyword in configfile-line" and change nothing.
+// NODESC, WEBLINK and WEBTITLE take the rest of the line in the case of the file
+// (NODESC cut to the width of its field; the others only by the length of a read).
+// The last line of a keyword wins. FILESBASE must be set at the end.
 #include "config/settings_file.h"
 
 #include <cstdint>
@@ -37,6 +39,9 @@ enum class SettingsKeyword : std::uint8_t {
   new_files_zip,
   new_header,
   new_footer,
+  web_link,
+  web_page_files,
+  web_title,
 };
 
 constexpr std::string_view keyword_text(SettingsKeyword keyword) {
@@ -51,7 +56,9 @@ static_assert(keyword_text(SettingsKeyword::all_files_zip) == "ALLFILESZIP");
 static_assert(keyword_text(SettingsKeyword::new_files_zip) == "NEWFILESZIP");
 static_assert(keyword_text(SettingsKeyword::new_header) == "NEWHEADER");
 static_assert(keyword_text(SettingsKeyword::new_footer) == "NEWFOOTER");
-static_assert(static_cast<std::size_t>(SettingsKeyword::new_footer) + 1 == kSettingsKeywords.size());
+static_assert(keyword_text(SettingsKeyword::web_link) == "WEBLINK");
+static_assert(keyword_text(SettingsKeyword::web_title) == "WEBTITLE");
+static_assert(static_cast<std::size_t>(SettingsKeyword::web_title) + 1 == kSettingsKeywords.size());
 
 static_assert(kDescLayoutValues[static_cast<std::size_t>(DescLayout::flow)] == "FLOW");
 static_assert(kDescLayoutValues[static_cast<std::size_t>(DescLayout::keep)] == "KEEP");
@@ -66,8 +73,8 @@ constexpr const char* kUnknownKeywordMessage = "\nuknown keyword in configfile-l
 constexpr const char* kNoFilesBaseMessage = "\nFILESBASE-Statement not configured";
 constexpr char kBackslash = '\\';
 
-/// The text field that a keyword with a value word sets; none for NODESC, NEWDAYS and
-/// DESCLAYOUT.
+/// The text field that a keyword with a value word sets; none for NEWDAYS, DESCLAYOUT
+/// and the keywords that take the rest of the line.
 std::string* path_field(RunSettings& settings, SettingsKeyword keyword) {
   switch (keyword) {
     case SettingsKeyword::files_base: return &settings.files_base;
@@ -87,7 +94,10 @@ std::string* path_field(RunSettings& settings, SettingsKeyword keyword) {
     case SettingsKeyword::new_files_zip: return &settings.new_files_zip;
     case SettingsKeyword::new_header: return &settings.new_header;
     case SettingsKeyword::new_footer: return &settings.new_footer;
+    case SettingsKeyword::web_page_files: return &settings.web_page_files;
     case SettingsKeyword::no_desc:
+    case SettingsKeyword::web_link:
+    case SettingsKeyword::web_title:
     case SettingsKeyword::new_days:
     case SettingsKeyword::desc_layout: return nullptr;
   }
@@ -104,6 +114,14 @@ bool apply_line(const KeywordLine& line, SettingsKeyword keyword, RunSettings& s
       text.resize(kMaxNoDescLength);
     }
     settings.no_desc = std::move(text);
+    return true;
+  }
+  if (keyword == SettingsKeyword::web_link) {
+    settings.web_link = words_from(line.verbatim_text, 2);
+    return true;
+  }
+  if (keyword == SettingsKeyword::web_title) {
+    settings.web_title = words_from(line.verbatim_text, 2);
     return true;
   }
   if (!line.value_word) {
@@ -133,8 +151,11 @@ SettingsLineNote note_line(KeywordLine line, int index, bool applied) {
   SettingsLineNote note;
   note.keyword_index = index;
   note.applied = applied;
-  if (index >= 0 && static_cast<SettingsKeyword>(index) == SettingsKeyword::no_desc) {
+  const auto keyword = static_cast<SettingsKeyword>(index);
+  if (index >= 0 && keyword == SettingsKeyword::no_desc) {
     note.cut = words_from(line.verbatim_text, 2).size() > kMaxNoDescLength;
+  } else if (index >= 0 && (keyword == SettingsKeyword::web_link || keyword == SettingsKeyword::web_title)) {
+    // The whole rest of the line is the text: nothing is left unused.
   } else if (index >= 0) {
     note.unused_words = words_from(line.verbatim_text, 3);
   }

@@ -15,14 +15,16 @@ inline constexpr std::size_t kSettingsReadSize = 80;
 
 /// The keywords of the settings file; a keyword's index is its position. The web
 /// site's keywords come after the board's own, then those of the lists' layout, then
-/// the lists' ZIP copies and the new-files list's own templates.
-inline constexpr std::array<std::string_view, 20> kSettingsKeywords = {
+/// the lists' ZIP copies and the new-files list's own templates, then the web site's later
+/// ones.
+inline constexpr std::array<std::string_view, 23> kSettingsKeywords = {
     "FILESBASE", "FILESCONFIG", "ALLFILES", "NEWFILES", "INFFILES", "AREAHEADER",
     "AREAFOOTER", "NODESC", "HEADER", "FOOTER", "NEWDAYS",
     "WEBFILES", "WEBHEADER", "WEBFOOTER", "WEBCODEPAGE",
     "DESCLAYOUT",
     "ALLFILESZIP", "NEWFILESZIP",
     "NEWHEADER", "NEWFOOTER",
+    "WEBLINK", "WEBPAGEFILES", "WEBTITLE",
 };
 
 /// The values of DESCLAYOUT, in the order of DescLayout (config/run_settings.h).

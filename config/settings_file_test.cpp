@@ -32,6 +32,7 @@ std::string describe(const RunSettings& s) {
       << "\nweb_footer=" << s.web_footer << "\nweb_code_page=" << s.web_code_page
       << "\ndesc_layout=" << static_cast<int>(s.desc_layout) << "\nall_files_zip=" << s.all_files_zip
       << "\nnew_files_zip=" << s.new_files_zip << "\nnew_header=" << s.new_header << "\nnew_footer=" << s.new_footer
+      << "\nweb_link=" << s.web_link << "\nweb_page_files=" << s.web_page_files << "\nweb_title=" << s.web_title
       << "\n";
   return out.str();
 }
@@ -95,13 +96,17 @@ TEST(ReadSettingsFile, FillsTheSettings) {
        std::string(kStart) + "\n"},
       {"the web site's keywords",
        "FILESBASE b\nWEBFILES /srv/www/files\nWEBHEADER top.html\nWEBFOOTER bottom.html\n"
-       "WebCodePage utf-8\n",
+       "WebCodePage utf-8\nWEBLINK   https://bbs.example.org/files/{A}/{P}/{F}\nWEBPAGEFILES 500 pages\n"
+       "WebTitle  The  Example Board\n",
        with_base("B\\",
                  [](RunSettings& s) {
                    s.web_files = "/SRV/WWW/FILES";
                    s.web_header = "TOP.HTML";
                    s.web_footer = "BOTTOM.HTML";
                    s.web_code_page = "UTF-8";
+                   s.web_link = "https://bbs.example.org/files/{A}/{P}/{F}";
+                   s.web_page_files = "500";
+                   s.web_title = "The Example Board";
                  }),
        std::string(kStart) + "\n"},
       {"the lists' ZIP copies; a later line wins, and one without a value changes nothing",
@@ -120,6 +125,13 @@ TEST(ReadSettingsFile, FillsTheSettings) {
                    s.new_footer = "TEMPLATES\\NEWFOOT.TPL";
                  }),
        std::string(kStart) + "\n"},
+      {"WEBLINK and WEBTITLE alone empty their texts; WEBPAGEFILES needs its value",
+       "FILESBASE b\nWEBLINK x/{F}\nWEBLINK\nWEBTITLE Board\nWEBTITLE   \nWEBPAGEFILES 9\nWEBPAGEFILES\n",
+       with_base("B\\", [](RunSettings& s) { s.web_page_files = "9"; }), std::string(kStart) + kUnknown + "\n"},
+      {"a WEBLINK longer than a read is cut there, and its rest is a line of its own",
+       "FILESBASE b\nWEBLINK https://example.org/" + repeat('d', 51) + "/{F}\n",
+       with_base("B\\", [](RunSettings& s) { s.web_link = "https://example.org/" + repeat('d', 51); }),
+       std::string(kStart) + kUnknown + "\n"},
       {"DESCLAYOUT in any case; the last line wins", "FILESBASE b\nDESCLAYOUT FLOW\ndescLayout keep\n",
        with_base("B\\", [](RunSettings& s) { s.desc_layout = DescLayout::keep; }), std::string(kStart) + "\n"},
       {"DESCLAYOUT FLOW after KEEP", "FILESBASE b\nDESCLAYOUT KEEP\nDESCLAYOUT FLOW\n", with_base("B\\"),

@@ -66,12 +66,19 @@ int run_zentrova(int argc, const char* const* argv, std::ostream& console) {
 
   // The web site is prepared first, so that a directory it cannot use stops the run
   // before any list is replaced.
+  const std::uint32_t cutoff = new_files_cutoff(start_time, settings.new_days);
   std::optional<web::WebSite> site;
   if (!settings.web_files.empty()) {
-    const platform::LocalTime listed = platform::board_local_time(
-        platform::current_unix_time(), platform::tz_environment(), platform::system_local_time);
+    web::SiteTimes times;
+    times.listed = platform::current_unix_time();
+    times.new_cutoff = cutoff;
+    // The zone's rules read once, for the run's time; the site's many upload times go by them.
+    platform::system_local_time(times.listed);
+    times.local_time = [tz = platform::tz_environment()](std::int64_t instant) {
+      return platform::board_local_time(instant, tz, platform::system_local_time_as_read);
+    };
     StepOutcome outcome = StepOutcome::ok;
-    site = web::WebSite::begin(settings, listed, areas, console, outcome);
+    site = web::WebSite::begin(settings, std::move(times), areas, console, outcome);
     if (!site) return fail();
   }
 
@@ -82,7 +89,6 @@ int run_zentrova(int argc, const char* const* argv, std::ostream& console) {
   // The all-files list first, then the new-files list, as the settings ask for them;
   // the web site takes part in the same walk of the base (new.html with the new-files
   // cut-off, also without a new-files list).
-  const std::uint32_t cutoff = new_files_cutoff(start_time, settings.new_days);
   std::vector<ListRequest> lists;
   if (!settings.all_files.empty()) lists.push_back({settings.all_files, 0, ListKind::all_files, settings.all_files_zip});
   if (!settings.new_files.empty()) {
@@ -90,6 +96,7 @@ int run_zentrova(int argc, const char* const* argv, std::ostream& console) {
   }
   context.site = site ? &site->walk_consumer() : nullptr;
   context.site_newer_cutoff = cutoff;
+  context.site_directories = site && site->needs_directories();
   if (write_file_lists(lists, context) != StepOutcome::ok) return fail();
   if (site && site->finish(console) != StepOutcome::ok) return fail();
 

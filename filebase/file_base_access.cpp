@@ -89,3 +89,11 @@ std::string_view FsysFileBase::uploader() {
 std::int32_t FsysFileBase::downloads() { return FSYSGETTIMESDL(handle_); }
 
 std::int64_t FsysFileBase::whole_downloads() { return FSYSGETWHOLETIMESDL(handle_); }
+
+std::int64_t FsysFileBase::uploaded() { return FSYSGETUPLOADED(handle_); }
+
+std::string_view FsysFileBase::file_directory() {
+  const char* text = nullptr;
+  const int size = FSYSGETFILEDIRECTORY(handle_, &text);
+  return size > 0 ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view();
+}

@@ -47,6 +47,8 @@ class FileBaseAccess {
   virtual std::string_view uploader() = 0;                                         // FSYSGETUPLOADER
   virtual std::int32_t downloads() = 0;                                            // FSYSGETTIMESDL
   virtual std::int64_t whole_downloads() = 0;                                      // FSYSGETWHOLETIMESDL
+  virtual std::int64_t uploaded() = 0;                                             // FSYSGETUPLOADED
+  virtual std::string_view file_directory() = 0;                                   // FSYSGETFILEDIRECTORY
 };
 
 /// The file base as the library gives it, on one handle per open().
@@ -79,6 +81,8 @@ class FsysFileBase final : public FileBaseAccess {
   std::string_view uploader() override;
   std::int32_t downloads() override;
   std::int64_t whole_downloads() override;
+  std::int64_t uploaded() override;
+  std::string_view file_directory() override;
 
  private:
   FileBaseHandle handle_ = 0;

@@ -39,6 +39,7 @@
 #include "core/byte_total.h"
 #include "filebase/database_path.h"
 #include "filebase/date_packing.h"
+#include "filebase/own_tables.h"
 #include "filebase/schema.h"
 #include "filebase/sqlite_handles.h"
 #include "filebase/wait_allowance.h"
@@ -59,9 +60,10 @@ constexpr int kMomentAttempts = 8;
 // (a fifth of the work of SQLite's virtual machine per row, measured).
 // The last column says whether the file is also newer than the handle's second
 // cut-off (FSYSMARKNEWER), decided by the same comparison as the listing's own.
+// The last two columns are read only for the web pages.
 constexpr const char* kListingSql =
     "SELECT description, name, size, file_date, uploader, downloads, listable, "
-    "?3 = 0 OR uploaded > ?3 "
+    "?3 = 0 OR uploaded > ?3, uploaded, id "
     "FROM files WHERE area = ?1 AND (?2 = 0 OR uploaded > ?2) ORDER BY id";
 
 // Columns of kListingSql.
@@ -74,6 +76,8 @@ enum Column : int {
   kDownloadsColumn,
   kListableColumn,
   kNewerColumn,
+  kUploadedColumn,
+  kIdColumn,
 };
 
 using Database = SqliteDatabase;
@@ -97,6 +101,11 @@ struct OpenBase {
   // per file, and each column read is a round through SQLite's API.
   std::optional<std::int64_t> size;
   std::string uploader;  // FSYSGETUPLOADER's result when the caller gives no buffer
+  // FSYSGETFILEDIRECTORY's lookup, prepared at its first call; a base without the
+  // table `file_origins` has none.
+  Statement directory_lookup;
+  bool directory_lookup_tried = false;
+  std::string directory;  // its last result
 };
 
 class Library {
@@ -486,4 +495,40 @@ std::int32_t FSYSGETTIMESDL(FileBaseHandle handle) { return clamp_to_int32(FSYSG
 std::int64_t FSYSGETWHOLETIMESDL(FileBaseHandle handle) {
   sqlite3_stmt* row = current_row(handle);
   return row != nullptr ? sqlite3_column_int64(row, kDownloadsColumn) : 0;
+}
+
+std::int64_t FSYSGETUPLOADED(FileBaseHandle handle) {
+  sqlite3_stmt* row = current_row(handle);
+  return row != nullptr ? sqlite3_column_int64(row, kUploadedColumn) : 0;
+}
+
+int FSYSGETFILEDIRECTORY(FileBaseHandle handle, const char** text) {
+  if (text == nullptr) return 0;
+  OpenBase* base = library().find(handle);
+  *text = "";
+  if (base == nullptr || base->position != Position::on_file) return 0;
+  if (!base->directory_lookup_tried) {
+    base->directory_lookup_tried = true;
+    sqlite3_stmt* lookup = nullptr;
+    // Fails on a base without the table; the statement then stays empty.
+    if (sqlite3_prepare_v3(base->database.get(), kOriginDirectorySql, -1, SQLITE_PREPARE_PERSISTENT, &lookup, nullptr) ==
+        SQLITE_OK) {
+      base->directory_lookup.reset(lookup);
+    } else {
+      sqlite3_finalize(lookup);
+    }
+  }
+  sqlite3_stmt* lookup = base->directory_lookup.get();
+  base->directory.clear();
+  if (lookup != nullptr) {
+    sqlite3_reset(lookup);
+    if (sqlite3_bind_int64(lookup, 1, sqlite3_column_int64(base->listing.get(), kIdColumn)) == SQLITE_OK &&
+        sqlite3_step(lookup) == SQLITE_ROW) {
+      const std::string_view bytes = column_bytes(lookup, 0);
+      base->directory.assign(bytes.substr(0, bytes.find('\0')));
+    }
+    sqlite3_reset(lookup);
+  }
+  *text = base->directory.c_str();
+  return static_cast<int>(base->directory.size());
 }

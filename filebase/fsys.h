@@ -1,8 +1,10 @@
 #pragma once
 // The board's file-base library: the 14 calls by which the list generator reads the
-// file base. The base is the directory that FILESBASE names; the data is the SQLite
-// database "filebase.db" in it (table `files`, documented in README.md). The library
-// only reads: a base is opened read-only and never created or changed here.
+// file base, and the few more that the web pages ask for. The base is the directory
+// that FILESBASE names; the data is the SQLite database "filebase.db" in it (table
+// `files`, documented in README.md, and the maintenance program's `file_origins`).
+// The library only reads: a base is opened read-only and never created or changed
+// here.
 //
 // Texts are bytes in the board's code page and are not converted. What a buffer
 // cannot hold is cut: a name at 35 bytes, an uploader at 59, a description at 4,095;
@@ -93,3 +95,15 @@ std::int32_t FSYSGETTIMESDL(FileBaseHandle handle);
 /// The download count as stored, all 64 bits of it (FSYSGETTIMESDL clamps it to 32);
 /// 0 without a file. For the web pages.
 std::int64_t FSYSGETWHOLETIMESDL(FileBaseHandle handle);
+/// The `uploaded` column, seconds since 1970-01-01 UTC, as stored; 0 without a file.
+/// For the web pages, which show when a new file joined the base.
+std::int64_t FSYSGETUPLOADED(FileBaseHandle handle);
+/// The current file's directory below the root from which the maintenance program
+/// imported it ('/'-separated, empty at the top), from that program's table
+/// `file_origins` (own_tables.h: the row of files.id whose area and name are still the
+/// file's, kOriginDirectorySql), up to its first zero byte, as `*text` (valid until
+/// the next call on the handle) and its length as the result. Empty when the base has
+/// no such table (an older base), no row that belongs to the file (none, or a stale one
+/// left by a file that had the id before), or the handle stands on no file. For the
+/// web pages' download links.
+int FSYSGETFILEDIRECTORY(FileBaseHandle handle, const char** text);

@@ -25,6 +25,7 @@
 
 #include "filebase/date_packing.h"
 #include "filebase/file_base_access.h"
+#include "filebase/own_tables.h"
 #include "filebase/schema.h"
 #include "filebase/sqlite_handles.h"
 #include "filebase/testing/counted_sleeps.h"
@@ -435,6 +436,10 @@ void expect_no_current_file(FileBaseHandle handle, const std::string& where) {
   EXPECT_EQ(FSYSGETFILESIZE(handle), 0);
   EXPECT_EQ(FSYSGETTIMESDL(handle), 0);
   EXPECT_EQ(FSYSGETWHOLETIMESDL(handle), 0);
+  EXPECT_EQ(FSYSGETUPLOADED(handle), 0);
+  const char* directory = "stale";
+  EXPECT_EQ(FSYSGETFILEDIRECTORY(handle, &directory), 0);
+  EXPECT_STREQ(directory, "");
   const char* whole = "stale";
   EXPECT_EQ(FSYSGETWHOLEFILEDESCRIPTION(handle, &whole), 0);
   std::uint32_t date = 0xFFFFFFFF;
@@ -480,6 +485,55 @@ TEST(FsysGetters, DownloadCountsClampedAndWhole) {
     EXPECT_EQ(FSYSGETTIMESDL(base.handle()), c.clamped) << c.stored;
     EXPECT_EQ(FSYSGETWHOLETIMESDL(base.handle()), c.stored);
     result = FSYSLISTNEXT(base.handle());
+  }
+}
+
+// FSYSGETUPLOADED gives the column as stored; FSYSGETFILEDIRECTORY the maintenance
+// program's directory of the file, empty where that table has no row for it, only a
+// stale row (of another area or name: a file that had the id before), or the base has
+// no such table (a base of an older program).
+TEST(FsysGetters, UploadTimeAndDirectory) {
+  const std::vector<FileRow> rows = {
+      {.id = 4, .area = 1, .name = "TOP.ZIP", .uploaded = 1797990000},
+      {.id = 7, .area = 1, .name = "DEEP.ZIP", .uploaded = -5},
+      {.id = 9, .area = 1, .name = "NOROW.ZIP", .uploaded = 9223372036854775807LL},
+      {.id = 12, .area = 1, .name = "NUL.ZIP", .uploaded = 0},
+      {.id = 13, .area = 1, .name = "MOVED.ZIP", .uploaded = 1},
+      {.id = 14, .area = 1, .name = "RENAMED.ZIP", .uploaded = 2},
+      {.id = 15, .area = 1, .name = "CASE.ZIP", .uploaded = 3},
+  };
+  const std::vector<std::string> directories = {"", "dos/new games", "", "cut", "", "", ""};
+  for (const bool with_origins : {false, true}) {
+    SCOPED_TRACE(with_origins ? "with file_origins" : "without file_origins");
+    TempDir dir;
+    const fs::path file = create_base(dir.path(), rows);
+    if (with_origins) {
+      Database db = open_for_writing(file);
+      const std::string sql =
+          std::string(kOwnTablesSchema) +
+          "INSERT INTO file_origins (file_id, area, name, directory) VALUES (4, 1, 'TOP.ZIP', ''),"
+          " (7, 1, 'DEEP.ZIP', 'dos/new games'), (12, 1, 'NUL.ZIP', CAST(X'637574006D6F7265' AS TEXT)),"
+          " (99, 1, 'NOFILE.ZIP', 'not a file'), (13, 2, 'MOVED.ZIP', 'stale/area'),"
+          " (14, 1, 'OLDNAME.ZIP', 'stale/name'), (15, 1, 'case.zip', 'stale/case');";
+      execute(db.get(), sql.c_str());
+    }
+    OpenBase base(base_directory(dir.path()));
+    ASSERT_EQ(base.result(), 0);
+    int result = FSYSLISTFIRST(base.handle(), 1, 12, 0, "A");
+    for (std::size_t i = 0; i < rows.size(); ++i, result = FSYSLISTNEXT(base.handle())) {
+      ASSERT_EQ(result, 0);
+      EXPECT_EQ(FSYSGETUPLOADED(base.handle()), rows[i].uploaded) << rows[i].name;
+      const char* text = nullptr;
+      const int length = FSYSGETFILEDIRECTORY(base.handle(), &text);
+      ASSERT_NE(text, nullptr);
+      EXPECT_EQ(std::string(text, static_cast<std::size_t>(length)), with_origins ? directories[i] : "")
+          << rows[i].name;
+    }
+    EXPECT_EQ(result, kFsysNoMoreFiles);
+    const char* text = "stale";
+    EXPECT_EQ(FSYSGETFILEDIRECTORY(base.handle(), &text), 0);
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(FSYSGETUPLOADED(base.handle()), 0);
   }
 }
 

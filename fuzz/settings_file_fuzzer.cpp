@@ -1,10 +1,11 @@
 // Fuzz target: read_settings_file on a settings file with the input as its content.
 // The settings and the console text are compared with a plain model of the settings
 // rules built on the reading model:
-//  - every keyword but NODESC takes the line's second upper-case word; FILESBASE gets
-//    a backslash appended unless it ends with one; NEWDAYS is read as a number;
+//  - every keyword but NODESC, WEBLINK and WEBTITLE takes the line's second upper-case
+//    word; FILESBASE gets a backslash appended unless it ends with one; NEWDAYS is read
+//    as a number;
 //  - NODESC takes the words of the line after the keyword in the file's case, joined by
-//    single blanks and cut to 59 characters;
+//    single blanks and cut to 59 characters; WEBLINK and WEBTITLE the same, uncut;
 //  - DESCLAYOUT takes FLOW or KEEP;
 //  - a keyword not in the table, one without the value word it needs, or DESCLAYOUT
 //    with another value, prints "\nuknown keyword in configfile-line" and changes
@@ -45,6 +46,10 @@ Expected model(std::string_view bytes, const RunSettings& start) {
       s.no_desc = fuzz::model_words_from(line.verbatim, 2).substr(0, kMaxNoDescLength);
       continue;
     }
+    if (index == 20 || index == 22) {  // WEBLINK, WEBTITLE
+      (index == 20 ? s.web_link : s.web_title) = fuzz::model_words_from(line.verbatim, 2);
+      continue;
+    }
     const bool known_layout = words.size() >= 2 && (words[1] == "FLOW" || words[1] == "KEEP");
     if (index < 0 || words.size() < 2 || (index == 15 && !known_layout)) {
       expected.console += "\nuknown keyword in configfile-line";
@@ -71,6 +76,7 @@ Expected model(std::string_view bytes, const RunSettings& start) {
       case 17: s.new_files_zip = value; break;
       case 18: s.new_header = value; break;
       case 19: s.new_footer = value; break;
+      case 21: s.web_page_files = value; break;
       default: break;
     }
   }
@@ -106,6 +112,9 @@ void check_same(const RunSettings& actual, const RunSettings& expected) {
   FUZZ_CHECK_TEXT(actual.new_files_zip, expected.new_files_zip);
   FUZZ_CHECK_TEXT(actual.new_header, expected.new_header);
   FUZZ_CHECK_TEXT(actual.new_footer, expected.new_footer);
+  FUZZ_CHECK_TEXT(actual.web_link, expected.web_link);
+  FUZZ_CHECK_TEXT(actual.web_page_files, expected.web_page_files);
+  FUZZ_CHECK_TEXT(actual.web_title, expected.web_title);
 }
 
 }  // namespace
@@ -132,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                    &settings.footer, &settings.area_header, &settings.area_footer,
                                    &settings.web_files, &settings.web_header, &settings.web_footer,
                                    &settings.web_code_page, &settings.all_files_zip, &settings.new_files_zip,
-                                   &settings.new_header, &settings.new_footer}) {
+                                   &settings.new_header, &settings.new_footer, &settings.web_page_files,
+                                   &settings.web_link, &settings.web_title}) {
     FUZZ_CHECK(field->size() <= kMaxPathLength);
   }
   FUZZ_CHECK(settings.no_desc.size() <= kMaxNoDescLength);

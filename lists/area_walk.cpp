@@ -56,6 +56,8 @@ AreaEnd read_area(FileBaseAccess& reader, const AreaRecord& area, const WalkPlan
       const std::int32_t downloads = reader.downloads();
       const std::optional<std::int64_t> whole_downloads =
           plan.whole_values ? std::optional<std::int64_t>(reader.whole_downloads()) : std::nullopt;
+      const std::int64_t uploaded = plan.whole_values ? reader.uploaded() : 0;
+      const std::string_view directory = plan.directories ? reader.file_directory() : std::string_view();
       const std::int64_t size = reader.file_size();
       const FileBlockValues values{.name = name,
                                    .packed_date = packed_date,
@@ -65,7 +67,9 @@ AreaEnd read_area(FileBaseAccess& reader, const AreaRecord& area, const WalkPlan
                                    .description = description,
                                    .whole_name = whole_name,
                                    .whole_description = whole_description,
-                                   .whole_downloads = whole_downloads};
+                                   .whole_downloads = whole_downloads,
+                                   .uploaded = uploaded,
+                                   .directory = directory};
       for (auto& part : parts) {
         if (part) part->file(values, newer);
       }

@@ -16,7 +16,8 @@
 // (does the area have files?), then while the last positioning call gave 0 and a fresh
 // file_area is the area's number: listable, newer() when the walk asks for it; for a
 // file to list file_size twice, name, date, description, uploader, downloads,
-// file_size; then list_next.
+// file_size (with the whole values each after its cut one, and the upload time and
+// the directory after the downloads); then list_next.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -37,11 +38,13 @@ struct FileBlockValues {
   std::string_view uploader;
   std::string_view description;  // as stored: each list lays it out as its DESCLAYOUT says
   // Where the walk was asked for them (the web pages): the name and the description
-  // uncut (empty: `name`, `description`) and the download count as stored (none:
-  // `downloads`).
+  // uncut (empty: `name`, `description`), the download count as stored (none:
+  // `downloads`), the upload time, and the file's directory below its import root.
   std::string_view whole_name = {};
   std::string_view whole_description = {};
   std::optional<std::int64_t> whole_downloads = {};
+  std::int64_t uploaded = 0;
+  std::string_view directory = {};
 };
 
 /// What one consumer makes of one listed area. begin, file and end are called on the
@@ -80,7 +83,9 @@ class WalkConsumer {
 struct WalkPlan {
   std::uint32_t cutoff = 0;         // handed to list_first
   bool ask_newer = false;           // ask newer() of each listable file
-  bool whole_values = false;        // ask the whole name, description and downloads of each listable file (the web pages)
+  bool whole_values = false;        // ask the whole name, description and downloads and the upload time of each
+                                    // listable file (the web pages)
+  bool directories = false;         // ask each listable file's directory (the web pages' links)
   std::size_t piece_bytes = 1024 * 1024;  // a part holding more is delivered in pieces
   int window_per_reader = 2;        // areas read ahead, per reader
 };

@@ -209,6 +209,7 @@ StepOutcome write_alone_into(const ListRequest& request, const platform::LocalTi
   if (site != nullptr) {
     consumers.push_back(site);
     plan.whole_values = true;
+    plan.directories = context.site_directories;
     ask_newer(base, context.site_newer_cutoff, plan);
   }
   const WalkEnd walk = walk_listed_areas(base, context.areas, consumers, plan);
@@ -323,6 +324,7 @@ StepOutcome write_joined(const ListRequest& first, const ListRequest& second, co
   if (context.site != nullptr) {
     consumers.push_back(context.site);
     plan.whole_values = true;
+    plan.directories = context.site_directories;
   }
   const WalkEnd walk = walk_listed_areas(base, context.areas, consumers, plan);
   if (walk == WalkEnd::read_failed) {
@@ -374,6 +376,7 @@ StepOutcome write_site_then_lists(const std::vector<ListRequest>& lists, ListCon
   }
   WalkPlan plan;
   plan.whole_values = true;
+  plan.directories = context.site_directories;
   ask_newer(base, context.site_newer_cutoff, plan);
   if (walk_listed_areas(base, context.areas, {context.site}, plan) != WalkEnd::complete) {
     base.close();

@@ -33,6 +33,7 @@ struct ListContext {
   // The local time under the system's zone rules, for a TZ not of the board's own
   // form (platform/local_time.h); empty: the C library's (platform::system_local_time).
   platform::SystemZone system_zone = {};
+  bool site_directories = false;  // the site asks each file's directory
   // Threads that deflate a list's ZIP copy; 0: one per processor that the process may
   // use but one, at most 8 (none on a single processor).
   int zip_threads = 0;

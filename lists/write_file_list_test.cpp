@@ -429,7 +429,7 @@ struct RunResult {
 // Writes the board's two lists into `dir`, either each on its own, one after the other
 // on one reader, or both in one run with `readers` readers; a further consumer is in
 // the walk of the all-files list, with the new-files list's cut-off.
-RunResult run_lists(const Board& board, const TempDir& dir, bool together, int readers) {
+RunResult run_lists(const Board& board, const TempDir& dir, bool together, int readers, bool directories = false) {
   RunResult result;
   AreaList areas = board.areas;
   FakeFileBase base;
@@ -444,6 +444,7 @@ RunResult run_lists(const Board& board, const TempDir& dir, bool together, int r
   RecordingSite site;
   context.site = &site;
   context.site_newer_cutoff = 3000;
+  context.site_directories = directories;
   if (together) {
     result.outcome = write_file_lists({{all_path, 0}, {new_path, 3000, ListKind::new_files}}, context);
   } else {
@@ -597,29 +598,35 @@ TEST(WriteFileLists, OneReadGivesWhatTwoListsAloneGive) {
 
 // Read once for both lists: the library marks the new-files cut-off, lists every file,
 // and is asked of each listable file whether it is new (and, for the further consumer,
-// its whole name, description and download count).
+// its whole name, description and download count, its upload time and, when the
+// consumer asks for it, its directory).
 TEST(WriteFileLists, LibraryCallOrderOfBothLists) {
-  TempDir dir;
-  Board board;
-  board.settings.files_base = "C:\\Vellmar\\Files\\";
-  board.areas = {area("ONE", "One area", 9, 1)};
-  board.files = {{9, "A.ZIP", 0, 10, "u", 1, 1, "a", 5000}, {9, "B.ZIP", 0, 20, "u", 1, 0, "b", 5000},
-                 {9, "C.ZIP", 0, 30, "u", 1, 1, "c", 1000}, {10, "D.ZIP", 0, 40, "u", 1, 1, "d", 5000}};
-  const RunResult result = run_lists(board, dir, true, 1);
-  const std::vector<std::string> listed_file = {
-      "FSYSGETLISTABLE", "FSYSISNEWER", "FSYSGETFILESIZE",  "FSYSGETFILESIZE", "FSYSGETFILENAME",
-      "FSYSGETWHOLEFILENAME", "FSYSGETFILEDATE", "FSYSGETFILEDESCRIPTION", "FSYSGETWHOLEFILEDESCRIPTION",
-      "FSYSGETUPLOADER", "FSYSGETTIMESDL", "FSYSGETWHOLETIMESDL", "FSYSGETFILESIZE", "FSYSLISTNEXT", "FSYSGETFILEAREA"};
-  std::vector<std::string> expected = {"FSYSOPEN C:\\Vellmar\\Files\\", "FSYSMARKNEWER 3000", "FSYSLISTFIRST 9 0",
-                                       "FSYSGETFILEAREA", "FSYSGETFILEAREA"};
-  expected.insert(expected.end(), listed_file.begin(), listed_file.end());                // A.ZIP
-  expected.insert(expected.end(), {"FSYSGETLISTABLE", "FSYSISNEWER", "FSYSLISTNEXT", "FSYSGETFILEAREA"});  // B.ZIP, hidden
-  expected.insert(expected.end(), listed_file.begin(), listed_file.end());                // C.ZIP, old
-  expected.push_back("FSYSCLOSE");
-  EXPECT_EQ(result.calls, expected);
-  EXPECT_NE(result.all_list.find("C.ZIP"), std::string::npos);
-  EXPECT_EQ(result.new_list.find("C.ZIP"), std::string::npos);
-  EXPECT_NE(result.new_list.find("A.ZIP"), std::string::npos);
+  for (const bool directories : {false, true}) {
+    SCOPED_TRACE(directories ? "with directories" : "without directories");
+    TempDir dir;
+    Board board;
+    board.settings.files_base = "C:\\Vellmar\\Files\\";
+    board.areas = {area("ONE", "One area", 9, 1)};
+    board.files = {{9, "A.ZIP", 0, 10, "u", 1, 1, "a", 5000}, {9, "B.ZIP", 0, 20, "u", 1, 0, "b", 5000},
+                   {9, "C.ZIP", 0, 30, "u", 1, 1, "c", 1000}, {10, "D.ZIP", 0, 40, "u", 1, 1, "d", 5000}};
+    const RunResult result = run_lists(board, dir, true, 1, directories);
+    std::vector<std::string> listed_file = {
+        "FSYSGETLISTABLE", "FSYSISNEWER", "FSYSGETFILESIZE",  "FSYSGETFILESIZE", "FSYSGETFILENAME",
+        "FSYSGETWHOLEFILENAME", "FSYSGETFILEDATE", "FSYSGETFILEDESCRIPTION", "FSYSGETWHOLEFILEDESCRIPTION",
+        "FSYSGETUPLOADER", "FSYSGETTIMESDL", "FSYSGETWHOLETIMESDL", "FSYSGETUPLOADED"};
+    if (directories) listed_file.push_back("FSYSGETFILEDIRECTORY");
+    listed_file.insert(listed_file.end(), {"FSYSGETFILESIZE", "FSYSLISTNEXT", "FSYSGETFILEAREA"});
+    std::vector<std::string> expected = {"FSYSOPEN C:\\Vellmar\\Files\\", "FSYSMARKNEWER 3000", "FSYSLISTFIRST 9 0",
+                                         "FSYSGETFILEAREA", "FSYSGETFILEAREA"};
+    expected.insert(expected.end(), listed_file.begin(), listed_file.end());                // A.ZIP
+    expected.insert(expected.end(), {"FSYSGETLISTABLE", "FSYSISNEWER", "FSYSLISTNEXT", "FSYSGETFILEAREA"});  // B.ZIP, hidden
+    expected.insert(expected.end(), listed_file.begin(), listed_file.end());                // C.ZIP, old
+    expected.push_back("FSYSCLOSE");
+    EXPECT_EQ(result.calls, expected);
+    EXPECT_NE(result.all_list.find("C.ZIP"), std::string::npos);
+    EXPECT_EQ(result.new_list.find("C.ZIP"), std::string::npos);
+    EXPECT_NE(result.new_list.find("A.ZIP"), std::string::npos);
+  }
 }
 
 // A second list that cannot be created fails as it would on its own, after the first

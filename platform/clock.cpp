@@ -18,6 +18,10 @@ LocalTime system_local_time(std::int64_t unix_time) {
   // localtime_r reads TZ only once per process; tzset reads it afresh, so every list
   // follows the environment as it stands when the list is begun.
   tzset();
+  return system_local_time_as_read(unix_time);
+}
+
+LocalTime system_local_time_as_read(std::int64_t unix_time) {
   const auto when = static_cast<std::time_t>(unix_time);
   std::tm local{};
   if (localtime_r(&when, &local) == nullptr || local.tm_year > INT_MAX - 1900) return to_local_time(unix_time, TimeZoneRule{"UTC", 0, ""});

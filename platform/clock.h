@@ -20,4 +20,10 @@ std::optional<std::string> tz_environment();
 /// (CET, CEST, +04). An instant that the C library cannot convert shows as UTC.
 LocalTime system_local_time(std::int64_t unix_time);
 
+/// The same without tzset: localtime_r alone, under the zone's rules as an earlier
+/// system_local_time had the C library read them, for many instants of one run's
+/// clock (the web site's upload times) without a look at the zone's file for each.
+/// Safe on several threads at once.
+LocalTime system_local_time_as_read(std::int64_t unix_time);
+
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -89,6 +90,26 @@ TEST(SystemLocalTime, TheBoardsClockOnTheHost) {
     EXPECT_EQ(t.hour, hour) << tz;
     EXPECT_EQ(t.zone_name, zone) << tz;
   }
+}
+
+// Without tzset each time: the same times as system_local_time gives, also on several
+// threads at once.
+TEST(SystemLocalTime, TheRulesAsReadOnce) {
+  const ScopedTz berlin("Europe/Berlin");
+  system_local_time(0);
+  for (const std::int64_t t : {std::int64_t{1774745999}, std::int64_t{1774746000}, std::int64_t{1798000000}}) {
+    const LocalTime read = system_local_time_as_read(t);
+    const LocalTime fresh = system_local_time(t);
+    EXPECT_EQ(read.hour, fresh.hour) << t;
+    EXPECT_EQ(read.zone_name, fresh.zone_name) << t;
+  }
+  std::vector<std::thread> threads;
+  std::vector<int> hours(4, -1);
+  for (std::size_t i = 0; i < hours.size(); ++i) {
+    threads.emplace_back([&hours, i] { hours[i] = system_local_time_as_read(1774746000).hour; });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(hours, (std::vector<int>{3, 3, 3, 3}));
 }
 
 // An instant whose year the C library cannot hold shows as UTC, with valid fields.

@@ -26,6 +26,13 @@
 // name, also one of root's that holds files of its own, but nobody else can put a file
 // into a private directory of the run's user.
 //
+// A page is compared with the page in place as it is written, a buffer at a time, read
+// through a descriptor opened (without following a link) when the page is started; a
+// page that differs is made at the first buffer that does, and the bytes before it are
+// copied from the page in place (copy_file_range, which can share their blocks), so
+// that memory stays one buffer a page however long the equal part. A page started
+// again is not compared: the page in place is not what it would replace.
+//
 // Freeing the blocks of a replaced page can cost a wait for the disk per page (a file
 // system mounted with `discard`), which for hundreds of pages adds up to seconds. So a
 // page that is replaced trades places with its successor and stays in the staging
@@ -46,6 +53,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_set>
 #include <utility>
@@ -59,7 +67,7 @@
 namespace platform {
 namespace {
 
-constexpr std::size_t kBufferSize = 128 * 1024;
+constexpr std::size_t kBufferSize = 32 * 1024;  // a page's buffer, and what is compared at a time
 constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kStagingMode = 0700;
 constexpr std::string_view kStagingPrefix = ".web-pages.";
@@ -159,8 +167,9 @@ struct StageState {
   FileDescriptor staging;   // the staging directory, locked; invalid once removed
   std::string staging_name;  // its name in the target directory
   std::mutex mutex;  // guards what follows: pages are finished on several threads
-  std::vector<std::string> finished;
-  std::unordered_set<std::string> finished_names;
+  std::vector<std::string> finished;            // the pages to put in place
+  std::unordered_set<std::string> changed_names;  // the same
+  std::unordered_set<std::string> finished_names;  // and those whose page in place stays
   bool failed = false;
 
   ~StageState() { remove(); }
@@ -203,19 +212,121 @@ void remove_all(const std::vector<Retired>& files) {
 struct StagedPages::Impl : StageState {};
 
 struct StagedPage::Impl {
-  Impl(StageState& stage, const std::string& page_name, FileDescriptor page_file)
-      : set(stage), name(page_name), file(std::move(page_file)), created(file.valid()) {}
+  StageState* set = nullptr;
+  std::string name;
+  FileDescriptor file;                 // the page's file in the staging directory, once it is made
+  std::optional<BufferedWriter> out;   // which writes it
+  // While the page's bytes so far are those of the page in place, that page, and how
+  // many of its bytes they are; nothing is written until a byte differs.
+  int old_fd = -1;
+  std::uint64_t same = 0;
+  std::string pending;                 // bytes not compared yet
+  std::unique_ptr<char[]> old_bytes;   // what the page in place holds, read for the comparison
+  bool failed = false;
+  bool finished = false;
+  bool created = false;  // the page's file was made in the staging directory
+  bool kept = false;     // its bytes are those of the page in place, which stays
+
   ~Impl() {
+    out.reset();
     file.reset();
-    if (!finished && created && set.staging) unlinkat(set.staging.get(), name.c_str(), 0);
+    if (old_fd >= 0) close(old_fd);
+    if (!finished && created && set != nullptr && set->staging) unlinkat(set->staging.get(), name.c_str(), 0);
   }
 
-  StageState& set;
-  std::string name;
-  FileDescriptor file;
-  BufferedWriter out{file.get(), kBufferSize};  // failed from the start when the file could not be made
-  bool created;  // the page's file was made in the staging directory
-  bool finished = false;
+  /// Makes the page's file in the staging directory.
+  void create() {
+    const int staging = set->staging.get();
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+    file.reset(::openat(staging, name.c_str(), kFlags, kNewFileMode));
+    if (!file && errno == EEXIST && unlinkat(staging, name.c_str(), 0) == 0) {
+      file.reset(::openat(staging, name.c_str(), kFlags, kNewFileMode));  // a page started again
+    }
+    created = file.valid();
+    out.emplace(file.get(), kBufferSize);  // failed from the start when the file could not be made
+    if (!file) failed = true;
+  }
+
+  /// The page differs from the one in place: its file is made and given the bytes so
+  /// far, which are the first `same` bytes of the page in place.
+  void diverge() {
+    const int old = std::exchange(old_fd, -1);
+    create();
+    auto from = off_t{0};
+    std::uint64_t left = same;
+    while (left > 0 && !failed) {
+      const ssize_t done = copy_file_range(old, &from, file.get(), nullptr, static_cast<std::size_t>(left), 0);
+      if (done > 0) {
+        left -= static_cast<std::uint64_t>(done);
+        continue;
+      }
+      if (done < 0 && errno == EINTR) continue;
+      // Without copy_file_range between these files: read and write.
+      if (!old_bytes) old_bytes = std::make_unique<char[]>(kBufferSize);
+      const ssize_t got =
+          pread(old, old_bytes.get(), static_cast<std::size_t>(std::min<std::uint64_t>(left, kBufferSize)), from);
+      if (got <= 0) {
+        if (got < 0 && errno == EINTR) continue;
+        failed = true;
+        break;
+      }
+      out->write(std::string_view(old_bytes.get(), static_cast<std::size_t>(got)));
+      left -= static_cast<std::uint64_t>(got);
+      from += got;
+    }
+    close(old);
+  }
+
+  /// True when the next bytes of the page in place are `data`; `same` counts those of
+  /// them that are.
+  bool same_as_old(std::string_view data) {
+    if (!old_bytes) old_bytes = std::make_unique<char[]>(kBufferSize);
+    while (!data.empty()) {
+      const std::size_t piece = std::min(data.size(), kBufferSize);
+      const ssize_t got = pread(old_fd, old_bytes.get(), piece, static_cast<off_t>(same));
+      if (got < 0 && errno == EINTR) continue;
+      if (got != static_cast<ssize_t>(piece) || std::memcmp(old_bytes.get(), data.data(), piece) != 0) return false;
+      same += piece;
+      data.remove_prefix(piece);
+    }
+    return true;
+  }
+
+  /// Compares what is pending; once a byte differs the page is written from there.
+  void compare_pending() {
+    const std::uint64_t before = same;
+    if (!same_as_old(pending)) {
+      const auto matched = static_cast<std::size_t>(same - before);
+      diverge();
+      out->write(std::string_view(pending).substr(matched));
+    }
+    pending.clear();
+  }
+
+  void write(std::string_view bytes) {
+    if (failed) return;
+    if (out) {
+      out->write(bytes);
+      return;
+    }
+    if (pending.capacity() < kBufferSize) pending.reserve(kBufferSize);
+    pending.append(bytes);
+    if (pending.size() >= kBufferSize) compare_pending();
+  }
+
+  /// After the last byte: the page in place stays when it has no more bytes than these.
+  void end_comparison() {
+    if (old_fd < 0) return;
+    if (!pending.empty()) compare_pending();
+    if (old_fd < 0) return;  // it differed
+    struct stat info {};
+    if (fstat(old_fd, &info) == 0 && static_cast<std::uint64_t>(info.st_size) == same) {
+      kept = true;
+      close(std::exchange(old_fd, -1));
+      return;
+    }
+    diverge();
+  }
 };
 
 StagedPage::StagedPage(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -223,7 +334,7 @@ StagedPage::StagedPage(StagedPage&&) noexcept = default;
 StagedPage& StagedPage::operator=(StagedPage&&) noexcept = default;
 StagedPage::~StagedPage() = default;
 
-void StagedPage::write(std::string_view bytes) { impl_->out.write(bytes); }
+void StagedPage::write(std::string_view bytes) { impl_->write(bytes); }
 
 StagedPages::StagedPages(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 StagedPages::StagedPages(StagedPages&&) noexcept = default;
@@ -270,20 +381,35 @@ std::optional<StagedPages> StagedPages::create(std::string_view directory, Stage
 }
 
 StagedPage StagedPages::start(const std::string& name) {
-  const int staging = impl_->staging.get();
-  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
-  FileDescriptor file(::openat(staging, name.c_str(), kFlags, kNewFileMode));
-  if (!file && errno == EEXIST && unlinkat(staging, name.c_str(), 0) == 0) {
-    file.reset(::openat(staging, name.c_str(), kFlags, kNewFileMode));  // a page started again
+  auto page = std::make_unique<StagedPage::Impl>();
+  page->set = impl_.get();
+  page->name = name;
+  // A page in place that is a regular file is compared with; the page is made only
+  // once a byte differs.
+  const int target = impl_->target.get();
+  bool again = false;  // a page started again replaces the earlier one, which may be staged
+  {
+    const std::lock_guard<std::mutex> lock(impl_->mutex);
+    again = impl_->finished_names.count(name) != 0;
   }
-  return StagedPage(std::make_unique<StagedPage::Impl>(*impl_, name, std::move(file)));
+  if (!again && is_regular(target, name)) {
+    FileDescriptor old(openat(target, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat info {};
+    if (old && fstat(old.get(), &info) == 0 && S_ISREG(info.st_mode)) page->old_fd = old.release();
+  }
+  if (page->old_fd < 0) page->create();
+  return StagedPage(std::move(page));
 }
 
 void StagedPages::finish(StagedPage& staged) {
   StagedPage::Impl& page = *staged.impl_;
-  bool failed = !page.out.flush();
-  if (!failed) page.out.start_writeback();  // the sync on commit waits for the rest
-  page.out.fail();                          // it writes no more
+  bool failed = page.failed;
+  if (!failed) page.end_comparison();
+  if (page.out) {
+    failed = failed || page.failed || !page.out->flush();
+    if (!failed) page.out->start_writeback();  // the sync on commit waits for the rest
+    page.out->fail();                          // it writes no more
+  }
   if (page.file && close(page.file.release()) != 0) failed = true;
   const std::lock_guard<std::mutex> lock(impl_->mutex);
   if (failed) {
@@ -291,7 +417,9 @@ void StagedPages::finish(StagedPage& staged) {
     return;
   }
   page.finished = true;
-  if (impl_->finished_names.insert(page.name).second) impl_->finished.push_back(page.name);
+  // A page that stays is the set's as well: it is not stale.
+  impl_->finished_names.insert(page.name);
+  if (!page.kept && impl_->changed_names.insert(page.name).second) impl_->finished.push_back(page.name);
 }
 
 StageError StagedPages::commit(const std::function<bool(std::string_view name)>& stale) {
@@ -300,7 +428,7 @@ StageError StagedPages::commit(const std::function<bool(std::string_view name)>&
   const int target = set.target.get();
   const int staging = set.staging.get();
   std::sort(set.finished.begin(), set.finished.end());  // in the same order whichever thread finished first
-  if (syncfs(staging) != 0) return StageError::write_failed;
+  if (!set.finished.empty() && syncfs(staging) != 0) return StageError::write_failed;
   for (const std::string& name : set.finished) {
     if (!is_regular_or_absent(target, name)) return StageError::not_a_regular_file;
   }
@@ -327,11 +455,59 @@ StageError StagedPages::commit(const std::function<bool(std::string_view name)>&
       retired.push_back({target, std::move(name)});
     }
   }
+  const bool changed = !set.finished.empty() || !retired.empty();
   remove_all(retired);
   set.remove();
   // The renames and removals themselves reach the disk with the directory.
-  fsync(target);
+  if (changed) fsync(target);
   return StageError::none;
+}
+
+bool StagedPages::has_page(const std::string& name) const { return is_regular(impl_->target.get(), name); }
+
+std::optional<std::string> StagedPages::page_tail(const std::string& name, std::size_t size) const {
+  const int target = impl_->target.get();
+  if (!is_regular(target, name)) return std::nullopt;
+  FileDescriptor page(openat(target, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat info {};
+  if (!page || fstat(page.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      info.st_size < static_cast<off_t>(size)) {
+    return std::nullopt;
+  }
+  std::string tail(size, '\0');
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t done = pread(page.get(), tail.data() + got, size - got,
+                               info.st_size - static_cast<off_t>(size) + static_cast<off_t>(got));
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return std::nullopt;
+    got += static_cast<std::size_t>(done);
+  }
+  return tail;
+}
+
+void StagedPages::keep(const std::string& name) {
+  const std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->finished_names.insert(name);
+}
+
+FileDescriptor StagedPages::scratch_file() const {
+  const int staging = impl_->staging.get();
+  if (staging < 0) return FileDescriptor();
+  FileDescriptor file(openat(staging, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (file || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return file;
+  // Without unnamed files: a name of its own in the private staging directory, removed
+  // at once.
+  for (int attempt = 0; attempt < kStagingAttempts; ++attempt) {
+    const std::string name = ".scratch." + staging_name().substr(kStagingPrefix.size());
+    file.reset(openat(staging, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (file) {
+      unlinkat(staging, name.c_str(), 0);
+      return file;
+    }
+    if (errno != EEXIST) break;
+  }
+  return FileDescriptor();
 }
 
 const std::string& StagedPages::directory() const { return impl_->directory; }

@@ -6,6 +6,12 @@
 // anything fails, the directory's own files stay as they were, and the staging
 // directory is removed again (only a killed process can leave it behind).
 //
+// A page whose bytes are those of the page in place (a regular file of that name) is
+// not written at all: it is compared as it comes, and only once a byte differs is it
+// made in the staging directory, from the bytes of the page in place so far and what
+// follows. A page that stays keeps its inode and its times, and counts as the new
+// set's (it is not stale).
+//
 // Only regular files are ever replaced or removed: a page whose name is taken by a
 // directory, a link or anything else fails the commit before any page is moved.
 // Everything is done through descriptors of the two directories held from the start,
@@ -18,6 +24,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/file_descriptor.h"
 
 namespace platform {
 
@@ -70,6 +78,19 @@ class StagedPages {
   /// for which `stale` is true and that the set does not have. On an error before the
   /// first page moves nothing has changed.
   StageError commit(const std::function<bool(std::string_view name)>& stale);
+
+  /// True when `name` in the directory is a regular file (a page that may stay).
+  bool has_page(const std::string& name) const;
+  /// The last `size` bytes of the page in place `name`, a regular file; none when it
+  /// is none or shorter.
+  std::optional<std::string> page_tail(const std::string& name, std::size_t size) const;
+  /// The page in place `name` stays as the set's own (it is not stale), unwritten.
+  void keep(const std::string& name);
+
+  /// A file without a name in the staging directory, open for reading and writing,
+  /// for what a page is made of before it is written (gone when it is closed);
+  /// invalid when none can be made. May be called on any thread.
+  FileDescriptor scratch_file() const;
 
   /// The host path of the directory.
   const std::string& directory() const;

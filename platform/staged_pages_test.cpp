@@ -74,6 +74,80 @@ TEST(StagedPages, CommitPutsThePagesInPlaceAndRemovesStaleOnes) {
   EXPECT_EQ(read_file(site.dir / "www/logo.png"), "the operator's own file");
 }
 
+// A page whose bytes would not change is left in place as it is (its inode and its
+// times); one that differs anywhere, is longer or shorter, replaces it.
+TEST(StagedPages, APageThatWouldNotChangeIsLeftInPlace) {
+  const std::string old_text = std::string(300'000, 'a') + "end";
+  const struct {
+    const char* what;
+    std::string text;
+    bool kept;
+  } cases[] = {
+      {"the same bytes", old_text, true},
+      {"the first byte differs", "b" + old_text.substr(1), false},
+      {"the last byte differs", old_text.substr(0, old_text.size() - 1) + "D", false},
+      {"a byte in the second piece differs", old_text.substr(0, 200'000) + "b" + old_text.substr(200'001), false},
+      {"longer", old_text + "!", false},
+      {"shorter", old_text.substr(0, old_text.size() - 1), false},
+      {"empty", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Site site;
+    site.dir.make_file("www/area-1.html", old_text);
+    struct stat before {};
+    ASSERT_EQ(stat((site.dir / "www/area-1.html").c_str(), &before), 0);
+    StageError error = StageError::none;
+    std::optional<StagedPages> pages = StagedPages::create(site.www(), error);
+    ASSERT_TRUE(pages);
+    // In pieces of every size: small ones gathered, big ones whole.
+    StagedPage page = pages->start("area-1.html");
+    std::size_t at = 0;
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{10}, std::size_t{140'000}, std::size_t{7}}) {
+      page.write(std::string_view(c.text).substr(std::min(at, c.text.size()), piece));
+      at += piece;
+    }
+    if (at < c.text.size()) page.write(std::string_view(c.text).substr(at));
+    pages->finish(page);
+    write_page(*pages, "index.html", "old index");  // the same as in place, too
+    ASSERT_EQ(pages->commit(area_page), StageError::none);
+    EXPECT_EQ(read_file(site.dir / "www/area-1.html"), c.text);
+    struct stat after {};
+    ASSERT_EQ(stat((site.dir / "www/area-1.html").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino == before.st_ino, c.kept);
+    if (c.kept) {
+      EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+      EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    }
+    // A page that stays is one of the set's: not stale. The others are.
+    EXPECT_EQ(entries_of(site.dir / "www"), (std::set<std::string>{"area-1.html", "index.html", "logo.png"}));
+  }
+}
+
+TEST(StagedPages, AScratchFileHasNoNameAndLeavesNothingBehind) {
+  Site site;
+  const std::set<std::string> before = entries_of(site.dir / "www");
+  {
+    StageError error = StageError::none;
+    std::optional<StagedPages> pages = StagedPages::create(site.www(), error);
+    ASSERT_TRUE(pages);
+    FileDescriptor scratch = pages->scratch_file();
+    ASSERT_TRUE(scratch);
+    ASSERT_EQ(pwrite(scratch.get(), "rows", 4, 0), 4);
+    char back[4] = {};
+    ASSERT_EQ(pread(scratch.get(), back, 4, 0), 4);
+    EXPECT_EQ(std::string(back, 4), "rows");
+    struct stat info {};
+    ASSERT_EQ(fstat(scratch.get(), &info), 0);
+    EXPECT_EQ(info.st_nlink, 0u);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    write_page(*pages, "index.html", "new index");
+    EXPECT_EQ(pages->commit([](std::string_view) { return false; }), StageError::none);
+  }
+  EXPECT_EQ(entries_of(site.dir / "www"), before);
+  EXPECT_EQ(read_file(site.dir / "www/index.html"), "new index");
+}
+
 TEST(StagedPages, AnUncommittedSetChangesNothing) {
   Site site;
   const std::set<std::string> before = entries_of(site.dir / "www");

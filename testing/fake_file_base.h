@@ -32,6 +32,9 @@ struct FakeFile {
 class FakeFileBase final : public FileBaseAccess {
  public:
   std::vector<FakeFile> files;
+  /// The directory of each file below its import root, by its place in `files`
+  /// (none: the top).
+  std::vector<std::string> directories;
   int open_result = 0;
   /// The positioning call (list_first or list_next, counted from 1) that fails with
   /// a read error; 0: none fails.
@@ -54,6 +57,7 @@ class FakeFileBase final : public FileBaseAccess {
     for (int i = 1; open_ && i < std::min(count, max_readers); ++i) {
       auto more = std::make_unique<FakeFileBase>();
       more->source_ = &files;
+      more->directories_source_ = &directories;
       more->failing_positioning_call = failing_positioning_call;
       more->open_ = true;
       more_readers.push_back(std::move(more));
@@ -113,6 +117,12 @@ class FakeFileBase final : public FileBaseAccess {
   std::string_view uploader() override { return called<std::string_view>("FSYSGETUPLOADER", current().uploader); }
   std::int32_t downloads() override { return called("FSYSGETTIMESDL", current().downloads); }
   std::int64_t whole_downloads() override { return called<std::int64_t>("FSYSGETWHOLETIMESDL", current().downloads); }
+  std::int64_t uploaded() override { return called<std::int64_t>("FSYSGETUPLOADED", current().uploaded); }
+  std::string_view file_directory() override {
+    const std::vector<std::string>& all = directories_source_ != nullptr ? *directories_source_ : directories;
+    return called<std::string_view>("FSYSGETFILEDIRECTORY",
+                                    current_ < all.size() ? std::string_view(all[current_]) : std::string_view());
+  }
 
  private:
   /// Records the call and gives its result.
@@ -126,6 +136,7 @@ class FakeFileBase final : public FileBaseAccess {
   const FakeFile& current() const { return current_ < source().size() ? source()[current_] : none_; }
 
   const std::vector<FakeFile>* source_ = nullptr;  // a further reader's: the first one's files
+  const std::vector<std::string>* directories_source_ = nullptr;
   bool open_ = false;
   std::uint32_t newer_cutoff_ = 0;
 

@@ -8,7 +8,8 @@
 #   env             extra environment, KEY=VALUE per line (absent: none)
 #   in/             the working directory's files before the run (absent: empty)
 #   setup           a bash script run in the working directory before the run; it
-#                   finds the file-base schema in $SCHEMA and sqlite3 on PATH
+#                   finds the file-base schema in $SCHEMA (the maintenance program's own
+#                   tables beside it, own_tables.sql) and sqlite3 on PATH
 #   expected/stdout, expected/status
 #   expected/files/ every file that the run creates or changes, with its exact bytes;
 #                   any other file must be left as it was, and nothing else may appear.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "config/web_page_names.h"
 #include "web/size_text.h"
 
 namespace web {
@@ -98,10 +99,10 @@ TEST(PageLayout, AreaRowsAndTitles) {
   area.file_count = 3;
   area.byte_total = ByteTotal(2048);
   std::string out;
-  append_area_row(out, area, CodePage::cp1252);
+  append_area_row(out, area, 2, CodePage::cp1252);
   EXPECT_EQ(out,
             "<tr><th scope=\"row\"><a href=\"area-7.html\">Games &amp; \u201Edemos\u201C</a></th>"
-            "<td>3</td><td title=\"2048 bytes\">2.0 KB</td></tr>\n");
+            "<td>3</td><td>2</td><td title=\"2048 bytes\">2.0 KB</td></tr>\n");
 
   area.description.clear();
   EXPECT_EQ(area_title(area, CodePage::cp437), "GAMES");
@@ -117,6 +118,7 @@ TEST(PageLayout, ArtKeepsALeadingLineFeed) {
 }
 
 TEST(PageLayout, TheTimeOfTheList) {
+  const std::int64_t instant = 1796306700;  // 2026-12-03 14:05 UTC
   platform::LocalTime listed;
   listed.year = 2026;
   listed.month = 12;
@@ -125,9 +127,45 @@ TEST(PageLayout, TheTimeOfTheList) {
   listed.minute = 5;
   listed.weekday = 4;
   listed.zone_name = "EST";
-  EXPECT_EQ(built_in_bottom(listed),
-            "<footer>\n<p>Listed <time datetime=\"2026-12-03T09:05\">Thursday, 2026-12-03, 09:05 (EST)</time>."
+  EXPECT_EQ(built_in_bottom(listed, instant),
+            "<footer>\n<p>Listed <time datetime=\"2026-12-03T09:05-05:00\">Thursday, 2026-12-03, 09:05 (EST)</time>."
             "</p>\n</footer>\n");
+  EXPECT_EQ(built_in_plain_bottom(), "");
+}
+
+TEST(PageLayout, ARowsAnchorLinkNewMarkAndUploadTime) {
+  const std::uint32_t date = (15u << 9) | (7u << 5) | 3u;
+  const FileBlockValues file{"GAME.ZIP", date, 4, 300, "Sysop", "A game."};
+  const struct {
+    const char* what;
+    RowExtras extras;
+    std::string expected;
+  } cases[] = {
+      {"anchor and link", {"f-GAME.ZIP", "https://bbs.example.org/files/2/GAME.ZIP", false, {}},
+       "<tr id=\"f-GAME.ZIP\"><th scope=\"row\"><a href=\"https://bbs.example.org/files/2/GAME.ZIP\">GAME.ZIP</a>"
+       "</th><td>A game.</td><td>1995-07-03</td><td title=\"300 bytes\">300 B</td><td>4</td><td>Sysop</td></tr>\n"},
+      {"a new file without a link", {"f-GAME.ZIP", {}, true, {}},
+       "<tr id=\"f-GAME.ZIP\"><th scope=\"row\">GAME.ZIP <span class=\"new\">new</span></th><td>A game.</td>"
+       "<td>1995-07-03</td><td title=\"300 bytes\">300 B</td><td>4</td><td>Sysop</td></tr>\n"},
+      {"the upload time after the date", {"n0-f-GAME.ZIP", {}, false, "<time>T</time>"},
+       "<tr id=\"n0-f-GAME.ZIP\"><th scope=\"row\">GAME.ZIP</th><td>A game.</td><td>1995-07-03</td>"
+       "<td><time>T</time></td><td title=\"300 bytes\">300 B</td><td>4</td><td>Sysop</td></tr>\n"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    append_file_row(out, file, "", CodePage::cp437, c.extras);
+    EXPECT_EQ(out, c.expected) << c.what;
+  }
+  std::string head;
+  append_file_table_start(head, true);
+  EXPECT_NE(head.find("<table class=\"files news\">"), std::string::npos);
+  EXPECT_NE(head.find("<th scope=\"col\" data-sort=\"date\">Date</th><th scope=\"col\" data-sort=\"time\">Uploaded</th>"
+                      "<th scope=\"col\" data-sort=\"size\">Size</th><th scope=\"col\" data-sort=\"count\">Downloads</th>"
+                      "<th scope=\"col\">Uploader</th>"),
+            std::string::npos);
+  std::string heading;
+  append_page_heading(heading, "Games", "The &lt;Board&gt;");
+  EXPECT_EQ(heading, "<h1><span class=\"board\">The &lt;Board&gt;</span> Games</h1>\n");
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "testing/temp_dir.h"
 
@@ -26,7 +29,8 @@ AreaRecord make_area(std::int32_t number, const std::string& description) {
 
 FileBlockValues make_file(std::string_view name, std::int64_t size) {
   return FileBlockValues{.name = name, .packed_date = (15u << 9) | (7u << 5) | 3u, .downloads = 1,
-                         .size = size, .uploader = "Sysop", .description = "A file."};
+                         .size = size, .uploader = "Sysop", .description = "A file.",
+                         .uploaded = 1798000000 - 86400};
 }
 
 class WebSiteTest : public testing::Test {
@@ -35,13 +39,20 @@ class WebSiteTest : public testing::Test {
     dir_.make_dir("www");
     settings_.web_files = dir_ / "www";
     areas_ = {make_area(1, "Utilities"), make_area(2, "Empty"), make_area(3, "Games & more")};
-    listed_.year = 2026;
-    listed_.zone_name = "EST";
+  }
+
+  /// The run of 2026-12-22 23:26 EST, new since 30 days before.
+  static SiteTimes times() {
+    SiteTimes times;
+    times.listed = 1798000000;
+    times.new_cutoff = 1798000000 - 30 * 86400;
+    times.local_time = [](std::int64_t instant) { return platform::to_local_time(instant, {"EST", 5, "EDT"}); };
+    return times;
   }
 
   std::optional<WebSite> begin() {
     StepOutcome outcome = StepOutcome::failed;
-    std::optional<WebSite> site = WebSite::begin(settings_, listed_, areas_, console_, outcome);
+    std::optional<WebSite> site = WebSite::begin(settings_, times(), areas_, console_, outcome);
     EXPECT_EQ(outcome, site ? StepOutcome::ok : StepOutcome::failed);
     return site;
   }
@@ -81,7 +92,6 @@ class WebSiteTest : public testing::Test {
   TempDir dir_;
   RunSettings settings_;
   AreaList areas_;
-  platform::LocalTime listed_;
   std::ostringstream console_;
 };
 
@@ -94,22 +104,174 @@ TEST_F(WebSiteTest, WritesAPagePerAreaWithFilesAndRemovesStaleOnes) {
   walk(*site);
   EXPECT_EQ(site->finish(console_), StepOutcome::ok);
   EXPECT_EQ(console_.str(), "get Webpages for " + settings_.web_files + "\n");
-  EXPECT_EQ(pages(), (std::set<std::string>{"area-1.html", "area-3.html", "index.html", "new.html", "style.css"}));
+  EXPECT_EQ(pages(), (std::set<std::string>{"area-1.html", "area-3.html", "index.html", "new.html", "search.html",
+                                            "search-area-1.js", "search-area-3.js", "style.css"}));
 
   const std::string index = page("index.html");
-  EXPECT_NE(index.find("<a href=\"area-1.html\">Utilities</a></th><td>2</td>"), std::string::npos);
+  EXPECT_NE(index.find("<a href=\"area-1.html\">Utilities</a></th><td>2</td><td>1</td>"), std::string::npos);
   EXPECT_NE(index.find("<a href=\"area-3.html\">Games &amp; more</a>"), std::string::npos);
   EXPECT_EQ(index.find("area-2.html"), std::string::npos);
-  EXPECT_NE(index.find("<th scope=\"row\">Sum</th><td>3</td>"), std::string::npos);
-  EXPECT_NE(index.find("New files</a>: 1 file, 24 B."), std::string::npos);
-
-  EXPECT_NE(page("area-1.html").find("TOOL.ZIP"), std::string::npos);
-  EXPECT_NE(page("area-1.html").find("<p>2 files, 1.0 KB</p>"), std::string::npos);
-  EXPECT_NE(page("area-1.html").find("<td>Sysop</td></tr>\n<tr><th scope=\"row\">FRESH.ZIP</th><td>A file."),
+  EXPECT_NE(index.find("<th scope=\"row\">Sum</th><td>3</td><td>1</td>"), std::string::npos);
+  EXPECT_NE(index.find("New files</a>: 1 file, 24 B, new since <time datetime=\"2026-11-22T23:26-05:00\">"
+                       "2026-11-22 23:26 (EST)</time>."),
             std::string::npos);
+  EXPECT_NE(index.find("Listed <time datetime=\"2026-12-22T23:26-05:00\">Tuesday, 2026-12-22, 23:26 (EST)</time>"),
+            std::string::npos);
+
+  const std::string utilities = page("area-1.html");
+  EXPECT_NE(utilities.find("<tr id=\"f-TOOL.ZIP\"><th scope=\"row\">TOOL.ZIP</th>"), std::string::npos);
+  EXPECT_NE(utilities.find("<p>2 files, 1.0 KB (1 new); the newest uploaded <time datetime=\"2026-12-21T23:26-05:00\">"
+                           "2026-12-21 23:26 (EST)</time>.</p>"),
+            std::string::npos);
+  EXPECT_NE(utilities.find("<td>Sysop</td></tr>\n<tr id=\"f-FRESH.ZIP\"><th scope=\"row\">FRESH.ZIP "
+                           "<span class=\"new\">new</span></th><td>A file."),
+            std::string::npos);
+  // The run's time is on the index and the new files' page only.
+  EXPECT_EQ(utilities.find("Listed"), std::string::npos);
+  EXPECT_EQ(page("search.html").find("Listed"), std::string::npos);
+  EXPECT_EQ(page("search-area-1.js"), "addIndex(\"area-1.html\",0,\"TOOL.ZIP\\x01FRESH.ZIP\",\"file 00\");\n");
   const std::string news = page("new.html");
-  EXPECT_NE(news.find("FRESH.ZIP"), std::string::npos);
+  EXPECT_NE(news.find("<tr id=\"n0-f-FRESH.ZIP\"><th scope=\"row\">FRESH.ZIP</th><td>A file.</td><td>1995-07-03</td>"
+                      "<td><time datetime=\"2026-12-21T23:26-05:00\">2026-12-21 23:26 (EST)</time></td>"),
+            std::string::npos);
   EXPECT_EQ(news.find("TOOL.ZIP"), std::string::npos);
+  EXPECT_NE(news.find("new since <time datetime=\"2026-11-22T23:26-05:00\">"), std::string::npos);
+}
+
+// Pages of at most WEBPAGEFILES files, with their pagers; the new files' pages too,
+// an area's group going on across a page's end; pages an area no longer has removed.
+TEST_F(WebSiteTest, BigAreasInPagesAndTheNewFilesToo) {
+  settings_.web_page_files = "2";
+  dir_.make_file("www/area-1-4.html", "the area had four pages once");
+  dir_.make_file("www/search-area-1-4.js", "and their indexes");
+  dir_.make_file("www/new-5.html", "so did the new files");
+  dir_.make_file("www/area-1-4.html.orig", "the operator's own");
+  std::optional<WebSite> site = begin();
+  ASSERT_TRUE(site);
+  std::vector<std::string> names;
+  for (int i = 1; i <= 5; ++i) names.push_back("F" + std::to_string(i) + ".ZIP");
+  std::unique_ptr<AreaPart> first = site->walk_consumer().part(areas_[0], false);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    first->file(make_file(names[i], 10), i % 2 == 0);  // F1, F3 and F5 new
+    if (i == 2) {
+      EXPECT_TRUE(first->deliver());  // in two pieces
+    }
+  }
+  first->end();
+  EXPECT_TRUE(first->deliver());
+  std::unique_ptr<AreaPart> empty = site->walk_consumer().part(areas_[1], false);
+  empty->end();
+  EXPECT_TRUE(empty->deliver());
+  std::unique_ptr<AreaPart> third = site->walk_consumer().part(areas_[2], false);
+  third->file(make_file("G1.ZIP", 20), true);
+  third->end();
+  EXPECT_TRUE(third->deliver());
+  ASSERT_EQ(site->finish(console_), StepOutcome::ok);
+
+  EXPECT_EQ(pages(), (std::set<std::string>{"area-1.html", "area-1-2.html", "area-1-3.html", "area-3.html",
+                                            "area-1-4.html.orig", "index.html", "new.html", "new-2.html",
+                                            "search.html", "search-area-1.js", "search-area-1-2.js",
+                                            "search-area-1-3.js", "search-area-3.js"}));
+  const auto rows_of = [](const std::string& text) {
+    std::vector<std::string> ids;
+    for (std::size_t at = text.find("<tr id=\""); at != std::string::npos; at = text.find("<tr id=\"", at + 1)) {
+      ids.push_back(text.substr(at + 8, text.find('"', at + 8) - at - 8));
+    }
+    return ids;
+  };
+  EXPECT_EQ(rows_of(page("area-1.html")), (std::vector<std::string>{"f-F1.ZIP", "f-F2.ZIP"}));
+  EXPECT_EQ(rows_of(page("area-1-2.html")), (std::vector<std::string>{"f-F3.ZIP", "f-F4.ZIP"}));
+  EXPECT_EQ(rows_of(page("area-1-3.html")), (std::vector<std::string>{"f-F5.ZIP"}));
+  EXPECT_NE(page("area-1-2.html").find("<title>Utilities, page 2</title>"), std::string::npos);
+  EXPECT_NE(page("area-1-2.html").find("<a href=\"area-1.html\" rel=\"prev\">Previous</a> "
+                                       "<span>page 2 of 3</span> "
+                                       "<a href=\"area-1-3.html\" rel=\"next\">Next</a>"),
+            std::string::npos);
+  EXPECT_EQ(page("area-3.html").find("class=\"pager\""), std::string::npos);  // one page: no pager
+  EXPECT_EQ(page("search-area-1-3.js"), "addIndex(\"area-1-3.html\",0,\"F5.ZIP\",\"file 0\");\n");
+
+  // new.html: F1 and F3; new-2.html: F5 and G1, each area a group of its own.
+  EXPECT_EQ(rows_of(page("new.html")), (std::vector<std::string>{"n0-f-F1.ZIP", "n0-f-F3.ZIP"}));
+  EXPECT_EQ(rows_of(page("new-2.html")), (std::vector<std::string>{"n0-f-F5.ZIP", "n2-f-G1.ZIP"}));
+  EXPECT_NE(page("new-2.html").find("<h2><a href=\"area-1.html\">Utilities (continued)</a></h2>"), std::string::npos);
+  EXPECT_NE(page("new-2.html").find("<h2><a href=\"area-3.html\">Games &amp; more</a></h2>"), std::string::npos);
+  EXPECT_NE(page("new-2.html").find("<span>page 2 of 2</span>"), std::string::npos);
+  EXPECT_NE(page("new.html").find("<p>4 files, 50 B</p>"), std::string::npos);
+  EXPECT_NE(page("index.html").find("Utilities</a></th><td>5</td><td>3</td>"), std::string::npos);
+}
+
+// WEBLINK gives each name its link, WEBTITLE each page the board's name.
+TEST_F(WebSiteTest, DownloadLinksAndTheBoardsName) {
+  settings_.web_link = "https://bbs.example.org/{B}/{P}/{F}?from={A}&x={{y}";
+  settings_.web_title = "The <Example> Board";
+  std::optional<WebSite> site = begin();
+  ASSERT_TRUE(site);
+  EXPECT_TRUE(site->needs_directories());
+  std::unique_ptr<AreaPart> part = site->walk_consumer().part(areas_[0], false);
+  FileBlockValues deep = make_file("MY GAME#1.ZIP", 10);
+  deep.directory = "dos/new";
+  part->file(deep, false);
+  part->file(make_file("TOP.ZIP", 10), true);
+  part->end();
+  EXPECT_TRUE(part->deliver());
+  ASSERT_EQ(site->finish(console_), StepOutcome::ok);
+  const std::string utilities = page("area-1.html");
+  EXPECT_NE(utilities.find("<a href=\"https://bbs.example.org/AREA1/dos/new/MY%20GAME%231.ZIP?from=1&amp;x={y}\">"
+                           "MY GAME#1.ZIP</a></th>"),
+            std::string::npos);
+  EXPECT_NE(utilities.find("<a href=\"https://bbs.example.org/AREA1/TOP.ZIP?from=1&amp;x={y}\">TOP.ZIP</a> "
+                           "<span class=\"new\">new</span>"),
+            std::string::npos);
+  EXPECT_NE(page("new.html").find("<a href=\"https://bbs.example.org/AREA1/TOP.ZIP?from=1&amp;x={y}\">TOP.ZIP</a></th>"),
+            std::string::npos);
+  for (const char* name : {"index.html", "area-1.html", "new.html", "search.html"}) {
+    EXPECT_NE(page(name).find("\u2013 The &lt;Example&gt; Board</title>"), std::string::npos) << name;
+    EXPECT_NE(page(name).find("<h1><span class=\"board\">The &lt;Example&gt; Board</span> "), std::string::npos) << name;
+  }
+  settings_.web_link = "/{A}/{F}";
+  EXPECT_FALSE(begin()->needs_directories());
+}
+
+// An area whose state is that of its pages in place keeps them unwritten; one whose
+// pages or indexes are not all in place, or whose files changed, has them made again.
+TEST_F(WebSiteTest, AnAreaInItsStateKeepsItsPages) {
+  const auto run = [this](const char* description) {
+    std::optional<WebSite> site = begin();
+    ASSERT_TRUE(site);
+    FileBlockValues tool = make_file("TOOL.ZIP", 1000);
+    tool.description = description;
+    std::unique_ptr<AreaPart> part = site->walk_consumer().part(areas_[0], false);
+    part->file(tool, false);
+    part->end();
+    EXPECT_TRUE(part->deliver());
+    ASSERT_EQ(site->finish(console_), StepOutcome::ok);
+  };
+  const auto inode = [this](const char* name) {
+    struct stat info {};
+    return stat((dir_ / "www/" + name).c_str(), &info) == 0 ? info.st_ino : 0;
+  };
+  run("A file.");
+  const auto first = inode("area-1.html");
+  const auto script = inode("search-area-1.js");
+  ASSERT_NE(page("area-1.html").find("<!-- state "), std::string::npos);
+  run("A file.");
+  EXPECT_EQ(inode("area-1.html"), first);
+  EXPECT_EQ(inode("search-area-1.js"), script);
+  // The page in place is not what it would be, but its state says it is: it stays.
+  dir_.make_file("www/area-1.html", page("area-1.html").replace(page("area-1.html").find("TOOL.ZIP"), 4, "FOOL"));
+  const auto edited = inode("area-1.html");
+  run("A file.");
+  EXPECT_EQ(inode("area-1.html"), edited);
+  EXPECT_NE(page("area-1.html").find("FOOL.ZIP"), std::string::npos);
+  // Without its index the area is made again, and its page is the one it would be.
+  std::filesystem::remove(dir_ / "www/search-area-1.js");
+  run("A file.");
+  EXPECT_NE(inode("search-area-1.js"), 0u);
+  EXPECT_NE(page("area-1.html").find(">TOOL.ZIP</th>"), std::string::npos);
+  const auto remade = inode("area-1.html");
+  run("A changed file.");
+  EXPECT_NE(inode("area-1.html"), remade);
+  EXPECT_NE(page("area-1.html").find("A changed file."), std::string::npos);
 }
 
 TEST_F(WebSiteTest, ASiteThatIsNotFinishedLeavesThePreviousOne) {
@@ -153,6 +315,27 @@ TEST_F(WebSiteTest, FailuresAreReportedAndChangeNothing) {
     EXPECT_EQ(pages(), (std::set<std::string>{"index.html", "new.html"}));
     EXPECT_EQ(page("index.html"), "the previous index");
   }
+  {
+    // WEBLINK that cannot make a file's address, WEBPAGEFILES that is no number of at
+    // least 1: stopped before anything is written.
+    const struct {
+      const char* link;
+      const char* page_files;
+      std::string message;
+    } cases[] = {
+        {"https://bbs.example.org/files/{A}/", "", "no {F} in WEBLINK : https://bbs.example.org/files/{A}/"},
+        {"", "0", "WEBPAGEFILES is not a number of at least 1 : 0"},
+        {"", "TEN", "WEBPAGEFILES is not a number of at least 1 : TEN"},
+    };
+    for (const auto& c : cases) {
+      console_.str("");
+      settings_.web_link = c.link;
+      settings_.web_page_files = c.page_files;
+      EXPECT_FALSE(begin());
+      EXPECT_EQ(console_.str(), "get Webpages for " + www + "\n" + c.message + "\n");
+    }
+    EXPECT_EQ(pages(), (std::set<std::string>{"index.html", "new.html"}));
+  }
 }
 
 TEST_F(WebSiteTest, TheOperatorsTopAndBottomWithTheirPlaceholders) {
@@ -165,11 +348,25 @@ TEST_F(WebSiteTest, TheOperatorsTopAndBottomWithTheirPlaceholders) {
   walk(*site);
   ASSERT_EQ(site->finish(console_), StepOutcome::ok);
   const std::string games = page("area-3.html");
-  EXPECT_NE(games.find("<body>\n<div class=\"top\">    3|Games &amp; more" + std::string(44, ' ') + "|        0</div>\n<main>"),
+  const std::string navigation =
+      "<nav><a href=\"index.html\">File areas</a> <a href=\"new.html\">New files</a> <a href=\"search.html\">Search</a></nav>\n";
+  // Without its placeholder the navigation comes after the operator's top.
+  EXPECT_NE(games.find("<body>\n<div class=\"top\">    3|Games &amp; more" + std::string(44, ' ') + "|        0</div>\n" +
+                       navigation + "<main>"),
             std::string::npos);
   EXPECT_NE(games.find("</main>\n<div>AREA3" + std::string(20, ' ') + ":         1 files</div>\n<script>"),
             std::string::npos);
-  EXPECT_EQ(games.find("<nav>"), std::string::npos);
+  EXPECT_EQ(games.find("<header>"), std::string::npos);
+
+  // With it, where it stands; {{N is a brace and an N.
+  dir_.make_file("top.html", "<header>{{N {A}<div>{n}</div></header>\n");
+  console_.str("");
+  std::optional<WebSite> placed = begin();
+  ASSERT_TRUE(placed);
+  walk(*placed);
+  ASSERT_EQ(placed->finish(console_), StepOutcome::ok);
+  EXPECT_NE(page("area-3.html").find("<body>\n<header>{N     3}<div>" + navigation + "</div></header>\n<main>"),
+            std::string::npos);
 
   // A template that cannot be read is named, and the built-in top and bottom stand in.
   settings_.web_header = dir_ / "gone.html";
@@ -192,7 +389,8 @@ TEST_F(WebSiteTest, AFileWithoutDescriptionShowsTheNodescText) {
   part->end();
   EXPECT_TRUE(part->deliver());
   ASSERT_EQ(site->finish(console_), StepOutcome::ok);
-  EXPECT_NE(page("area-1.html").find("BARE.ZIP</th><td>No description &lt;yet&gt;</td>"), std::string::npos);
+  EXPECT_NE(page("area-1.html").find("BARE.ZIP <span class=\"new\">new</span></th><td>No description &lt;yet&gt;</td>"),
+            std::string::npos);
   EXPECT_NE(page("new.html").find("BARE.ZIP</th><td>No description &lt;yet&gt;</td>"), std::string::npos);
 }
 
@@ -202,7 +400,7 @@ TEST_F(WebSiteTest, TwoAreasOfOneNumberShareOnePage) {
   ASSERT_TRUE(site);
   walk(*site);
   ASSERT_EQ(site->finish(console_), StepOutcome::ok);
-  EXPECT_EQ(pages(), (std::set<std::string>{"area-1.html", "index.html", "new.html"}));
+  EXPECT_EQ(pages(), (std::set<std::string>{"area-1.html", "index.html", "new.html", "search.html", "search-area-1.js"}));
   EXPECT_NE(page("area-1.html").find("TOOL.ZIP"), std::string::npos);
 }
 

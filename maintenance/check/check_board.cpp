@@ -4,6 +4,7 @@
 #include <climits>
 #include <optional>
 
+#include "config/web_page_names.h"
 #include "filebase/file_base_access.h"
 #include "filebase/fsys.h"
 #include "lists/new_files_cutoff.h"
@@ -30,21 +31,34 @@ std::string without_files(const ListSummary& summary) {
   return text;
 }
 
-/// The numbers of the listed areas with files, each once: those whose page the web
-/// site writes.
-std::vector<std::int32_t> area_page_numbers(const ListSummary& every_file) {
-  std::vector<std::int32_t> numbers;
-  for (const AreaRecord* area : every_file.listed_with_files) {
-    if (std::find(numbers.begin(), numbers.end(), area->number) == numbers.end()) numbers.push_back(area->number);
+/// The names of the pages that the web site writes: the index, the search page, the
+/// new files' pages (`new_files` of them) and, for the listed areas with files (each
+/// number once), their pages and the pages' search indexes.
+std::vector<std::string> web_page_names(const RunSettings& settings, const ListSummary& every_file,
+                                        std::int64_t new_files) {
+  const std::size_t per_page = parse_page_files(settings.web_page_files).value_or(kDefaultPageFiles);
+  std::vector<std::string> names = {kIndexPageName, kSearchPageName};
+  for (std::size_t page = 1; page <= page_count(new_files, per_page); ++page) {
+    names.push_back(new_page_name(page));
   }
-  return numbers;
+  std::vector<std::int32_t> numbers;
+  for (std::size_t i = 0; i < every_file.listed_with_files.size(); ++i) {
+    const std::int32_t number = every_file.listed_with_files[i]->number;
+    if (std::find(numbers.begin(), numbers.end(), number) != numbers.end()) continue;
+    numbers.push_back(number);
+    for (std::size_t page = 1; page <= page_count(every_file.listed_file_counts[i], per_page); ++page) {
+      names.push_back(area_page_name(number, page));
+      names.push_back(index_script_name(area_page_name(number, page)));
+    }
+  }
+  return names;
 }
 
-/// The lines that say what each list holds, when the base can be read; and the areas
-/// whose pages the web site writes into `area_pages`. `wait`: what is left of the wait
-/// for writers that hold the base.
+/// The lines that say what each list holds, when the base can be read; and the names
+/// of the pages that the web site writes into `web_pages`. `wait`: what is left of the
+/// wait for writers that hold the base.
 void summarize(const BoardReading& reading, std::int64_t now, std::chrono::milliseconds wait, BoardCheck& check,
-               std::vector<std::int32_t>& area_pages) {
+               std::vector<std::string>& web_pages) {
   const RunSettings& settings = reading.run_settings();
   if (FSYSINIT() != 0) {
     check.findings.push_back({reading.settings_file, 0, Severity::error, "the file-base library cannot start"});
@@ -62,10 +76,12 @@ void summarize(const BoardReading& reading, std::int64_t now, std::chrono::milli
     return;
   }
   // One walk for what the run reads: every file where the all-files list or the web
-  // site takes them, the new ones told apart where there is a new-files list.
+  // site takes them, the new ones told apart where there is a new-files list or a site.
   const bool every_file = !settings.all_files.empty() || !settings.web_files.empty();
   std::optional<std::uint32_t> cutoff;
-  if (!settings.new_files.empty()) cutoff = new_files_cutoff(static_cast<std::uint32_t>(now), settings.new_days);
+  if (!settings.new_files.empty() || !settings.web_files.empty()) {
+    cutoff = new_files_cutoff(static_cast<std::uint32_t>(now), settings.new_days);
+  }
   std::optional<ListSummaries> lists;
   if (every_file || cutoff) lists = summarize_lists(reading.areas.areas, base, every_file, cutoff);
   const bool read_ok = !lists || lists->read_ok;
@@ -75,13 +91,13 @@ void summarize(const BoardReading& reading, std::int64_t now, std::chrono::milli
   } else {
     check.summary.push_back("no all-files list (no ALLFILES)");
   }
-  if (every_file) area_pages = area_page_numbers(lists->every_file);
-  if (cutoff) {
+  if (!settings.new_files.empty()) {
     check.summary.push_back(summary_line("new-files list", settings.new_files, lists->new_files) + ", NEWDAYS " +
                             std::to_string(settings.new_days));
   } else {
     check.summary.push_back("no new-files list (no NEWFILES)");
   }
+  if (!settings.web_files.empty()) web_pages = web_page_names(settings, lists->every_file, lists->new_files.files);
   if (!read_ok) {
     check.findings.push_back({reading.settings_file, reading.line_of("FILESBASE"), Severity::error,
                               "the file base failed while it was read: the list generator stops with "
@@ -123,13 +139,13 @@ BoardCheck check_board(const std::string& settings_file, std::int64_t now, std::
     wait -= survey.waited;  // one wait for the survey and the summary together
     base_ok = check_file_base(reading, survey, check.findings);
   }
-  std::vector<std::int32_t> area_pages;
+  std::vector<std::string> web_pages = {kIndexPageName, new_page_name(1), kSearchPageName};
   if (reading.settings_ok && reading.area_file_ok && base_ok) {
-    summarize(reading, now, wait, check, area_pages);
+    summarize(reading, now, wait, check, web_pages);
   } else {
     check.summary.push_back(kNoList);
   }
-  check_web_pages(reading, area_pages, check.findings);
+  check_web_pages(reading, web_pages, check.findings);
   sort_findings(check.findings);
   return check;
 }

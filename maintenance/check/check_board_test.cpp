@@ -526,6 +526,76 @@ TEST(CheckBoard, WebSite) {
        .findings = {"board.prm:5: error: WEBFILES WWW: area-1.html is a directory, which a page does not replace" +
                     stops}},
   };
+  // The site's further pages and its search page and indexes are pages too.
+  const std::string two_files = kRows + ", (1, 'B.ZIP', 100, '2001-01-01', " + kRecently + ", 1, 'Another')";
+  rows.push_back({.what = "further pages, the search page and an index that are not regular files",
+                  .settings = appended(web, "WEBPAGEFILES 1"),
+                  .rows = two_files,
+                  .setup = with_www([](const TempDir& dir) {
+                    dir.make_dir("www/area-1-2.html");
+                    dir.make_dir("www/new-2.html");
+                    dir.make_dir("www/search.html");
+                    dir.make_dir("www/search-area-1-2.js");
+                    dir.make_dir("www/area-1-3.html");  // no third page: the site leaves it alone
+                  }),
+                  .findings = {"board.prm:6: error: WEBFILES WWW: search.html is a directory, which a page does not "
+                               "replace" + stops,
+                               "board.prm:6: error: WEBFILES WWW: new-2.html is a directory, which a page does not "
+                               "replace" + stops,
+                               "board.prm:6: error: WEBFILES WWW: area-1-2.html is a directory, which a page does not "
+                               "replace" + stops,
+                               "board.prm:6: error: WEBFILES WWW: search-area-1-2.js is a directory, which a page does "
+                               "not replace" + stops}});
+  // WEBLINK, WEBPAGEFILES and WEBTITLE: good ones give nothing; a template without {F}
+  // or one cut by the line's length, a page size that is no number of at least 1, stop
+  // the run (the first two only where there is a site).
+  const std::string long_link = "WEBLINK https://bbs.example.org/" + std::string(40, 'x') + "/files/{A}/{P}/{F}";
+  const std::string long_title = "WEBTITLE The " + std::string(70, 'x') + " board";
+  const std::vector<Row> link_rows = {
+      {.what = "good web keywords",
+       .settings = appended(appended(appended(web, "WEBLINK https://bbs.example.org/files/{A}/{P}/{F}"),
+                                     "WEBPAGEFILES 500"),
+                            "WEBTITLE The Example Board"),
+       .setup = with_www(nullptr)},
+      {.what = "WEBLINK without {F}",
+       .settings = appended(web, "WEBLINK https://bbs.example.org/files/{A}/"),
+       .setup = with_www(nullptr),
+       .findings = {"board.prm:7: error: WEBLINK \"https://bbs.example.org/files/{A}/\" has no {F}, the file's name, "
+                    "so it makes no file's address: the list generator stops with \"no {F} in WEBLINK : "
+                    "https://bbs.example.org/files/{A}/\""}},
+      {.what = "WEBLINK without {F} and without a site", .settings = appended(kSettings, "WEBLINK /{A}/")},
+      {.what = "WEBLINK cut by the line's length",
+       .settings = appended(web, long_link),
+       .setup = with_www(nullptr),
+       .findings = {"board.prm:7: error: line longer than the 79 characters a read takes: the WEBLINK template is cut "
+                    "there, to \"https://bbs.example.org/" + std::string(40, 'x') + "/files/\", and the download links "
+                    "lack the rest; the rest is read as a line of its own" + kUnknown,
+                    "board.prm:7: error: WEBLINK \"https://bbs.example.org/" + std::string(40, 'x') +
+                        "/files/\" has no {F}, the file's name, so it makes no file's address: the list generator stops "
+                        "with \"no {F} in WEBLINK : https://bbs.example.org/" + std::string(40, 'x') + "/files/\""}},
+      {.what = "WEBLINK alone",
+       .settings = appended(web, "WEBLINK"),
+       .setup = with_www(nullptr),
+       .findings = {"board.prm:7: warning: WEBLINK without a template: the file names on the web pages are not "
+                    "linked"}},
+      {.what = "WEBTITLE cut by the line's length",
+       .settings = appended(web, long_title),
+       .setup = with_www(nullptr),
+       .findings = {"board.prm:7: warning: line longer than the 79 characters a read takes: the WEBTITLE text is cut "
+                    "there; the rest is read as a line of its own" + kUnknown}},
+      {.what = "WEBPAGEFILES 0",
+       .settings = appended(web, "WEBPAGEFILES 0"),
+       .setup = with_www(nullptr),
+       .findings = {"board.prm:7: error: WEBPAGEFILES 0 is not a number of at least 1: the list generator stops with "
+                    "\"WEBPAGEFILES is not a number of at least 1 : 0\""}},
+      {.what = "WEBPAGEFILES not a number",
+       .settings = appended(web, "WEBPAGEFILES many"),
+       .setup = with_www(nullptr),
+       .findings = {"board.prm:7: error: WEBPAGEFILES MANY is not a number of at least 1: the list generator stops "
+                    "with \"WEBPAGEFILES is not a number of at least 1 : MANY\""}},
+      {.what = "WEBPAGEFILES 0 without a site", .settings = appended(kSettings, "WEBPAGEFILES 0")},
+  };
+  rows.insert(rows.end(), link_rows.begin(), link_rows.end());
   // The code pages that the web pages know pass; every other value stops the run, but
   // only where there is a site at all.
   for (const char* known : {"437", "850", "866", "1252", "UTF-8", "utf8"}) {

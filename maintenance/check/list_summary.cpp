@@ -19,6 +19,7 @@ void add_area(ListSummary& summary, const AreaRecord& area, const Counts& counts
   if (counts.files > 0) {
     ++summary.areas_with_files;
     summary.listed_with_files.push_back(&area);
+    summary.listed_file_counts.push_back(counts.files);
   } else {
     summary.listed_without_files.push_back(&area);
   }

@@ -18,6 +18,7 @@ struct ListSummary {
   ByteTotal bytes;
   std::size_t areas_with_files = 0;  // the rows of the list's summary table
   std::vector<const AreaRecord*> listed_with_files;
+  std::vector<std::int64_t> listed_file_counts;  // of each of listed_with_files
   std::vector<const AreaRecord*> listed_without_files;
 };
 

@@ -422,14 +422,11 @@ bool check_web_directory(const BoardReading& reading, Findings& findings) {
 
 }  // namespace
 
-void check_web_pages(const BoardReading& reading, const std::vector<std::int32_t>& area_pages, Findings& findings) {
+void check_web_pages(const BoardReading& reading, const std::vector<std::string>& pages, Findings& findings) {
   const std::string& path = reading.run_settings().web_files;
   if (path.empty() || !check_web_directory(reading, findings)) return;
-  // The pages the site writes: the index, the new files and one page per listed area
-  // with files (named as the site names them). Each replaces only a regular file, and
-  // one that would replace anything else (a link too) fails the run.
-  std::vector<std::string> pages = {"index.html", "new.html"};
-  for (const std::int32_t number : area_pages) pages.push_back("area-" + std::to_string(number) + ".html");
+  // Each page replaces only a regular file, and one that would replace anything else
+  // (a link too) fails the run.
   const std::string host = web_directory_host(path);
   for (const std::string& page : pages) {
     struct stat info {};

@@ -3,6 +3,7 @@
 // the area file, the templates, the two lists and the web directory with its pages,
 // each looked up with the list generator's own path translation.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "maintenance/check/board_reading.h"
@@ -10,10 +11,9 @@
 
 void check_setting_paths(const BoardReading& reading, Findings& findings);
 
-/// With WEBFILES: its directory, and the names of the pages that the site writes
-/// there, among them area-<number>.html for each number of `area_pages` (the listed
-/// areas that have files).
-void check_web_pages(const BoardReading& reading, const std::vector<std::int32_t>& area_pages, Findings& findings);
+/// With WEBFILES: its directory, and `pages`, the names of the pages that the site
+/// writes there.
+void check_web_pages(const BoardReading& reading, const std::vector<std::string>& pages, Findings& findings);
 
 /// The symbolic link on the way to what `path` names that the link rule does not
 /// follow, in words: "lists is a symbolic link of another user (uid 1000), not

@@ -21,6 +21,8 @@
 #include "codepage/code_page.h"
 #include "config/area_file.h"
 #include "config/keyword_line.h"
+#include "config/web_link.h"
+#include "config/web_page_names.h"
 #include "lists/new_files_cutoff.h"
 #include "platform/path_resolver.h"
 
@@ -135,6 +137,30 @@ void check_web_code_page(const BoardReading& reading, Findings& findings) {
                           "stops with \"unknown code page in WEBCODEPAGE : " + settings.web_code_page + "\""});
 }
 
+/// WEBLINK and WEBPAGEFILES, which the list generator reads with WEBFILES only, and
+/// then stops at a template that cannot make a file's address and at a page size that
+/// is no number of at least 1.
+void check_web_paging_and_links(const BoardReading& reading, Findings& findings) {
+  const RunSettings& settings = reading.run_settings();
+  if (settings.web_files.empty()) return;
+  const std::size_t link_line = reading.line_of("WEBLINK");
+  if (link_line != 0 && settings.web_link.empty()) {
+    findings.push_back({reading.settings_file, link_line, Severity::warning,
+                        "WEBLINK without a template: the file names on the web pages are not linked"});
+  } else if (!settings.web_link.empty() && !parse_web_link(settings.web_link)) {
+    findings.push_back({reading.settings_file, link_line, Severity::error,
+                        "WEBLINK " + quoted(settings.web_link) +
+                            " has no {F}, the file's name, so it makes no file's address: the list generator stops "
+                            "with \"no {F} in WEBLINK : " + settings.web_link + "\""});
+  }
+  if (!settings.web_page_files.empty() && !parse_page_files(settings.web_page_files)) {
+    findings.push_back({reading.settings_file, reading.line_of("WEBPAGEFILES"), Severity::error,
+                        "WEBPAGEFILES " + settings.web_page_files +
+                            " is not a number of at least 1: the list generator stops with \"WEBPAGEFILES is not a "
+                            "number of at least 1 : " + settings.web_page_files + "\""});
+  }
+}
+
 /// The settings that belong to one list, set without that list: nothing uses them.
 void check_settings_of_one_list(const BoardReading& reading, Findings& findings) {
   const RunSettings& s = reading.run_settings();
@@ -183,6 +209,12 @@ void check_long_line(const BoardReading& reading, const SettingsLineNote& first,
   const std::string keyword = first.keyword_index >= 0 ? first.line.keyword : "";
   if (first.applied && keyword == "NODESC") {
     text += ": the NODESC text is cut there";
+  } else if (first.applied && keyword == "WEBTITLE") {
+    text += ": the WEBTITLE text is cut there";
+  } else if (first.applied && keyword == "WEBLINK") {
+    text += ": the WEBLINK template is cut there, to " + quoted(words_from(piece, 2)) +
+            ", and the download links lack the rest";
+    severity = Severity::error;
   } else if (first.applied && first.unused_words.empty() && !piece.empty() && piece.back() != ' ') {
     text += ": the " + keyword + " value is cut there: " + effect_of_value(keyword, *first.line.value_word);
     severity = Severity::error;
@@ -286,4 +318,5 @@ void check_settings_lines(const BoardReading& reading, std::int64_t now, Finding
   check_new_days(reading, now, findings);
   check_web_code_page(reading, findings);
   check_settings_of_one_list(reading, findings);
+  check_web_paging_and_links(reading, findings);
 }

@@ -15,8 +15,8 @@ machine_zone=$(sha256sum < /etc/localtime)
 make_board
 printf 'WEBFILES WWW\n' >> "$work/zentrova.prm"
 mkdir "$work/WWW"
-for entry in "1774745999|at 59 minutes after 01 o'clock (CET)  Sunday, March 29 2026|2026-03-29T01:59|CET" \
-             "1774746000|at 00 minutes after 03 o'clock (CEST)  Sunday, March 29 2026|2026-03-29T03:00|CEST"; do
+for entry in "1774745999|at 59 minutes after 01 o'clock (CET)  Sunday, March 29 2026|2026-03-29T01:59+01:00|CET" \
+             "1774746000|at 00 minutes after 03 o'clock (CEST)  Sunday, March 29 2026|2026-03-29T03:00+02:00|CEST"; do
   IFS='|' read -r instant line web_time web_zone <<< "$entry"
   begin_case "no TZ at $instant"
   export FAKETIME=$instant

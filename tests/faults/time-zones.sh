@@ -19,18 +19,19 @@ sql "$work/base/filebase.db" "INSERT INTO files (area, name, size, file_date, up
     description) VALUES (1, 'NEWONE.ZIP', 1, '2026-03-28', $((spring - 86400 + 1)), 'Sysop', 0, 'New'),
     (1, 'OLDONE.ZIP', 1, '2026-03-28', $((spring - 86400 - 1)), 'Sysop', 0, 'Old');"
 
-# TZ; instant; the time line; the web site's time (datetime attribute and zone).
+# TZ; instant; the time line; the web site's time (datetime attribute, with its
+# distance from UTC, and zone).
 cases=(
-  "Europe/Berlin|$((spring - 1))|at 59 minutes after 01 o'clock (CET)  Sunday, March 29 2026|2026-03-29T01:59|CET"
-  "Europe/Berlin|$spring|at 00 minutes after 03 o'clock (CEST)  Sunday, March 29 2026|2026-03-29T03:00|CEST"
-  "Europe/Berlin|$((autumn - 1))|at 59 minutes after 02 o'clock (CEST)  Sunday, October 25 2026|2026-10-25T02:59|CEST"
-  "Europe/Berlin|$autumn|at 00 minutes after 02 o'clock (CET)  Sunday, October 25 2026|2026-10-25T02:00|CET"
-  "CET-1CEST,M3.5.0,M10.5.0/3|$((spring - 1))|at 59 minutes after 01 o'clock (CET)  Sunday, March 29 2026|2026-03-29T01:59|CET"
-  "CET-1CEST,M3.5.0,M10.5.0/3|$spring|at 00 minutes after 03 o'clock (CEST)  Sunday, March 29 2026|2026-03-29T03:00|CEST"
-  "Asia/Kolkata|$spring|at 30 minutes after 06 o'clock (IST)  Sunday, March 29 2026|2026-03-29T06:30|IST"
-  "EST5EDT|$spring|at 00 minutes after 21 o'clock (EDT)  Saturday, March 28 2026|2026-03-28T21:00|EDT"
-  "GMT0BST|$spring|at 00 minutes after 02 o'clock (BST)  Sunday, March 29 2026|2026-03-29T02:00|BST"
-  "UTC0|$spring|at 00 minutes after 01 o'clock (UTC)  Sunday, March 29 2026|2026-03-29T01:00|UTC"
+  "Europe/Berlin|$((spring - 1))|at 59 minutes after 01 o'clock (CET)  Sunday, March 29 2026|2026-03-29T01:59+01:00|CET"
+  "Europe/Berlin|$spring|at 00 minutes after 03 o'clock (CEST)  Sunday, March 29 2026|2026-03-29T03:00+02:00|CEST"
+  "Europe/Berlin|$((autumn - 1))|at 59 minutes after 02 o'clock (CEST)  Sunday, October 25 2026|2026-10-25T02:59+02:00|CEST"
+  "Europe/Berlin|$autumn|at 00 minutes after 02 o'clock (CET)  Sunday, October 25 2026|2026-10-25T02:00+01:00|CET"
+  "CET-1CEST,M3.5.0,M10.5.0/3|$((spring - 1))|at 59 minutes after 01 o'clock (CET)  Sunday, March 29 2026|2026-03-29T01:59+01:00|CET"
+  "CET-1CEST,M3.5.0,M10.5.0/3|$spring|at 00 minutes after 03 o'clock (CEST)  Sunday, March 29 2026|2026-03-29T03:00+02:00|CEST"
+  "Asia/Kolkata|$spring|at 30 minutes after 06 o'clock (IST)  Sunday, March 29 2026|2026-03-29T06:30+05:30|IST"
+  "EST5EDT|$spring|at 00 minutes after 21 o'clock (EDT)  Saturday, March 28 2026|2026-03-28T21:00-04:00|EDT"
+  "GMT0BST|$spring|at 00 minutes after 02 o'clock (BST)  Sunday, March 29 2026|2026-03-29T02:00+01:00|BST"
+  "UTC0|$spring|at 00 minutes after 01 o'clock (UTC)  Sunday, March 29 2026|2026-03-29T01:00+00:00|UTC"
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r tz instant line web_time web_zone <<< "$entry"

@@ -4,8 +4,9 @@
 # descriptor, before it stages its own. What is not its own stays: the staging
 # directory of another user, another user's link of that name, whose target is not
 # touched, and a directory of root's own that the other user has renamed so (a run
-# removes only a directory that a run made for staging). The first run waits on its AREAHEADER, a FIFO that the test holds open,
-# after it has begun new.html; it is killed there.
+# removes only a directory that a run made for staging). The first run waits on its
+# AREAHEADER, a FIFO that the test holds open, after it has made its staging directory
+# (marked .staging); it is killed there.
 source "$(dirname "$0")/lib.sh" "$1"
 need_other_user
 
@@ -26,7 +27,7 @@ start_zentrova -czentrova.prm
 run_prefix=()
 staging=
 for ((tries = 0; tries < 3000; tries++)); do
-  staging=$(cd "$work/WWW" && find . -maxdepth 2 -path './.web-pages.*/new.html' -uid 0 -printf '%h\n' | head -1)
+  staging=$(cd "$work/WWW" && find . -maxdepth 2 -path './.web-pages.*/.staging' -uid 0 -printf '%h\n' | head -1)
   [ -n "$staging" ] && break
   kill -0 "$pid" 2> /dev/null || break
   sleep 0.01
@@ -36,6 +37,8 @@ wait_zentrova
 exec 8>&-
 [ "$status" = 137 ] || fail "$case_name: the run ended by itself (status $status) before it could be killed"
 [ -n "$staging" ] && [ -d "$work/WWW/$staging" ] || fail "$case_name: no staging directory of the run's was left"
+# What the killed run had staged by then (its pages of the area, perhaps), to be removed.
+mapfile -t staged < <(cd "$work/WWW" && find "${staging#./}" -mindepth 1 -printf 'WWW/%p\n')
 grep -q 'the previous index' "$work/WWW/index.html" || fail "$case_name: the previous index is gone"
 
 begin_case "the next run removes what the killed one left"
@@ -49,6 +52,6 @@ left=$(cd "$work/WWW" && find . -maxdepth 1 -name '.web-pages.*' -printf '%f ' |
 [ "$(cat "$work/WWW/.web-pages.IMAGES/logo.png")" = "a picture" ] || fail "$case_name: root's own directory was emptied"
 [ "$(cat "$scratch/victim/keep.txt" 2> /dev/null)" = "a file of root's" ] || fail "$case_name: the linked directory was touched"
 [ "$(cat "$work/WWW/.web-pages.OTHERS/new.html")" = page ] || fail "$case_name: the other user's directory was touched"
-expect_only_changed LISTS/ALL.TXT WWW/index.html WWW/new.html WWW/area-1.html "WWW/${staging#./}" \
-  "WWW/${staging#./}/new.html" "WWW/${staging#./}/.staging"
+expect_only_changed LISTS/ALL.TXT WWW/index.html WWW/new.html WWW/area-1.html WWW/search.html WWW/search-area-1.js \
+  "WWW/${staging#./}" "${staged[@]}"
 finish

@@ -62,6 +62,7 @@ for target in victim planted; do
   done
   [ -z "$staging" ] || [ -L "$work/WWW/$staging" ] || fail "$case_name: the planted link is gone"
   [ -z "$(ls -A "$work/WWW/moved" 2> /dev/null)" ] || fail "$case_name: the staging directory was not emptied"
-  expect_only_changed LISTS/ALL.TXT WWW WWW/index.html WWW/new.html WWW/area-1.html WWW/moved "WWW/$staging"
+  expect_only_changed LISTS/ALL.TXT WWW WWW/index.html WWW/new.html WWW/area-1.html WWW/search.html \
+    WWW/search-area-1.js WWW/moved "WWW/$staging"
 done
 finish

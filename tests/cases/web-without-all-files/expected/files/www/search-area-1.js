@@ -1,0 +1,1 @@
+addIndex("area-1.html",0,"LISTER.ZIP\x01UNZIPPER-FOR-ZIP-ARCHIVES-VERSION-2.ZIP\x01TOUCH.EXE\x01README.TXT\x01NOTES.TXT","and 01|archives 1|area 3|by 0|date 01|dates 0|directories 0|files 2|for 1|how 3|lists 0|name 0|of 20|or 0|sets 2|size 0|sizes 0|small 1|sorts 0|the 20|this 3|time 2|to 3|unpacker 1|use 3|utilities 3|with 0|zip 1");
