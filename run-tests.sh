@@ -50,7 +50,13 @@ echo "== thread sanitizer build ($root/tsan)"
 # each program, where it clashes with the allocation-counting operator new of tests.
 CC=gcc CXX=g++ cmake -S . -B "$root/tsan" -DZENTROVA_WERROR=ON -DZENTROVA_THREAD_SANITIZE=ON >/dev/null
 cmake --build "$root/tsan" -j"$jobs"
-TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan-suppressions.txt} \
+# The tests run some programs as another user, who must read the suppressions too,
+# though the checkout may be private to its owner: they get a readable copy.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+chmod 755 "$scratch"
+install -m 644 tests/tsan-suppressions.txt "$scratch/tsan-suppressions.txt"
+TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$scratch/tsan-suppressions.txt} \
   ctest --test-dir "$root/tsan" --output-on-failure -j"$jobs" -L '^threads$'
 
 echo "== fuzz build ($root/fuzz)"
@@ -58,7 +64,7 @@ CC=clang CXX=clang++ cmake -S . -B "$root/fuzz" -DZENTROVA_WERROR=ON -DZENTROVA_
   -DZENTROVA_SANITIZE=ON -DZENTROVA_TESTS=OFF >/dev/null
 cmake --build "$root/fuzz" -j"$jobs"
 # A fresh corpus each time, so that the result depends on the seeds only.
-fuzz_work=$(mktemp -d)
-trap 'rm -rf "$fuzz_work"' EXIT
+fuzz_work=$scratch/fuzz
+mkdir "$fuzz_work"
 FUZZ_BUILD_DIR="$root/fuzz" FUZZ_WORK_DIR="$fuzz_work" FUZZ_PARALLEL=${FUZZ_PARALLEL:-2} \
   fuzz/run-all.sh "${FUZZ_SECONDS:-10}"
