@@ -9,7 +9,7 @@
 # Exit status 0: the same bytes; 1: a difference (named on standard error); 2: no
 # libfaketime. Leaves DIR's lists and web directory empty.
 set -euo pipefail
-dir=$1 measured=$2 baseline=$3 at=$4
+dir=$(realpath "$1") measured=$(realpath "$2") baseline=$(realpath "$3") at=$4
 
 faketime_lib=
 for candidate in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
