@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Compares what two builds of zentrova make of one board of the benchmark, byte for
-# byte: the lists of all.prm, both.prm and web.prm, the console of each run and the
-# web site, each build run once in DIR under one frozen clock (libfaketime, Debian
+# byte: the lists of all.prm, both.prm and web.prm, the console of each run (but for
+# the moment of the build in the banner) and the web site, each build run once in DIR under one frozen clock (libfaketime, Debian
 # package faketime; TZ=UTC), so that the time lines and the new-files cut-off agree.
 #
 #   bench/compare_outputs.sh DIR MEASURED BASELINE UNIX_TIME
@@ -26,6 +26,8 @@ for kind in baseline measured; do
   rm -f "$dir"/lists/*
   for prm in all both web; do
     (cd "$dir" && LD_PRELOAD=$faketime_lib FAKETIME="$frozen" TZ=UTC "$bin" "-c$prm.prm" >"$out/$prm.console")
+    # the banner's second line names the moment of the build
+    sed -E -i '2s/^Compiled at .* in /Compiled at @BUILD@ in /' "$out/$prm.console"
     for list in "$dir"/lists/*; do
       [ -f "$list" ] && mv "$list" "$out/$prm-$(basename "$list")"
     done
