@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Compares what two builds of zentrova make of one board of the benchmark, byte for
 # byte: the lists of all.prm, both.prm and web.prm, the console of each run (but for
-# the moment of the build in the banner) and the web site, each build run once in DIR under one frozen clock (libfaketime, Debian
-# package faketime; TZ=UTC), so that the time lines and the new-files cut-off agree.
+# the moment of the build in the banner) and the web site, each build run once in DIR
+# under one frozen clock (libfaketime, Debian package faketime; TZ=UTC), so that the
+# time lines and the new-files cut-off agree.
 #
 #   bench/compare_outputs.sh DIR MEASURED BASELINE UNIX_TIME
 #
