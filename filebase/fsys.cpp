@@ -66,8 +66,8 @@ constexpr int kMomentAttempts = 8;
 //
 // SQLite computes every result column of every row it yields, read or not, so a
 // listing asks only for the columns that its handle needs (the newer test and the web
-// pages' two columns were a third of the work of SQLite's virtual machine per row,
-// measured): the plain listing the list's own, the newer one the test too when a
+// pages' two columns were a fifth of the instructions of SQLite's virtual machine per
+// row, measured): the plain listing the list's own, the newer one the test too when a
 // second cut-off is set, the whole one everything once the web pages' values have
 // been asked of the handle. The first such question comes in the middle of a listing:
 // the whole listing then starts at the row on which the listing stands, counted from
@@ -198,9 +198,9 @@ std::int32_t clamp_to_int32(std::int64_t value) {
 
 /// The bytes of a column as stored, TEXT or BLOB, without any conversion. Through the
 /// column's value, so that the statement's column is looked up once and not twice
-/// (each sqlite3_column_ call is a round through SQLite's API, a seventh of the
-/// instructions of a listing, measured); its connection is used by this thread only,
-/// which is what the value, unprotected by the connection's mutex, asks.
+/// (each sqlite3_column_ call is a round through SQLite's API; those rounds were a
+/// seventh of the instructions of a listing, measured). The connection is used by one
+/// thread only, which is what the value, unprotected by the connection's mutex, asks.
 std::string_view column_bytes(sqlite3_stmt* row, int column) {
   sqlite3_value* value = sqlite3_column_value(row, column);
   const void* data = sqlite3_value_blob(value);  // before _bytes, as SQLite requires
