@@ -3,7 +3,7 @@
 #
 #   bench/run.sh [--sizes 10000,100000,1000000] [--rounds 5] [--import-files 100000]
 #                [--workdir DIR] [--skip-lists] [--skip-import] [--browser]
-#                [--zentrova BIN] [--filebase BIN] [--cpus LIST]
+#                [--zentrova BIN] [--filebase BIN] [--cpus LIST] [--baseline BIN]
 #
 # Builds the programs in build-bench (Release, -O2), makes a board for every size
 # (zbench base), and measures, alternating round by round:
@@ -21,6 +21,10 @@
 # time: the figures are for reading, and the machines are shared. --zentrova and
 # --filebase measure other builds of the programs (the build step is then skipped);
 # --cpus runs every timed command on those processors only (taskset -c LIST).
+# --baseline BIN (another build of zentrova, say the one before a change) first makes
+# every board's lists, consoles and web site with BIN and with the measured build,
+# untimed, and compares them byte for byte (compare_outputs.sh): a difference ends
+# the run with status 1.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -36,6 +40,7 @@ run_browser=0
 zentrova=""
 filebase=""
 cpus=""
+baseline=""
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -49,7 +54,8 @@ while [ $# -gt 0 ]; do
     --zentrova) zentrova=$(realpath "$2"); shift 2 ;;
     --filebase) filebase=$(realpath "$2"); shift 2 ;;
     --cpus) cpus=$2; shift 2 ;;
-    -h|--help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --baseline) baseline=$(realpath "$2"); shift 2 ;;
+    -h|--help) sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -133,6 +139,10 @@ if [ "$run_lists" = 1 ]; then
     # its tenth of the files (the last NEWDAYS days before the run).
     "$zbench" base "$dir" "$n" 1 30 "$run_time" | tee -a "$results"
     query=$(cat "$dir/query.sql")
+    if [ -n "$baseline" ]; then
+      "$here/compare_outputs.sh" "$dir" "$zentrova" "$baseline" "$run_time" || exit 1
+      say "lists, consoles and web site: the same bytes as those of $baseline"
+    fi
     run_all() { timed --cwd "$dir" -- "$zentrova" -call.prm; }
     run_both() { timed --cwd "$dir" -- "$zentrova" -cboth.prm; }
     run_web() { timed --cwd "$dir" -- "$zentrova" -cweb.prm; }

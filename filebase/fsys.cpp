@@ -1,8 +1,9 @@
 // The file-base library over SQLite.
 //
-// Each open base is one read-only connection with one prepared listing statement that
-// every FSYSLISTFIRST resets and binds anew; the getters read the columns of the row on
-// which that statement stands, so listing a file costs one step and no allocation.
+// Each open base is one read-only connection with prepared listing statements, one of
+// which every FSYSLISTFIRST resets and binds anew; the getters read the columns of the
+// row on which that statement stands, so listing a file costs one step and no
+// allocation. The statements differ only in the columns they give (see Listing).
 // The library's only state is the table of open bases, keyed by handle. Handles count
 // up and are never given out twice, so a handle that was closed (or dropped by
 // FSYSDEINIT) stays invalid and every call on it is harmless. Calls on one handle come
@@ -27,6 +28,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <limits>
@@ -58,15 +60,39 @@ constexpr int kMomentAttempts = 8;
 // description, the table's last column, comes first: SQLite then parses a row's
 // header once, where columns in table order each make it parse a little further
 // (a fifth of the work of SQLite's virtual machine per row, measured).
-// The last column says whether the file is also newer than the handle's second
-// cut-off (FSYSMARKNEWER), decided by the same comparison as the listing's own.
-// The last two columns are read only for the web pages.
-constexpr const char* kListingSql =
-    "SELECT description, name, size, file_date, uploader, downloads, listable, "
-    "?3 = 0 OR uploaded > ?3, uploaded, id "
-    "FROM files WHERE area = ?1 AND (?2 = 0 OR uploaded > ?2) ORDER BY id";
+// The column after the list's own says whether the file is also newer than the
+// handle's second cut-off (FSYSMARKNEWER), decided by the same comparison as the
+// listing's own; the last two are read only for the web pages.
+//
+// SQLite computes every result column of every row it yields, read or not, so a
+// listing asks only for the columns that its handle needs (the newer test and the web
+// pages' two columns were a fifth of the instructions of SQLite's virtual machine per
+// row, measured): the plain listing the list's own, the newer one the test too when a
+// second cut-off is set, the whole one everything once the web pages' values have
+// been asked of the handle. The first such question comes in the middle of a listing:
+// the whole listing then starts at the row on which the listing stands, counted from
+// its first (`OFFSET ?4`: the same rows in the same order, the same moment of the
+// base), and carries on from there.
+enum class Listing : int { plain, newer, whole, whole_from_row };
+constexpr std::size_t kListingKinds = 4;
 
-// Columns of kListingSql.
+constexpr std::string_view kListColumns =
+    "SELECT description, name, size, file_date, uploader, downloads, listable";
+constexpr std::string_view kNewerColumnSql = ", ?3 = 0 OR uploaded > ?3";
+constexpr std::string_view kWholeColumnsSql = ", uploaded, id";
+constexpr std::string_view kListingRows = " FROM files WHERE area = ?1 AND (?2 = 0 OR uploaded > ?2) ORDER BY id";
+constexpr std::string_view kFromRowSql = " LIMIT -1 OFFSET ?4";
+
+std::string listing_sql(Listing kind) {
+  std::string sql(kListColumns);
+  if (kind != Listing::plain) sql += kNewerColumnSql;
+  if (kind == Listing::whole || kind == Listing::whole_from_row) sql += kWholeColumnsSql;
+  sql += kListingRows;
+  if (kind == Listing::whole_from_row) sql += kFromRowSql;
+  return sql;
+}
+
+// Columns of the listings, as far as each has them.
 enum Column : int {
   kDescriptionColumn,
   kNameColumn,
@@ -91,12 +117,18 @@ enum class Position {
 
 struct OpenBase {
   FileBaseHandle handle = 0;
-  Database database;   // declared before `listing`, so it is closed after it; closing
-                       // it ends the read transaction
-  Statement listing;
+  Database database;   // declared before `listings`, so it is closed after them;
+                       // closing it ends the read transaction
+  std::array<Statement, kListingKinds> listings;  // by Listing; each prepared at its first use
+  Listing kind = Listing::plain;  // of the listing under way
   Position position = Position::none;
   std::int32_t area = -1;  // of the listing, and so of the file on which it stands
+  std::uint32_t cutoff = 0;        // of the listing
   std::uint32_t newer_cutoff = 0;  // FSYSMARKNEWER's, bound at every FSYSLISTFIRST
+  std::uint32_t listing_newer_cutoff = 0;  // as bound for the listing under way
+  std::int64_t row = -1;           // of the current file, counted from the listing's first
+  bool whole = false;              // the web pages' values have been asked of the handle
+  sqlite3_stmt* listing() const { return listings[static_cast<std::size_t>(kind)].get(); }
   // The size of the current file once read: the list writer asks for it three times
   // per file, and each column read is a round through SQLite's API.
   std::optional<std::int64_t> size;
@@ -156,7 +188,7 @@ Library& library() { return the_library; }
 /// The listing statement of `handle` when it stands on a file, else null.
 sqlite3_stmt* current_row(FileBaseHandle handle) {
   const OpenBase* base = library().find(handle);
-  return base != nullptr && base->position == Position::on_file ? base->listing.get() : nullptr;
+  return base != nullptr && base->position == Position::on_file ? base->listing() : nullptr;
 }
 
 std::int32_t clamp_to_int32(std::int64_t value) {
@@ -164,10 +196,15 @@ std::int32_t clamp_to_int32(std::int64_t value) {
                                                             std::numeric_limits<std::int32_t>::max()));
 }
 
-/// The bytes of a column as stored, TEXT or BLOB, without any conversion.
+/// The bytes of a column as stored, TEXT or BLOB, without any conversion. Through the
+/// column's value, so that the statement's column is looked up once and not twice
+/// (each sqlite3_column_ call is a round through SQLite's API; those rounds were a
+/// seventh of the instructions of a listing, measured). The connection is used by one
+/// thread only, which is what the value, unprotected by the connection's mutex, asks.
 std::string_view column_bytes(sqlite3_stmt* row, int column) {
-  const void* data = sqlite3_column_blob(row, column);  // before _bytes, as SQLite requires
-  const int size = sqlite3_column_bytes(row, column);
+  sqlite3_value* value = sqlite3_column_value(row, column);
+  const void* data = sqlite3_value_blob(value);  // before _bytes, as SQLite requires
+  const int size = sqlite3_value_bytes(value);
   if (data == nullptr || size <= 0) return {};
   return {static_cast<const char*>(data), static_cast<std::size_t>(size)};
 }
@@ -200,11 +237,12 @@ int whole_text(FileBaseHandle handle, int column, const char** text) {
 
 /// Steps the listing of `base` and records where it stands.
 int step(OpenBase& base) {
-  sqlite3_stmt* listing = base.listing.get();
+  sqlite3_stmt* listing = base.listing();
   const int result = sqlite3_step(listing);
   base.size.reset();
   if (result == SQLITE_ROW) {
     base.position = Position::on_file;
+    ++base.row;
     return 0;
   }
   sqlite3_reset(listing);
@@ -214,6 +252,55 @@ int step(OpenBase& base) {
   }
   base.position = Position::failed;
   return kFsysReadError;
+}
+
+/// The statement of listing `kind` of `base` in `statement`, prepared now unless it was
+/// before; the error when it cannot be.
+int prepare_listing(OpenBase& base, Listing kind, sqlite3_stmt*& statement) {
+  Statement& slot = base.listings[static_cast<std::size_t>(kind)];
+  if (!slot) {
+    sqlite3_stmt* prepared = nullptr;
+    const std::string sql = listing_sql(kind);
+    const int result = sqlite3_prepare_v3(base.database.get(), sql.c_str(), static_cast<int>(sql.size()),
+                                          SQLITE_PREPARE_PERSISTENT, &prepared, nullptr);
+    slot.reset(prepared);
+    if (result != SQLITE_OK) return result;
+    if (prepared == nullptr) return SQLITE_ERROR;
+  }
+  statement = slot.get();
+  return SQLITE_OK;
+}
+
+/// Binds a listing's area and cut-offs (the second one where it has the newer column).
+bool bind_listing(sqlite3_stmt* listing, Listing kind, std::int32_t area, std::uint32_t cutoff,
+                  std::uint32_t newer_cutoff) {
+  return sqlite3_bind_int64(listing, 1, area) == SQLITE_OK &&
+         sqlite3_bind_int64(listing, 2, static_cast<std::int64_t>(cutoff)) == SQLITE_OK &&
+         (kind == Listing::plain ||
+          sqlite3_bind_int64(listing, 3, static_cast<std::int64_t>(newer_cutoff)) == SQLITE_OK);
+}
+
+/// Makes the listing of `base` one that gives the web pages' values, standing on the
+/// same file, and has every later listing give them. False when the handle stands on
+/// no file, or when the base cannot be read (the listing has then failed).
+bool give_whole_values(OpenBase& base) {
+  base.whole = true;
+  if (base.position != Position::on_file) return false;
+  if (base.kind == Listing::whole || base.kind == Listing::whole_from_row) return true;
+  // The listing left behind keeps its row, so that the views of it that the caller
+  // holds stay valid until the handle moves; the next FSYSLISTFIRST resets it.
+  sqlite3_stmt* listing = nullptr;
+  if (prepare_listing(base, Listing::whole_from_row, listing) == SQLITE_OK) {
+    sqlite3_reset(listing);
+    if (bind_listing(listing, Listing::whole_from_row, base.area, base.cutoff, base.listing_newer_cutoff) &&
+        sqlite3_bind_int64(listing, 4, base.row) == SQLITE_OK && sqlite3_step(listing) == SQLITE_ROW) {
+      base.kind = Listing::whole_from_row;
+      return true;
+    }
+    sqlite3_reset(listing);
+  }
+  base.position = Position::failed;
+  return false;
 }
 
 /// PRAGMA data_version on `database`: a number that changes whenever another
@@ -270,11 +357,10 @@ int connect(const char* directory, WaitAllowance& allowance, std::unique_ptr<Ope
   // without the `files` table and its columns, fails here rather than while listing.
   // It is the first statement that reads the file, and so the one that waits for a
   // writer that holds it.
+  // The plain listing names every column that the others do.
   sqlite3_stmt* listing = nullptr;
-  result = sqlite3_prepare_v3(database, kListingSql, -1, SQLITE_PREPARE_PERSISTENT, &listing, nullptr);
-  base->listing.reset(listing);
+  result = prepare_listing(*base, Listing::plain, listing);
   if (result != SQLITE_OK) return result;
-  if (listing == nullptr) return SQLITE_ERROR;
 
   // A listing reads each page of an area once, mostly one after the other, so a
   // small page cache serves it as well as a large one, and several handles of one
@@ -399,13 +485,18 @@ int FSYSLISTFIRST(FileBaseHandle handle, std::int32_t area, std::int32_t /*what*
                   const char* /*order*/) {
   OpenBase* base = library().find(handle);
   if (base == nullptr) return kFsysReadError;
-  sqlite3_stmt* listing = base->listing.get();
-  sqlite3_reset(listing);
+  for (const Statement& listing : base->listings) {
+    if (listing) sqlite3_reset(listing.get());
+  }
   base->position = Position::none;
   base->area = area;
-  if (sqlite3_bind_int64(listing, 1, area) != SQLITE_OK ||
-      sqlite3_bind_int64(listing, 2, static_cast<std::int64_t>(cutoff)) != SQLITE_OK ||
-      sqlite3_bind_int64(listing, 3, static_cast<std::int64_t>(base->newer_cutoff)) != SQLITE_OK) {
+  base->cutoff = cutoff;
+  base->listing_newer_cutoff = base->newer_cutoff;
+  base->row = -1;
+  base->kind = base->whole ? Listing::whole : base->newer_cutoff != 0 ? Listing::newer : Listing::plain;
+  sqlite3_stmt* listing = nullptr;
+  if (prepare_listing(*base, base->kind, listing) != SQLITE_OK ||
+      !bind_listing(listing, base->kind, area, cutoff, base->newer_cutoff)) {
     base->position = Position::failed;
     return kFsysReadError;
   }
@@ -440,8 +531,11 @@ int FSYSMARKNEWER(FileBaseHandle handle, std::uint32_t cutoff) {
 }
 
 std::int32_t FSYSISNEWER(FileBaseHandle handle) {
-  sqlite3_stmt* row = current_row(handle);
-  return row != nullptr && sqlite3_column_int64(row, kNewerColumn) != 0 ? 1 : 0;
+  const OpenBase* base = library().find(handle);
+  if (base == nullptr || base->position != Position::on_file) return 0;
+  // The plain listing has no second cut-off, and so every file is newer.
+  if (base->kind == Listing::plain) return 1;
+  return sqlite3_column_int64(base->listing(), kNewerColumn) != 0 ? 1 : 0;
 }
 
 std::int32_t FSYSGETLISTABLE(FileBaseHandle handle) {
@@ -452,7 +546,7 @@ std::int32_t FSYSGETLISTABLE(FileBaseHandle handle) {
 std::int64_t FSYSGETFILESIZE(FileBaseHandle handle) {
   OpenBase* base = library().find(handle);
   if (base == nullptr || base->position != Position::on_file) return 0;
-  if (!base->size) base->size = size_or_zero(sqlite3_column_int64(base->listing.get(), kSizeColumn));
+  if (!base->size) base->size = size_or_zero(sqlite3_column_int64(base->listing(), kSizeColumn));
   return *base->size;
 }
 
@@ -498,15 +592,16 @@ std::int64_t FSYSGETWHOLETIMESDL(FileBaseHandle handle) {
 }
 
 std::int64_t FSYSGETUPLOADED(FileBaseHandle handle) {
-  sqlite3_stmt* row = current_row(handle);
-  return row != nullptr ? sqlite3_column_int64(row, kUploadedColumn) : 0;
+  OpenBase* base = library().find(handle);
+  if (base == nullptr || !give_whole_values(*base)) return 0;
+  return sqlite3_column_int64(base->listing(), kUploadedColumn);
 }
 
 int FSYSGETFILEDIRECTORY(FileBaseHandle handle, const char** text) {
   if (text == nullptr) return 0;
   OpenBase* base = library().find(handle);
   *text = "";
-  if (base == nullptr || base->position != Position::on_file) return 0;
+  if (base == nullptr || !give_whole_values(*base)) return 0;
   if (!base->directory_lookup_tried) {
     base->directory_lookup_tried = true;
     sqlite3_stmt* lookup = nullptr;
@@ -522,7 +617,7 @@ int FSYSGETFILEDIRECTORY(FileBaseHandle handle, const char** text) {
   base->directory.clear();
   if (lookup != nullptr) {
     sqlite3_reset(lookup);
-    if (sqlite3_bind_int64(lookup, 1, sqlite3_column_int64(base->listing.get(), kIdColumn)) == SQLITE_OK &&
+    if (sqlite3_bind_int64(lookup, 1, sqlite3_column_int64(base->listing(), kIdColumn)) == SQLITE_OK &&
         sqlite3_step(lookup) == SQLITE_ROW) {
       const std::string_view bytes = column_bytes(lookup, 0);
       base->directory.assign(bytes.substr(0, bytes.find('\0')));

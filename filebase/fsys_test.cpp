@@ -537,6 +537,74 @@ TEST(FsysGetters, UploadTimeAndDirectory) {
   }
 }
 
+// The web pages' values are first asked of a handle in the middle of a listing: the
+// listing goes on from the same file with the same files, cut-offs and newer marks,
+// the views of the file taken before stay as they were, and later listings give the
+// values from their first file on.
+TEST(FsysGetters, UploadTimeFirstAskedInTheMiddleOfAListing) {
+  const std::vector<FileRow> rows = {
+      {.id = 3, .area = 1, .name = "A.ZIP", .uploaded = 50, .description = "first"},
+      {.id = 5, .area = 2, .name = "OTHER.ZIP", .uploaded = 300},
+      {.id = 8, .area = 1, .name = "B.ZIP", .uploaded = 150, .description = "second"},
+      {.id = 9, .area = 1, .name = "C.ZIP", .uploaded = 250, .description = "third"},
+      {.id = 20, .area = 1, .name = "D.ZIP", .uploaded = 350, .description = "fourth"},
+      {.id = 21, .area = 2, .name = "LAST.ZIP", .uploaded = 400},
+  };
+  TempDir dir;
+  create_base(dir.path(), rows);
+  struct Case {
+    std::uint32_t cutoff;        // of the listing
+    std::uint32_t newer_cutoff;  // marked, 0: none
+    std::size_t first_asked;     // the file of area 1 at which the upload time is first asked
+    std::vector<std::string> names;
+    std::vector<std::int64_t> uploaded;
+    std::vector<int> newer;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, 0, {"A.ZIP", "B.ZIP", "C.ZIP", "D.ZIP"}, {50, 150, 250, 350}, {1, 1, 1, 1}},
+      {0, 0, 2, {"A.ZIP", "B.ZIP", "C.ZIP", "D.ZIP"}, {50, 150, 250, 350}, {1, 1, 1, 1}},
+      {0, 200, 1, {"A.ZIP", "B.ZIP", "C.ZIP", "D.ZIP"}, {50, 150, 250, 350}, {0, 0, 1, 1}},
+      {0, 200, 3, {"A.ZIP", "B.ZIP", "C.ZIP", "D.ZIP"}, {50, 150, 250, 350}, {0, 0, 1, 1}},
+      {100, 300, 1, {"B.ZIP", "C.ZIP", "D.ZIP"}, {150, 250, 350}, {0, 0, 1}},
+      {100, 0, 2, {"B.ZIP", "C.ZIP", "D.ZIP"}, {150, 250, 350}, {1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("cut-off " + std::to_string(c.cutoff) + ", newer " + std::to_string(c.newer_cutoff) +
+                 ", first asked at " + std::to_string(c.first_asked));
+    OpenBase base(base_directory(dir.path()));
+    ASSERT_EQ(base.result(), 0);
+    const FileBaseHandle h = base.handle();
+    ASSERT_EQ(FSYSMARKNEWER(h, c.newer_cutoff), 0);
+    std::vector<std::string> names;
+    int result = FSYSLISTFIRST(h, 1, 12, c.cutoff, "A");
+    for (std::size_t i = 0; result == 0; ++i, result = FSYSLISTNEXT(h)) {
+      char name[kFileNameBufferSize];
+      FSYSGETFILENAME(h, name);
+      names.emplace_back(name);
+      ASSERT_LT(i, c.uploaded.size());
+      EXPECT_EQ(FSYSISNEWER(h), c.newer[i]) << name;
+      const char* whole = nullptr;
+      const int length = FSYSGETWHOLEFILEDESCRIPTION(h, &whole);
+      const std::string before(whole, static_cast<std::size_t>(length));
+      if (i >= c.first_asked) {
+        EXPECT_EQ(FSYSGETUPLOADED(h), c.uploaded[i]) << name;
+        EXPECT_EQ(std::string(whole, static_cast<std::size_t>(length)), before) << "the view taken before";
+        EXPECT_EQ(FSYSISNEWER(h), c.newer[i]) << name;
+        EXPECT_EQ(FSYSGETFILEAREA(h), 1);
+      }
+    }
+    EXPECT_EQ(result, kFsysNoMoreFiles);
+    EXPECT_EQ(names, c.names);
+    // The next listing gives the values from its first file on.
+    ASSERT_EQ(FSYSLISTFIRST(h, 2, 12, 0, "A"), 0);
+    EXPECT_EQ(FSYSGETUPLOADED(h), 300);
+    EXPECT_EQ(FSYSISNEWER(h), c.newer_cutoff < 300 ? 1 : 0);
+    ASSERT_EQ(FSYSLISTNEXT(h), 0);
+    EXPECT_EQ(FSYSGETUPLOADED(h), 400);
+    EXPECT_EQ(FSYSLISTNEXT(h), kFsysNoMoreFiles);
+  }
+}
+
 TEST(FsysGetters, AreHarmlessWithoutACurrentFile) {
   TempDir dir;
   create_base(dir.path(), {{.id = 1, .area = 1, .name = "ONE", .size = 9, .uploader = "U", .downloads = 3}});

@@ -14,6 +14,7 @@ packages=(
   tzdata                           # the system's zone rules that the tests of the time line use
   clang libclang-rt-14-dev         # fuzzing (libFuzzer) and sanitizer runtimes
   time                             # /usr/bin/time for the benchmark's memory figures
+  linux-perf                       # the benchmark's profile of a run by stage (bench/stages.sh)
   util-linux                       # setpriv and unshare for the fault tests
   mandoc                           # checks the manual pages (mandoc -Tlint)
   dpkg-dev                         # the Debian package: dpkg-shlibdeps computes its Depends
