@@ -16,8 +16,9 @@
 // (does the area have files?), then while the last positioning call gave 0 and a fresh
 // file_area is the area's number: listable, newer() when the walk asks for it; for a
 // file to list file_size twice, name, date, description, uploader, downloads,
-// file_size (with the whole values each after its cut one, and the upload time and
-// the directory after the downloads); then list_next.
+// file_size (with the whole values each after its cut one where that may have been
+// cut: a name or description that fills its buffer, a count at the limit of 32 bits;
+// and the upload time and the directory after the downloads); then list_next.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,8 +39,9 @@ struct FileBlockValues {
   std::string_view uploader;
   std::string_view description;  // as stored: each list lays it out as its DESCLAYOUT says
   // Where the walk was asked for them (the web pages): the name and the description
-  // uncut (empty: `name`, `description`), the download count as stored (none:
-  // `downloads`), the upload time, and the file's directory below its import root.
+  // uncut (empty: `name`, `description`, which are then whole), the download count as
+  // stored (none: `downloads`, likewise), the upload time, and the file's directory
+  // below its import root.
   std::string_view whole_name = {};
   std::string_view whole_description = {};
   std::optional<std::int64_t> whole_downloads = {};

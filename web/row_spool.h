@@ -25,8 +25,9 @@ class RowSpool {
   /// The bytes appended since the spool began, or since clear().
   std::uint64_t size() const { return spilled_ + held_.size(); }
   /// Hands the bytes from `from` to `to` to `sink`, in pieces, in order. False when the
-  /// scratch file could not be made, written or read; then nothing more can be had.
-  bool read(std::uint64_t from, std::uint64_t to, const std::function<void(std::string_view)>& sink);
+  /// scratch file could not be made, written or read. Several threads may read at once
+  /// while nothing is appended.
+  bool read(std::uint64_t from, std::uint64_t to, const std::function<void(std::string_view)>& sink) const;
   /// True once the scratch file could not be made or written.
   bool failed() const { return failed_; }
   /// Empties the spool.

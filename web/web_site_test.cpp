@@ -200,6 +200,67 @@ TEST_F(WebSiteTest, BigAreasInPagesAndTheNewFilesToo) {
   EXPECT_NE(page("index.html").find("Utilities</a></th><td>5</td><td>3</td>"), std::string::npos);
 }
 
+// Many new files' pages, made side by side: every new file is on exactly one of them,
+// in the walk's order, each page with its pager and each area's group going on where
+// a page ends, whether an area's rows come in one piece or in many (long rows) and
+// whatever is delivered when; a run with the same files writes none of them again.
+TEST_F(WebSiteTest, ManyNewFilesPagesEachFileOnOne) {
+  settings_.web_page_files = "3";
+  std::vector<std::string> names;
+  std::vector<std::string> descriptions;
+  for (int i = 0; i < 65; ++i) {
+    names.push_back((i < 40 ? "U" : "G") + std::to_string(i) + ".ZIP");
+    descriptions.push_back(std::string(i % 2 == 0 ? 5000 : 10, static_cast<char>('a' + i % 26)));
+  }
+  const auto run = [&] {
+    std::optional<WebSite> site = begin();
+    ASSERT_TRUE(site);
+    const auto area_of = [&](std::size_t area, int from, int to, int deliver_every) {
+      std::unique_ptr<AreaPart> part = site->walk_consumer().part(areas_[area], false);
+      part->begin(true);
+      for (int i = from; i < to; ++i) {
+        FileBlockValues file = make_file(names[static_cast<std::size_t>(i)], 10);
+        file.description = descriptions[static_cast<std::size_t>(i)];
+        part->file(file, true);
+        if ((i - from) % deliver_every == deliver_every - 1) {
+          EXPECT_TRUE(part->deliver());
+        }
+      }
+      part->end();
+      EXPECT_TRUE(part->deliver());
+    };
+    area_of(0, 0, 40, 7);
+    area_of(1, 40, 40, 1);
+    area_of(2, 40, 65, 100);
+    ASSERT_EQ(site->finish(console_), StepOutcome::ok);
+  };
+  run();
+  const std::size_t count = 22;
+  std::vector<std::string> seen;
+  for (std::size_t k = 1; k <= count; ++k) {
+    const std::string name = k == 1 ? "new.html" : "new-" + std::to_string(k) + ".html";
+    const std::string text = page(name);
+    EXPECT_NE(text.find("<span>page " + std::to_string(k) + " of 22</span>"), std::string::npos) << name;
+    for (std::size_t at = text.find("<tr id=\"n"); at != std::string::npos; at = text.find("<tr id=\"n", at + 1)) {
+      const std::size_t begin = text.find("f-", at) + 2;
+      seen.push_back(text.substr(begin, text.find('"', begin) - begin));
+      const std::string& description = descriptions[seen.size() - 1];
+      EXPECT_EQ(text.compare(text.find("<td>", at) + 4, description.size(), description), 0) << seen.back();
+    }
+  }
+  EXPECT_EQ(seen, names);
+  EXPECT_EQ(pages().count("new-23.html"), 0u);
+  EXPECT_NE(page("new-14.html").find("<h2><a href=\"area-1.html\">Utilities (continued)</a></h2>"), std::string::npos);
+  EXPECT_NE(page("new-14.html").find("<h2><a href=\"area-3.html\">Games &amp; more</a></h2>"), std::string::npos);
+
+  struct stat before {};
+  ASSERT_EQ(stat((dir_ / "www/new-9.html").c_str(), &before), 0);
+  run();
+  struct stat after {};
+  ASSERT_EQ(stat((dir_ / "www/new-9.html").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
 // WEBLINK gives each name its link, WEBTITLE each page the board's name.
 TEST_F(WebSiteTest, DownloadLinksAndTheBoardsName) {
   settings_.web_link = "https://bbs.example.org/{B}/{P}/{F}?from={A}&x={{y}";
