@@ -39,13 +39,16 @@ void AreaState::add(std::string_view bytes) {
   const char* p = bytes.data();
   std::size_t left = bytes.size();
   length_ += left;
-  const auto mix = [this](std::uint64_t word, std::uint64_t other) {
-    first_ = rotate(first_ ^ (word * kPrime2), 31) * kPrime1;
-    second_ = rotate(second_ + other * kPrime1, 27) * kPrime2;
+  // The lanes in locals, so that they stay in registers over the loop.
+  std::uint64_t first = first_;
+  std::uint64_t second = second_;
+  const auto mix = [&first, &second](std::uint64_t word, std::uint64_t other) {
+    first = rotate(first ^ (word * kPrime2), 31) * kPrime1;
+    second = rotate(second + other * kPrime1, 27) * kPrime2;
   };
   // Sixteen bytes a step: eight into each lane, the lanes crossed over between steps.
   while (left >= 16) {
-    mix(little_endian_at<std::uint64_t>(p) ^ second_, little_endian_at<std::uint64_t>(p + 8) ^ first_);
+    mix(little_endian_at<std::uint64_t>(p) ^ second, little_endian_at<std::uint64_t>(p + 8) ^ first);
     p += 16;
     left -= 16;
   }
@@ -53,8 +56,10 @@ void AreaState::add(std::string_view bytes) {
     char last[16] = {};
     std::memcpy(last, p, left);
     const std::uint64_t word = little_endian_at<std::uint64_t>(last + 8) ^ (static_cast<std::uint64_t>(left) << 56);
-    mix(little_endian_at<std::uint64_t>(last) ^ second_, word ^ first_);
+    mix(little_endian_at<std::uint64_t>(last) ^ second, word ^ first);
   }
+  first_ = first;
+  second_ = second;
 }
 
 void AreaState::add_number(std::uint64_t value) {

@@ -721,11 +721,14 @@ bool WebSite::needs_directories() const { return impl_->style.link && impl_->sty
 StepOutcome WebSite::finish(std::ostream& console) {
   Impl& site = *impl_;
   site.write_new_pages();
+  // The rows' scratch file goes before the pages are synced, so that no sync writes it.
+  const bool rows_failed = site.new_rows.failed();
+  site.new_rows.release();
   site.write_index();
   site.write_search_page();
   console << "get Webpages for " << site.directory;
   const platform::StageError error =
-      site.failed || site.new_rows.failed() ? platform::StageError::write_failed : site.pages.commit(is_stale_page_name);
+      site.failed || rows_failed ? platform::StageError::write_failed : site.pages.commit(is_stale_page_name);
   switch (error) {
     case platform::StageError::none:
       console << '\n';
