@@ -85,6 +85,7 @@ namespace web {
 
 void RowSpool::release() {
   std::string().swap(held_);
+  std::string().swap(made_);
   file_.reset();
   spilled_ = 0;
 }

@@ -168,7 +168,6 @@ struct AreaPagePart {
   bool owns_page;          // the first area of its number in the area list (the others list the same files)
   std::string new_prefix;  // of the anchors of its rows on the new files' pages
   RowSpool records;        // of the area's files, until its last has come
-  std::string record;
   AreaState state;
   RowAnchors new_anchors;
   std::string url;
@@ -214,10 +213,9 @@ struct AreaPagePart {
   void file(const FileBlockValues& given, bool newer) {
     const FileBlockValues& values = given;
     if (owns_page) {
-      record.clear();
-      append_file_record(record, values, newer);
+      const std::string_view record = records.append_made(
+          file_record_size(values), [&](char* at) { write_file_record(at, values, newer); });
       state.add(record);
-      records.append(record);
     }
     ++files;
     bytes.add(values.size);
