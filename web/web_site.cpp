@@ -215,7 +215,7 @@ struct AreaPagePart {
     if (owns_page) {
       const std::string_view record = records.append_made(
           file_record_size(values), [&](char* at) { write_file_record(at, values, newer); });
-      state.add(record);
+      state.add_stream(record);
     }
     ++files;
     bytes.add(values.size);
