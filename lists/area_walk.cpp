@@ -259,7 +259,17 @@ class ParallelWalk {
 
 WalkEnd walk_listed_areas(FileBaseAccess& base, const AreaList& areas, const std::vector<WalkConsumer*>& consumers,
                           const WalkPlan& plan) {
-  if (base.readers() <= 1) return walk_alone(base, areas, consumers, plan);
-  ParallelWalk walk(base, areas, consumers, plan);
-  return walk.run();
+  WalkEnd end = WalkEnd::complete;
+  if (base.readers() <= 1) {
+    end = walk_alone(base, areas, consumers, plan);
+  } else {
+    ParallelWalk walk(base, areas, consumers, plan);
+    end = walk.run();
+  }
+  if (end == WalkEnd::complete) {
+    for (WalkConsumer* consumer : consumers) {
+      if (!consumer->stopped()) consumer->walk_complete();
+    }
+  }
+  return end;
 }

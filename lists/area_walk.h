@@ -80,6 +80,11 @@ class WalkConsumer {
   virtual std::unique_ptr<AreaPart> part(const AreaRecord& area, bool alone) = 0;
   /// True once the consumer has stopped; its parts are then skipped.
   virtual bool stopped() const = 0;
+  /// The walk has read every listed area and every part has been delivered and is
+  /// gone: what the consumer makes of the whole may begin (while the caller of the
+  /// walk goes on, for instance puts its lists in place). Called on the calling thread
+  /// before the walk returns, only when it is complete and the consumer not stopped.
+  virtual void walk_complete() {}
 };
 
 struct WalkPlan {
@@ -96,6 +101,7 @@ enum class WalkEnd { complete, read_failed, stopped };
 
 /// Walks the listed areas of `areas` on the open readers of `base`. Ends early when
 /// the base cannot be read (after delivering the parts up to and including the area
-/// that failed) or when every consumer has stopped.
+/// that failed) or when every consumer has stopped; otherwise tells each consumer that
+/// has not stopped that the walk is complete.
 WalkEnd walk_listed_areas(FileBaseAccess& base, const AreaList& areas, const std::vector<WalkConsumer*>& consumers,
                           const WalkPlan& plan);

@@ -414,6 +414,7 @@ struct RecordingSite final : WalkConsumer {
   };
   std::unique_ptr<AreaPart> part(const AreaRecord& area, bool) override { return std::make_unique<Part>(*this, area); }
   bool stopped() const override { return false; }
+  void walk_complete() override { told += "complete\n"; }
   std::string told;
 };
 
@@ -583,6 +584,9 @@ TEST(WriteFileLists, OneReadGivesWhatTwoListsAloneGive) {
         expect_same_bytes(together.console, alone.console);
         expect_same_bytes(together.site_told, alone.site_told);
         EXPECT_NE(alone.site_told.find(" new\n"), std::string::npos);
+        // Told once that the walk is complete, after the last area.
+        EXPECT_TRUE(together.site_told.ends_with("\ncomplete\n"));
+        EXPECT_EQ(together.site_told.find("complete\n"), together.site_told.size() - 9);
         EXPECT_EQ(together.counts, alone.counts);
         EXPECT_EQ(together.state.current_area, nullptr);
         EXPECT_EQ(together.state.totals.area_files, alone.state.totals.area_files);
@@ -688,9 +692,13 @@ TEST(WriteFileLists, FailuresAreThoseOfTheListsOneAfterTheOther) {
       ListState state;
       ListContext context{board.settings, areas, state, base, console, [] { return 0; },
                           [] { return std::optional<std::string>(); }, 1};
+      RecordingSite site;  // never told that the walk is complete
+      context.site = &site;
+      context.site_newer_cutoff = 3000;
       write_file(dir / "NEW.TXT", "previous\r\n");
       EXPECT_EQ(write_file_lists({{dir / "ALL.TXT", 0}, {dir / "NEW.TXT", 3000}}, context),
                 StepOutcome::failed);
+      EXPECT_EQ(site.told.find("complete"), std::string::npos) << failing;
       EXPECT_EQ(console.str().find("NEW.TXT"), std::string::npos) << failing;
       EXPECT_NE(console.str().find("\ncan't read file base : C:\\Vellmar\\Files\\\n"), std::string::npos);
       EXPECT_EQ(read_file(dir / "NEW.TXT"), "previous\r\n");

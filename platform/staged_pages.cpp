@@ -174,6 +174,7 @@ struct StageState {
   std::unordered_set<std::string> changed_names;  // the same
   std::unordered_set<std::string> finished_names;  // and those whose page in place stays
   bool failed = false;
+  std::size_t synced = 0;  // pages of `finished` brought to the disk (sync())
 
   ~StageState() { remove(); }
 
@@ -457,13 +458,27 @@ void StagedPages::finish(StagedPage& staged) {
   if (!page.kept && impl_->changed_names.insert(page.name).second) impl_->finished.push_back(page.name);
 }
 
+bool StagedPages::sync() {
+  Impl& set = *impl_;
+  const std::lock_guard<std::mutex> lock(set.mutex);
+  if (set.failed || !set.staging) return false;
+  if (!sync_pages(set.staging.get(), set.finished)) {
+    set.failed = true;
+    return false;
+  }
+  set.synced = set.finished.size();
+  return true;
+}
+
 StageError StagedPages::commit(const std::function<bool(std::string_view name)>& stale) {
   Impl& set = *impl_;
   if (set.failed || !set.staging) return StageError::write_failed;
   const int target = set.target.get();
   const int staging = set.staging.get();
+  // Pages finished since a sync() are synced with the others (again: a sync of a page
+  // already on the disk costs little).
+  if (set.synced != set.finished.size() && !sync_pages(staging, set.finished)) return StageError::write_failed;
   std::sort(set.finished.begin(), set.finished.end());  // in the same order whichever thread finished first
-  if (!sync_pages(staging, set.finished)) return StageError::write_failed;
   for (const std::string& name : set.finished) {
     if (!is_regular_or_absent(target, name)) return StageError::not_a_regular_file;
   }

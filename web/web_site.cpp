@@ -627,9 +627,48 @@ struct WebSite::Impl {
       return std::make_unique<SitePart>(site, area);
     }
     bool stopped() const override { return false; }  // the site fails, if at all, when it is put in place
+    void walk_complete() override { site.start_preparing(); }
     Impl& site;
   };
   SiteConsumer consumer{*this};
+
+  // Once the walk is complete, the pages made of the whole (the new files', the index,
+  // the search page) are made and every page is brought to the disk on a thread of
+  // their own, while the run puts its lists in place; finish() waits for it and puts
+  // the site in place. On one processor, or without a thread, finish() makes them.
+  std::thread preparer;
+  bool prepared = false;
+  bool rows_failed = false;
+
+  void prepare() {
+    write_new_pages();
+    // The rows' scratch file goes before the pages are synced, so that no sync writes it.
+    rows_failed = new_rows.failed();
+    new_rows.release();
+    write_index();
+    write_search_page();
+    if (!failed && !rows_failed) pages.sync();
+    prepared = true;
+  }
+
+  void start_preparing() {
+    if (prepared || preparer.joinable() || page_threads() <= 1) return;
+    try {
+      preparer = std::thread([this] { prepare(); });
+    } catch (const std::system_error&) {
+      // finish() prepares the pages itself
+    }
+  }
+
+  /// The pages are prepared, here or on their thread.
+  void wait_until_prepared() {
+    if (preparer.joinable()) preparer.join();
+    if (!prepared) prepare();
+  }
+
+  ~Impl() {
+    if (preparer.joinable()) preparer.join();
+  }
 };
 
 WebSite::WebSite(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -718,15 +757,10 @@ bool WebSite::needs_directories() const { return impl_->style.link && impl_->sty
 
 StepOutcome WebSite::finish(std::ostream& console) {
   Impl& site = *impl_;
-  site.write_new_pages();
-  // The rows' scratch file goes before the pages are synced, so that no sync writes it.
-  const bool rows_failed = site.new_rows.failed();
-  site.new_rows.release();
-  site.write_index();
-  site.write_search_page();
+  site.wait_until_prepared();
   console << "get Webpages for " << site.directory;
-  const platform::StageError error =
-      site.failed || rows_failed ? platform::StageError::write_failed : site.pages.commit(is_stale_page_name);
+  const platform::StageError error = site.failed || site.rows_failed ? platform::StageError::write_failed
+                                                                     : site.pages.commit(is_stale_page_name);
   switch (error) {
     case platform::StageError::none:
       console << '\n';

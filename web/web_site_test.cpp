@@ -203,7 +203,8 @@ TEST_F(WebSiteTest, BigAreasInPagesAndTheNewFilesToo) {
 // Many new files' pages, made side by side: every new file is on exactly one of them,
 // in the walk's order, each page with its pager and each area's group going on where
 // a page ends, whether an area's rows come in one piece or in many (long rows) and
-// whatever is delivered when; a run with the same files writes none of them again.
+// whatever is delivered when; a run with the same files writes none of them again,
+// also when they are made while the run goes on.
 TEST_F(WebSiteTest, ManyNewFilesPagesEachFileOnOne) {
   settings_.web_page_files = "3";
   std::vector<std::string> names;
@@ -212,7 +213,9 @@ TEST_F(WebSiteTest, ManyNewFilesPagesEachFileOnOne) {
     names.push_back((i < 40 ? "U" : "G") + std::to_string(i) + ".ZIP");
     descriptions.push_back(std::string(i % 2 == 0 ? 5000 : 10, static_cast<char>('a' + i % 26)));
   }
-  const auto run = [&] {
+  // The first run makes the pages of the whole in finish(), the second once it is told
+  // that the walk is complete, on a thread of their own.
+  const auto run = [&](bool told_complete) {
     std::optional<WebSite> site = begin();
     ASSERT_TRUE(site);
     const auto area_of = [&](std::size_t area, int from, int to, int deliver_every) {
@@ -232,9 +235,10 @@ TEST_F(WebSiteTest, ManyNewFilesPagesEachFileOnOne) {
     area_of(0, 0, 40, 7);
     area_of(1, 40, 40, 1);
     area_of(2, 40, 65, 100);
+    if (told_complete) site->walk_consumer().walk_complete();
     ASSERT_EQ(site->finish(console_), StepOutcome::ok);
   };
-  run();
+  run(false);
   const std::size_t count = 22;
   std::vector<std::string> seen;
   for (std::size_t k = 1; k <= count; ++k) {
@@ -255,7 +259,7 @@ TEST_F(WebSiteTest, ManyNewFilesPagesEachFileOnOne) {
 
   struct stat before {};
   ASSERT_EQ(stat((dir_ / "www/new-9.html").c_str(), &before), 0);
-  run();
+  run(true);
   struct stat after {};
   ASSERT_EQ(stat((dir_ / "www/new-9.html").c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
