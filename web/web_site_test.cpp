@@ -339,6 +339,72 @@ TEST_F(WebSiteTest, AnAreaInItsStateKeepsItsPages) {
   EXPECT_NE(page("area-1.html").find("A changed file."), std::string::npos);
 }
 
+// Whatever an area page shows that changes makes the page again: a description, a file
+// that enters or leaves the new files' window, WEBLINK, WEBPAGEFILES, WEBTITLE; with
+// nothing changed it stays.
+TEST_F(WebSiteTest, EveryChangeThatAPageShowsMakesItAgain) {
+  struct Run {
+    std::string description = "A file.";
+    bool newer = false;
+    std::string link;
+    std::string page_files;
+    std::string title;
+  };
+  struct Case {
+    const char* what;
+    Run changed;
+    const char* shown;  // in area-1.html after the change; empty: the page stays
+  };
+  const auto with = [](auto change) {
+    Run run;
+    change(run);
+    return run;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", {}, ""},
+      {"a description", with([](Run& r) { r.description = "A changed file."; }), "A changed file."},
+      {"a file enters the new files' window", with([](Run& r) { r.newer = true; }), "<span class=\"new\">new</span>"},
+      {"WEBLINK", with([](Run& r) { r.link = "https://bbs.example.org/{F}"; }),
+       "href=\"https://bbs.example.org/TOOL.ZIP\""},
+      {"WEBPAGEFILES", with([](Run& r) { r.page_files = "1"; }), "<span>page 1 of 2</span>"},
+      {"WEBTITLE", with([](Run& r) { r.title = "The Board"; }), "The Board</title>"},
+  };
+  const auto run = [this](const Run& r) {
+    settings_.web_link = r.link;
+    settings_.web_page_files = r.page_files;
+    settings_.web_title = r.title;
+    std::optional<WebSite> site = begin();
+    ASSERT_TRUE(site);
+    FileBlockValues tool = make_file("TOOL.ZIP", 1000);
+    tool.description = r.description;
+    std::unique_ptr<AreaPart> part = site->walk_consumer().part(areas_[0], false);
+    part->file(tool, r.newer);
+    part->file(make_file("OTHER.ZIP", 10), false);
+    part->end();
+    EXPECT_TRUE(part->deliver());
+    ASSERT_EQ(site->finish(console_), StepOutcome::ok);
+  };
+  const auto inode = [this] {
+    struct stat info {};
+    return stat((dir_ / "www/area-1.html").c_str(), &info) == 0 ? info.st_ino : 0;
+  };
+  for (const Case& c : cases) {
+    for (const bool back : {false, true}) {  // and back again: a file that leaves the window, say
+      SCOPED_TRACE(std::string(c.what) + (back ? ", back" : ""));
+      run(back ? c.changed : Run{});
+      const auto before = inode();
+      run(back ? Run{} : c.changed);
+      const std::string shown = c.shown;
+      if (shown.empty()) {
+        EXPECT_EQ(inode(), before);
+      } else {
+        EXPECT_NE(inode(), before);
+        EXPECT_EQ(page("area-1.html").find(shown) != std::string::npos, !back);
+      }
+    }
+  }
+}
+
 TEST_F(WebSiteTest, ASiteThatIsNotFinishedLeavesThePreviousOne) {
   dir_.make_file("www/index.html", "the previous index");
   {
