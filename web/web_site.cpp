@@ -176,6 +176,7 @@ struct AreaPagePart {
   // Its rows of the new files' pages that are not yet delivered: each one's size (from
   // delivered_rows on), and the pieces of them written (each holds whole rows).
   std::vector<std::uint32_t> new_row_sizes;
+  std::size_t unwritten_rows = 0;  // the last of them, in new_text
   struct Written {
     std::uint64_t place;
     std::uint64_t size;
@@ -231,6 +232,7 @@ struct AreaPagePart {
       const std::size_t before = new_text.size();
       append_file_row(new_text, values, style.no_desc, style.code_page, {anchor, url, false, uploaded});
       new_row_sizes.push_back(static_cast<std::uint32_t>(new_text.size() - before));
+      ++unwritten_rows;
       if (new_text.size() >= kNewRowsPiece) write_new_rows();
     }
   }
@@ -242,8 +244,10 @@ struct AreaPagePart {
     if (place) {
       written.push_back({*place, new_text.size()});
     } else {
-      failed = true;
+      failed = true;  // the site fails; its rows are not delivered
+      new_row_sizes.resize(new_row_sizes.size() - unwritten_rows);
     }
+    unwritten_rows = 0;
     new_text.clear();
   }
 
