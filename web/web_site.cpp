@@ -173,8 +173,8 @@ struct AreaPagePart {
   std::string url;
   std::string uploaded;
   std::string new_text;  // its rows of the new files' pages, not yet written
-  // Its rows of the new files' pages that are not yet delivered: each one's size (from
-  // delivered_rows on), and the pieces of them written (each holds whole rows).
+  // Its rows of the new files' pages that are not yet delivered: each one's size, in
+  // order, and the pieces of them written (each holds whole rows).
   std::vector<std::uint32_t> new_row_sizes;
   std::size_t unwritten_rows = 0;  // the last of them, in new_text
   struct Written {
