@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <string_view>
 #include <system_error>
@@ -23,6 +24,15 @@ Parts make_parts(const std::vector<WalkConsumer*>& consumers, const AreaRecord& 
 
 bool all_stopped(const std::vector<WalkConsumer*>& consumers) {
   return std::all_of(consumers.begin(), consumers.end(), [](const WalkConsumer* c) { return c->stopped(); });
+}
+
+/// True when `text`, read into a buffer of `buffer_size` bytes (with its end), fills it.
+bool may_be_cut(std::string_view text, int buffer_size) {
+  return text.size() >= static_cast<std::size_t>(buffer_size - 1);
+}
+/// True when the count `downloads` is at a limit of its 32 bits (the whole one clamped).
+bool may_be_cut(std::int32_t downloads) {
+  return downloads == std::numeric_limits<std::int32_t>::max() || downloads == std::numeric_limits<std::int32_t>::min();
 }
 
 /// Reads one area on `reader` into `parts`. `after_file` runs after each listable
@@ -47,15 +57,22 @@ AreaEnd read_area(FileBaseAccess& reader, const AreaRecord& area, const WalkPlan
       reader.file_size();
       reader.file_size();
       // Views into the reader's own buffers, valid until list_next.
+      // A whole value is asked for only where the cut one may have been cut: a text
+      // that fills its buffer, a count at the limit of the cut one. Shorter, it is the
+      // whole value.
       const std::string_view name = reader.file_name();
-      const std::string_view whole_name = plan.whole_values ? reader.whole_file_name() : std::string_view();
+      const std::string_view whole_name =
+          plan.whole_values && may_be_cut(name, kFileNameBufferSize) ? reader.whole_file_name() : std::string_view();
       const std::uint32_t packed_date = reader.file_date();
       const std::string_view description = reader.description();
-      const std::string_view whole_description = plan.whole_values ? reader.whole_description() : std::string_view();
+      const std::string_view whole_description = plan.whole_values && may_be_cut(description, kDescriptionBufferSize)
+                                                     ? reader.whole_description()
+                                                     : std::string_view();
       const std::string_view uploader = reader.uploader();
       const std::int32_t downloads = reader.downloads();
       const std::optional<std::int64_t> whole_downloads =
-          plan.whole_values ? std::optional<std::int64_t>(reader.whole_downloads()) : std::nullopt;
+          plan.whole_values && may_be_cut(downloads) ? std::optional<std::int64_t>(reader.whole_downloads())
+                                                     : std::nullopt;
       const std::int64_t uploaded = plan.whole_values ? reader.uploaded() : 0;
       const std::string_view directory = plan.directories ? reader.file_directory() : std::string_view();
       const std::int64_t size = reader.file_size();
@@ -242,7 +259,17 @@ class ParallelWalk {
 
 WalkEnd walk_listed_areas(FileBaseAccess& base, const AreaList& areas, const std::vector<WalkConsumer*>& consumers,
                           const WalkPlan& plan) {
-  if (base.readers() <= 1) return walk_alone(base, areas, consumers, plan);
-  ParallelWalk walk(base, areas, consumers, plan);
-  return walk.run();
+  WalkEnd end = WalkEnd::complete;
+  if (base.readers() <= 1) {
+    end = walk_alone(base, areas, consumers, plan);
+  } else {
+    ParallelWalk walk(base, areas, consumers, plan);
+    end = walk.run();
+  }
+  if (end == WalkEnd::complete) {
+    for (WalkConsumer* consumer : consumers) {
+      if (!consumer->stopped()) consumer->walk_complete();
+    }
+  }
+  return end;
 }

@@ -16,8 +16,9 @@
 // (does the area have files?), then while the last positioning call gave 0 and a fresh
 // file_area is the area's number: listable, newer() when the walk asks for it; for a
 // file to list file_size twice, name, date, description, uploader, downloads,
-// file_size (with the whole values each after its cut one, and the upload time and
-// the directory after the downloads); then list_next.
+// file_size (with the whole values each after its cut one where that may have been
+// cut: a name or description that fills its buffer, a count at the limit of 32 bits;
+// and the upload time and the directory after the downloads); then list_next.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,8 +39,9 @@ struct FileBlockValues {
   std::string_view uploader;
   std::string_view description;  // as stored: each list lays it out as its DESCLAYOUT says
   // Where the walk was asked for them (the web pages): the name and the description
-  // uncut (empty: `name`, `description`), the download count as stored (none:
-  // `downloads`), the upload time, and the file's directory below its import root.
+  // uncut (empty: `name`, `description`, which are then whole), the download count as
+  // stored (none: `downloads`, likewise), the upload time, and the file's directory
+  // below its import root.
   std::string_view whole_name = {};
   std::string_view whole_description = {};
   std::optional<std::int64_t> whole_downloads = {};
@@ -78,6 +80,11 @@ class WalkConsumer {
   virtual std::unique_ptr<AreaPart> part(const AreaRecord& area, bool alone) = 0;
   /// True once the consumer has stopped; its parts are then skipped.
   virtual bool stopped() const = 0;
+  /// The walk has read every listed area and every part has been delivered and is
+  /// gone: what the consumer makes of the whole may begin (while the caller of the
+  /// walk goes on, for instance puts its lists in place). Called on the calling thread
+  /// before the walk returns, only when it is complete and the consumer not stopped.
+  virtual void walk_complete() {}
 };
 
 struct WalkPlan {
@@ -94,6 +101,7 @@ enum class WalkEnd { complete, read_failed, stopped };
 
 /// Walks the listed areas of `areas` on the open readers of `base`. Ends early when
 /// the base cannot be read (after delivering the parts up to and including the area
-/// that failed) or when every consumer has stopped.
+/// that failed) or when every consumer has stopped; otherwise tells each consumer that
+/// has not stopped that the walk is complete.
 WalkEnd walk_listed_areas(FileBaseAccess& base, const AreaList& areas, const std::vector<WalkConsumer*>& consumers,
                           const WalkPlan& plan);

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -412,6 +414,7 @@ struct RecordingSite final : WalkConsumer {
   };
   std::unique_ptr<AreaPart> part(const AreaRecord& area, bool) override { return std::make_unique<Part>(*this, area); }
   bool stopped() const override { return false; }
+  void walk_complete() override { told += "complete\n"; }
   std::string told;
 };
 
@@ -581,6 +584,9 @@ TEST(WriteFileLists, OneReadGivesWhatTwoListsAloneGive) {
         expect_same_bytes(together.console, alone.console);
         expect_same_bytes(together.site_told, alone.site_told);
         EXPECT_NE(alone.site_told.find(" new\n"), std::string::npos);
+        // Told once that the walk is complete, after the last area.
+        EXPECT_TRUE(together.site_told.ends_with("\ncomplete\n"));
+        EXPECT_EQ(together.site_told.find("complete\n"), together.site_told.size() - 9);
         EXPECT_EQ(together.counts, alone.counts);
         EXPECT_EQ(together.state.current_area, nullptr);
         EXPECT_EQ(together.state.totals.area_files, alone.state.totals.area_files);
@@ -598,29 +604,53 @@ TEST(WriteFileLists, OneReadGivesWhatTwoListsAloneGive) {
 
 // Read once for both lists: the library marks the new-files cut-off, lists every file,
 // and is asked of each listable file whether it is new (and, for the further consumer,
-// its whole name, description and download count, its upload time and, when the
-// consumer asks for it, its directory).
+// its upload time, when the consumer asks for it its directory, and its whole name,
+// description and download count where the cut ones may have been cut: a name or a
+// description that fills its buffer, a count at the limit of 32 bits).
 TEST(WriteFileLists, LibraryCallOrderOfBothLists) {
+  const std::string name_filling_its_buffer(kFileNameBufferSize - 1, 'N');
+  const std::string description_filling_its_buffer(kDescriptionBufferSize - 1, 'd');
+  const std::int32_t most_downloads = std::numeric_limits<std::int32_t>::max();
   for (const bool directories : {false, true}) {
     SCOPED_TRACE(directories ? "with directories" : "without directories");
     TempDir dir;
     Board board;
     board.settings.files_base = "C:\\Vellmar\\Files\\";
     board.areas = {area("ONE", "One area", 9, 1)};
-    board.files = {{9, "A.ZIP", 0, 10, "u", 1, 1, "a", 5000}, {9, "B.ZIP", 0, 20, "u", 1, 0, "b", 5000},
-                   {9, "C.ZIP", 0, 30, "u", 1, 1, "c", 1000}, {10, "D.ZIP", 0, 40, "u", 1, 1, "d", 5000}};
+    board.files = {{9, "A.ZIP", 0, 10, "u", 1, 1, "a", 5000},
+                   {9, "B.ZIP", 0, 20, "u", 1, 0, "b", 5000},
+                   {9, "C.ZIP", 0, 30, "u", 1, 1, "c", 1000},
+                   {9, name_filling_its_buffer, 0, 40, "u", 1, 1, "e", 1000},
+                   {9, "F.ZIP", 0, 50, "u", 1, 1, description_filling_its_buffer, 1000},
+                   {9, "G.ZIP", 0, 60, "u", most_downloads, 1, "g", 1000},
+                   {10, "D.ZIP", 0, 40, "u", 1, 1, "d", 5000}};
     const RunResult result = run_lists(board, dir, true, 1, directories);
-    std::vector<std::string> listed_file = {
-        "FSYSGETLISTABLE", "FSYSISNEWER", "FSYSGETFILESIZE",  "FSYSGETFILESIZE", "FSYSGETFILENAME",
-        "FSYSGETWHOLEFILENAME", "FSYSGETFILEDATE", "FSYSGETFILEDESCRIPTION", "FSYSGETWHOLEFILEDESCRIPTION",
-        "FSYSGETUPLOADER", "FSYSGETTIMESDL", "FSYSGETWHOLETIMESDL", "FSYSGETUPLOADED"};
-    if (directories) listed_file.push_back("FSYSGETFILEDIRECTORY");
-    listed_file.insert(listed_file.end(), {"FSYSGETFILESIZE", "FSYSLISTNEXT", "FSYSGETFILEAREA"});
+    // The calls for a listed file; `whole` the whole values asked for (name,
+    // description, downloads).
+    const auto listed_file = [directories](std::array<bool, 3> whole) {
+      std::vector<std::string> calls = {"FSYSGETLISTABLE", "FSYSISNEWER", "FSYSGETFILESIZE", "FSYSGETFILESIZE",
+                                        "FSYSGETFILENAME"};
+      if (whole[0]) calls.push_back("FSYSGETWHOLEFILENAME");
+      calls.insert(calls.end(), {"FSYSGETFILEDATE", "FSYSGETFILEDESCRIPTION"});
+      if (whole[1]) calls.push_back("FSYSGETWHOLEFILEDESCRIPTION");
+      calls.insert(calls.end(), {"FSYSGETUPLOADER", "FSYSGETTIMESDL"});
+      if (whole[2]) calls.push_back("FSYSGETWHOLETIMESDL");
+      calls.push_back("FSYSGETUPLOADED");
+      if (directories) calls.push_back("FSYSGETFILEDIRECTORY");
+      calls.insert(calls.end(), {"FSYSGETFILESIZE", "FSYSLISTNEXT", "FSYSGETFILEAREA"});
+      return calls;
+    };
     std::vector<std::string> expected = {"FSYSOPEN C:\\Vellmar\\Files\\", "FSYSMARKNEWER 3000", "FSYSLISTFIRST 9 0",
                                          "FSYSGETFILEAREA", "FSYSGETFILEAREA"};
-    expected.insert(expected.end(), listed_file.begin(), listed_file.end());                // A.ZIP
-    expected.insert(expected.end(), {"FSYSGETLISTABLE", "FSYSISNEWER", "FSYSLISTNEXT", "FSYSGETFILEAREA"});  // B.ZIP, hidden
-    expected.insert(expected.end(), listed_file.begin(), listed_file.end());                // C.ZIP, old
+    const auto add = [&expected](const std::vector<std::string>& calls) {
+      expected.insert(expected.end(), calls.begin(), calls.end());
+    };
+    add(listed_file({false, false, false}));                                           // A.ZIP
+    add({"FSYSGETLISTABLE", "FSYSISNEWER", "FSYSLISTNEXT", "FSYSGETFILEAREA"});  // B.ZIP, hidden
+    add(listed_file({false, false, false}));                                           // C.ZIP, old
+    add(listed_file({true, false, false}));                                            // a name that fills its buffer
+    add(listed_file({false, true, false}));                                            // a description likewise
+    add(listed_file({false, false, true}));                                            // the most downloads of 32 bits
     expected.push_back("FSYSCLOSE");
     EXPECT_EQ(result.calls, expected);
     EXPECT_NE(result.all_list.find("C.ZIP"), std::string::npos);
@@ -662,9 +692,13 @@ TEST(WriteFileLists, FailuresAreThoseOfTheListsOneAfterTheOther) {
       ListState state;
       ListContext context{board.settings, areas, state, base, console, [] { return 0; },
                           [] { return std::optional<std::string>(); }, 1};
+      RecordingSite site;  // never told that the walk is complete
+      context.site = &site;
+      context.site_newer_cutoff = 3000;
       write_file(dir / "NEW.TXT", "previous\r\n");
       EXPECT_EQ(write_file_lists({{dir / "ALL.TXT", 0}, {dir / "NEW.TXT", 3000}}, context),
                 StepOutcome::failed);
+      EXPECT_EQ(site.told.find("complete"), std::string::npos) << failing;
       EXPECT_EQ(console.str().find("NEW.TXT"), std::string::npos) << failing;
       EXPECT_NE(console.str().find("\ncan't read file base : C:\\Vellmar\\Files\\\n"), std::string::npos);
       EXPECT_EQ(read_file(dir / "NEW.TXT"), "previous\r\n");

@@ -2,9 +2,10 @@
 // target directory, so that every rename stays within one file system and is atomic:
 // a reader of any one page sees either the whole old page or the whole new one. The
 // pages are flushed to the disk before the first rename (their writing is started
-// while they are written, and one syncfs waits for the rest), so that after a crash
-// a page in place is whole. Pages are created with mode 0666, so the umask gives them
-// the permissions of any new file; the staging directory itself is private (0700).
+// while they are written; then a few pages are synced each on its own, many with one
+// syncfs), so that after a crash a page in place is whole. Pages are created with
+// mode 0666, so the umask gives them the permissions of any new file; the staging
+// directory itself is private (0700).
 //
 // The target directory may belong to another user (the board's), who may rename or
 // replace anything in it at any moment, also while a run of root's stages its pages.
@@ -49,11 +50,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <unordered_set>
 #include <utility>
@@ -171,6 +174,7 @@ struct StageState {
   std::unordered_set<std::string> changed_names;  // the same
   std::unordered_set<std::string> finished_names;  // and those whose page in place stays
   bool failed = false;
+  std::size_t synced = 0;  // pages of `finished` brought to the disk (sync())
 
   ~StageState() { remove(); }
 
@@ -187,24 +191,56 @@ struct Retired {
   std::string name;
 };
 
+/// Runs `each(i)` for every i below `count`: on one thread for each `per_thread` of
+/// them, at most kMostThreads (the calling thread one of them). False when any call
+/// gave false.
+template <typename Each>
+bool on_threads(std::size_t count, std::size_t per_thread, Each&& each) {
+  constexpr std::size_t kMostThreads = 8;
+  const std::size_t threads = std::clamp<std::size_t>((count + per_thread - 1) / per_thread, 1, kMostThreads);
+  std::atomic<bool> ok{true};
+  const auto share = [&](std::size_t first) {
+    for (std::size_t i = first; i < count; i += threads) {
+      if (!each(i)) ok = false;
+    }
+  };
+  std::vector<std::thread> workers;
+  std::size_t next = 1;
+  for (; next < threads; ++next) {
+    try {
+      workers.emplace_back(share, next);
+    } catch (const std::system_error&) {
+      break;  // the shares without a thread are this thread's
+    }
+  }
+  for (; next < threads; ++next) share(next);
+  share(0);
+  for (std::thread& worker : workers) worker.join();
+  return ok;
+}
+
 /// Removes `files`, on several threads when there are many: where the file system
 /// discards freed blocks at once (mounted with `discard`), each removal of a written
 /// page waits for the disk, and removals side by side overlap those waits.
 void remove_all(const std::vector<Retired>& files) {
-  constexpr std::size_t kPerThread = 32;
-  constexpr std::size_t kMaxThreads = 8;
-  const std::size_t threads = std::min(kMaxThreads, (files.size() + kPerThread - 1) / kPerThread);
-  if (threads <= 1) {
-    for (const Retired& file : files) unlinkat(file.directory, file.name.c_str(), 0);
-    return;
-  }
-  std::vector<std::thread> workers;
-  for (std::size_t t = 0; t < threads; ++t) {
-    workers.emplace_back([&files, t, threads] {
-      for (std::size_t i = t; i < files.size(); i += threads) unlinkat(files[i].directory, files[i].name.c_str(), 0);
-    });
-  }
-  for (std::thread& worker : workers) worker.join();
+  on_threads(files.size(), 32, [&files](std::size_t i) {
+    unlinkat(files[i].directory, files[i].name.c_str(), 0);
+    return true;
+  });
+}
+
+/// Brings the pages `names` of the staging directory to the disk. A few are synced
+/// each on its own, side by side (so that the file system commits them together): a
+/// sync of the whole file system would also wait for everything else written to it
+/// meanwhile, by this run or any other program. Many are synced with the file system.
+bool sync_pages(int staging, const std::vector<std::string>& names) {
+  constexpr std::size_t kMostSyncedEach = 64;
+  if (names.empty()) return true;
+  if (names.size() > kMostSyncedEach) return syncfs(staging) == 0;
+  return on_threads(names.size(), 4, [&](std::size_t i) {
+    const FileDescriptor page(openat(staging, names[i].c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    return page && fdatasync(page.get()) == 0;
+  });
 }
 
 }  // namespace
@@ -422,13 +458,27 @@ void StagedPages::finish(StagedPage& staged) {
   if (!page.kept && impl_->changed_names.insert(page.name).second) impl_->finished.push_back(page.name);
 }
 
+bool StagedPages::sync() {
+  Impl& set = *impl_;
+  const std::lock_guard<std::mutex> lock(set.mutex);
+  if (set.failed || !set.staging) return false;
+  if (!sync_pages(set.staging.get(), set.finished)) {
+    set.failed = true;
+    return false;
+  }
+  set.synced = set.finished.size();
+  return true;
+}
+
 StageError StagedPages::commit(const std::function<bool(std::string_view name)>& stale) {
   Impl& set = *impl_;
   if (set.failed || !set.staging) return StageError::write_failed;
   const int target = set.target.get();
   const int staging = set.staging.get();
+  // Pages finished since a sync() are synced with the others (again: a sync of a page
+  // already on the disk costs little).
+  if (set.synced != set.finished.size() && !sync_pages(staging, set.finished)) return StageError::write_failed;
   std::sort(set.finished.begin(), set.finished.end());  // in the same order whichever thread finished first
-  if (!set.finished.empty() && syncfs(staging) != 0) return StageError::write_failed;
   for (const std::string& name : set.finished) {
     if (!is_regular_or_absent(target, name)) return StageError::not_a_regular_file;
   }

@@ -74,6 +74,10 @@ class StagedPages {
   /// The page is complete: it is put in place on commit.
   void finish(StagedPage& page);
 
+  /// Brings the pages finished so far to the disk, as commit() does first, and moves
+  /// nothing: so that the wait can be had while other work goes on. False when that
+  /// failed; commit() then fails too.
+  bool sync();
   /// Puts every finished page in place and removes each regular file of the directory
   /// for which `stale` is true and that the set does not have. On an error before the
   /// first page moves nothing has changed.

@@ -18,15 +18,25 @@ inline constexpr std::size_t kStateTailSize = 11 + 32 + 5 + 16;
 
 class AreaState {
  public:
+  AreaState();
+  /// Adds bytes that are one piece: its length counts, so that pieces that end in
+  /// other places give other states.
   void add(std::string_view bytes);
+  /// Adds bytes that go on a stream that tells its own pieces apart (the files'
+  /// records, each of which says how long it is): however the stream is cut into
+  /// calls, the state is the same.
+  void add_stream(std::string_view bytes);
   void add_number(std::uint64_t value);
   /// The digest as 32 hex digits.
   std::string hex() const;
 
  private:
-  std::uint64_t first_ = 0x9E3779B97F4A7C15ull;
-  std::uint64_t second_ = 0xC2B2AE3D27D4EB4Full;
-  std::uint64_t length_ = 0;
+  void stripe(const char* p);
+
+  std::uint64_t lanes_[4];
+  char pending_[32];             // the stream's bytes after its last whole stripe
+  std::size_t pending_size_ = 0;
+  std::uint64_t length_ = 0;     // of the stream
 };
 
 /// The comment that carries the state `hex`, as it stands before "</body>".

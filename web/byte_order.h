@@ -26,6 +26,15 @@ constexpr T reversed_on_big_endian(T value) {
   }
 }
 
+/// Writes `value`'s bytes, least significant first, at `out`; the end of them.
+template <std::integral T>
+char* put_little_endian(char* out, T value) {
+  using Unsigned = std::make_unsigned_t<T>;
+  const Unsigned bytes = reversed_on_big_endian(static_cast<Unsigned>(value));
+  std::memcpy(out, &bytes, sizeof bytes);
+  return out + sizeof bytes;
+}
+
 /// Appends `value`'s bytes, least significant first.
 template <std::integral T>
 void append_little_endian(std::string& out, T value) {

@@ -1,5 +1,7 @@
 #include "web/file_record.h"
 
+#include <cstring>
+
 #include "web/byte_order.h"
 
 namespace web {
@@ -7,14 +9,17 @@ namespace {
 
 constexpr std::size_t kNumbers = 4 + 8 + 8 + 8 + 1;
 
-void append_text(std::string& out, std::string_view text) {
-  append_little_endian(out, static_cast<std::uint32_t>(text.size()));
-  out.append(text);
+std::string_view whole_name(const FileBlockValues& values) {
+  return values.whole_name.empty() ? values.name : values.whole_name;
+}
+std::string_view whole_description(const FileBlockValues& values) {
+  return values.whole_description.empty() ? values.description : values.whole_description;
 }
 
-template <typename T>
-void append_number(std::string& out, T value) {
-  append_little_endian(out, value);
+char* put_text(char* out, std::string_view text) {
+  out = put_little_endian(out, static_cast<std::uint32_t>(text.size()));
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
+  return out + text.size();
 }
 
 template <typename T>
@@ -24,16 +29,27 @@ T number_at(std::string_view bytes, std::size_t at) {
 
 }  // namespace
 
+std::size_t file_record_size(const FileBlockValues& values) {
+  return 4 * 4 + whole_name(values).size() + whole_description(values).size() + values.uploader.size() +
+         values.directory.size() + kNumbers;
+}
+
+void write_file_record(char* out, const FileBlockValues& values, bool newer) {
+  out = put_text(out, whole_name(values));
+  out = put_text(out, whole_description(values));
+  out = put_text(out, values.uploader);
+  out = put_text(out, values.directory);
+  out = put_little_endian(out, values.packed_date);
+  out = put_little_endian(out, values.size);
+  out = put_little_endian(out, values.whole_downloads.value_or(values.downloads));
+  out = put_little_endian(out, values.uploaded);
+  *out = newer ? '\1' : '\0';
+}
+
 void append_file_record(std::string& out, const FileBlockValues& values, bool newer) {
-  append_text(out, values.whole_name.empty() ? values.name : values.whole_name);
-  append_text(out, values.whole_description.empty() ? values.description : values.whole_description);
-  append_text(out, values.uploader);
-  append_text(out, values.directory);
-  append_number(out, values.packed_date);
-  append_number(out, values.size);
-  append_number(out, values.whole_downloads.value_or(values.downloads));
-  append_number(out, values.uploaded);
-  out += newer ? '\1' : '\0';
+  const std::size_t at = out.size();
+  out.resize(at + file_record_size(values));
+  write_file_record(out.data() + at, values, newer);
 }
 
 std::size_t FileRecordReader::record_size(std::string_view bytes) {

@@ -26,6 +26,9 @@ struct FileRecord {
 /// Appends the record of `values` (the whole name, description and downloads where
 /// the walk gave them) to `out`.
 void append_file_record(std::string& out, const FileBlockValues& values, bool newer);
+/// The size of that record, and the record itself written at `out` (of that size).
+std::size_t file_record_size(const FileBlockValues& values);
+void write_file_record(char* out, const FileBlockValues& values, bool newer);
 
 /// Reads the records of a stream of bytes given in pieces of any size.
 class FileRecordReader {

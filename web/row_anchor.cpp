@@ -17,11 +17,10 @@ void append_anchor_byte(std::string& out, unsigned char byte) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '-' ||
       byte == '.') {
-    out += static_cast<char>(byte);
+    out.push_back(static_cast<char>(byte));
   } else {
-    out += '_';
-    out += kHex[byte >> 4];
-    out += kHex[byte & 0x0F];
+    const char escaped[3] = {'_', kHex[byte >> 4], kHex[byte & 0x0F]};
+    out.append(escaped, 3);
   }
 }
 
@@ -29,8 +28,16 @@ void append_anchor_byte(std::string& out, unsigned char byte) {
 
 std::string RowAnchors::next(std::string_view name, CodePage page) {
   std::string anchor = "f-";
+  anchor.reserve(2 + name.size() * 3);
+  // Printable ASCII is itself in every code page: the bytes up to the first that is
+  // not go as they are.
+  std::size_t plain = 0;
+  while (plain < name.size() && name[plain] >= 0x20 && name[plain] < 0x7F) {
+    append_anchor_byte(anchor, static_cast<unsigned char>(name[plain]));
+    ++plain;
+  }
   std::string utf8;
-  for_each_character(name, page, [&](char32_t c) {
+  for_each_character(name.substr(plain), page, [&](char32_t c) {
     if (c < 0x80) {
       append_anchor_byte(anchor, static_cast<unsigned char>(c));
       return;

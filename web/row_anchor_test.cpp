@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
+#include "web/board_text.h"
+
 namespace web {
 namespace {
 
@@ -16,6 +21,33 @@ TEST(RowAnchors, FromTheNameAsShownOnePerRow) {
   EXPECT_EQ(anchors.next("lister.zip", CodePage::cp437), "f-lister.zip");  // anchors tell case apart
   anchors.clear();
   EXPECT_EQ(anchors.next("LISTER.ZIP", CodePage::cp437), "f-LISTER.ZIP");
+}
+
+// Every byte of every code page, alone and after plain letters: the anchor is "f-" and
+// the name as shown (board_text.h) in UTF-8, escaped byte by byte.
+TEST(RowAnchors, EveryByteAsShown) {
+  const auto escaped = [](const std::string& shown) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = "f-";
+    for (const char c : shown) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (std::isalnum(byte) != 0 || byte == '-' || byte == '.') {
+        out += c;
+      } else {
+        out += {'_', kHex[byte >> 4], kHex[byte & 0x0F]};
+      }
+    }
+    return out;
+  };
+  for (const CodePage page : {CodePage::cp437, CodePage::cp850, CodePage::cp866, CodePage::cp1252, CodePage::utf8}) {
+    for (int byte = 0; byte < 256; ++byte) {
+      for (const std::string& before : {std::string(), std::string("ab c")}) {
+        const std::string name = before + static_cast<char>(byte) + "z";
+        RowAnchors anchors;
+        EXPECT_EQ(anchors.next(name, page), escaped(board_text(name, page))) << static_cast<int>(page) << " " << byte;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ void RowSpool::spill(std::string_view bytes) {
   spilled_ += bytes.size();
 }
 
-bool RowSpool::read(std::uint64_t from, std::uint64_t to, const std::function<void(std::string_view)>& sink) {
+bool RowSpool::read(std::uint64_t from, std::uint64_t to, const std::function<void(std::string_view)>& sink) const {
   if (failed_) return false;
   std::string piece;
   while (from < to && from < spilled_) {
@@ -63,10 +63,7 @@ bool RowSpool::read(std::uint64_t from, std::uint64_t to, const std::function<vo
     piece.resize(std::min(size, kReadPiece));
     const ssize_t done = pread(file_.get(), piece.data(), piece.size(), static_cast<off_t>(from));
     if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) {
-      failed_ = true;
-      return false;
-    }
+    if (done <= 0) return false;
     sink(std::string_view(piece.data(), static_cast<std::size_t>(done)));
     from += static_cast<std::uint64_t>(done);
   }
@@ -88,6 +85,7 @@ namespace web {
 
 void RowSpool::release() {
   std::string().swap(held_);
+  std::string().swap(made_);
   file_.reset();
   spilled_ = 0;
 }

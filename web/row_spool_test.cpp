@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "testing/temp_dir.h"
@@ -45,6 +46,14 @@ TEST(RowSpool, GivesBackWhatItHoldsInMemoryAndBeyond) {
   spool.append("again");
   EXPECT_EQ(read_all(spool, 0, 5), "again");
   EXPECT_EQ(made, 1);
+  EXPECT_FALSE(spool.failed());
+
+  // Bytes made in place: in memory while they fit, else through the scratch file.
+  const auto fill = [](char c) { return [c](char* at) { std::fill(at, at + 4, c); }; };
+  EXPECT_EQ(spool.append_made(4, fill('x')), "xxxx");
+  EXPECT_EQ(spool.append_made(4, fill('y')), "yyyy");
+  EXPECT_EQ(read_all(spool, 0, spool.size()), "againxxxxyyyy");
+  EXPECT_EQ(spool.append_made(0, fill('z')), "");
   EXPECT_FALSE(spool.failed());
 }
 

@@ -1,7 +1,11 @@
 #include "web/web_site.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -17,6 +21,7 @@
 #include "web/page_layout.h"
 #include "web/paging.h"
 #include "web/row_anchor.h"
+#include "web/row_pieces.h"
 #include "web/row_spool.h"
 #include "web/script_text.h"
 #include "web/search_index.h"
@@ -27,9 +32,23 @@ namespace web {
 namespace {
 
 constexpr std::size_t kSpoolMemory = 256 * 1024;  // rows held in memory before they go to a scratch file
+constexpr std::size_t kNewRowsPiece = 64 * 1024;  // an area's rows of the new files' pages written at a time
 // A piece of a page's search index ends at so many words, or rows of words.
 constexpr std::size_t kIndexPieceWords = 4096;
 constexpr std::size_t kIndexPieceRows = 16384;
+// The new files' pages are made on up to so many threads, each taking at least so many
+// pages.
+constexpr std::size_t kMostPageThreads = 4;
+constexpr std::size_t kNewPagesPerThread = 4;
+
+/// Threads for making pages side by side: one per processor that the process may use,
+/// at most kMostPageThreads.
+std::size_t page_threads() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const int processors = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+  return std::clamp<std::size_t>(static_cast<std::size_t>(std::max(processors, 1)), 1, kMostPageThreads);
+}
 
 /// A template's text, or none (after the usual message) when it cannot be read.
 std::optional<std::string> read_web_template(const std::string& path, std::ostream& console) {
@@ -121,8 +140,8 @@ class PageWriter {
   PageWriter(platform::StagedPages& pages, const std::string& name) : pages_(pages), page_(pages.start(name)) {}
   void add(std::string_view text) { page_.write(text); }
   /// False when the rows could not be read back.
-  bool add_rows(RowSpool& spool, std::uint64_t from, std::uint64_t to) {
-    return spool.read(from, to, [this](std::string_view piece) { page_.write(piece); });
+  bool add_rows(const RowPieces& rows, std::uint64_t from, std::uint64_t to) {
+    return rows.read(from, to, [this](std::string_view piece) { page_.write(piece); });
   }
   void finish() { pages_.finish(page_); }
 
@@ -137,22 +156,32 @@ class PageWriter {
 // area's state (area_state.h) tells whether its pages in place are what they would be
 // made of, and only where they are not are the pages and their search indexes made.
 // What must come in the area list's order (the area's groups on the new files' pages,
-// its row of the index) waits for deliver().
+// its row of the index) waits for deliver(); its rows of the new files' pages are
+// written into the site's row pieces as they are made, and deliver() puts them in the
+// stream of those pages' rows.
 struct AreaPagePart {
   const PageStyle& style;
   const AreaRecord& area;
   platform::StagedPages& pages;
+  RowPieces& new_rows;
   std::atomic<bool>& failed;
   bool owns_page;          // the first area of its number in the area list (the others list the same files)
   std::string new_prefix;  // of the anchors of its rows on the new files' pages
   RowSpool records;        // of the area's files, until its last has come
-  std::string record;
   AreaState state;
   RowAnchors new_anchors;
   std::string url;
   std::string uploaded;
-  std::string new_text;                   // its rows of the new files' pages, not yet delivered
-  std::vector<std::size_t> new_row_ends;  // where each of them ends in new_text
+  std::string new_text;  // its rows of the new files' pages, not yet written
+  // Its rows of the new files' pages that are not yet delivered: each one's size, in
+  // order, and the pieces of them written (each holds whole rows).
+  std::vector<std::uint32_t> new_row_sizes;
+  std::size_t unwritten_rows = 0;  // the last of them, in new_text
+  struct Written {
+    std::uint64_t place;
+    std::uint64_t size;
+  };
+  std::vector<Written> written;
   std::int64_t files = 0;
   ByteTotal bytes;
   std::int64_t new_files = 0;
@@ -162,10 +191,11 @@ struct AreaPagePart {
   bool ended = false;
 
   AreaPagePart(const PageStyle& page_style, const AreaRecord& listed, platform::StagedPages& staged,
-               std::atomic<bool>& site_failed, bool owner, std::size_t position)
+               RowPieces& new_row_pieces, std::atomic<bool>& site_failed, bool owner, std::size_t position)
       : style(page_style),
         area(listed),
         pages(staged),
+        new_rows(new_row_pieces),
         failed(site_failed),
         owns_page(owner),
         new_prefix("n" + std::to_string(position) + "-"),
@@ -184,10 +214,9 @@ struct AreaPagePart {
   void file(const FileBlockValues& given, bool newer) {
     const FileBlockValues& values = given;
     if (owns_page) {
-      record.clear();
-      append_file_record(record, values, newer);
-      state.add(record);
-      records.append(record);
+      const std::string_view record = records.append_made(
+          file_record_size(values), [&](char* at) { write_file_record(at, values, newer); });
+      state.add_stream(record);
     }
     ++files;
     bytes.add(values.size);
@@ -200,9 +229,26 @@ struct AreaPagePart {
       style.append_time_of(uploaded, values.uploaded, TimeForm::short_);
       const std::string_view name = values.whole_name.empty() ? values.name : values.whole_name;
       const std::string anchor = new_prefix + new_anchors.next(name, style.code_page);
+      const std::size_t before = new_text.size();
       append_file_row(new_text, values, style.no_desc, style.code_page, {anchor, url, false, uploaded});
-      new_row_ends.push_back(new_text.size());
+      new_row_sizes.push_back(static_cast<std::uint32_t>(new_text.size() - before));
+      ++unwritten_rows;
+      if (new_text.size() >= kNewRowsPiece) write_new_rows();
     }
+  }
+
+  /// Writes the rows made since the last piece as a piece of their own.
+  void write_new_rows() {
+    if (new_text.empty()) return;
+    const std::optional<std::uint64_t> place = new_rows.write(new_text);
+    if (place) {
+      written.push_back({*place, new_text.size()});
+    } else {
+      failed = true;  // the site fails; its rows are not delivered
+      new_row_sizes.resize(new_row_sizes.size() - unwritten_rows);
+    }
+    unwritten_rows = 0;
+    new_text.clear();
   }
 
   /// The area's state, as every page of it shows it.
@@ -308,6 +354,7 @@ struct AreaPagePart {
   }
 
   void end() {
+    write_new_rows();
     if (owns_page && files > 0) write_pages();
     if (records.failed()) failed = true;
     records.release();
@@ -343,7 +390,7 @@ struct WebSite::Impl {
 
   // The new files' rows, delivered along the walk, with where each page and each
   // area's group begins.
-  RowSpool new_rows;
+  RowPieces new_rows;
   struct Group {
     std::string title;
     std::string link;
@@ -358,34 +405,41 @@ struct WebSite::Impl {
       : directory(std::move(directory_setting)),
         pages(std::move(staged)),
         areas(run_areas),
-        new_rows([this] { return pages.scratch_file(); }, kSpoolMemory) {}
+        new_rows([this] { return pages.scratch_file(); }) {}
 
   std::unique_ptr<AreaPagePart> make_part(const AreaRecord& area) {
     const auto owner = page_owners.find(area.number);
     const bool owns = owner != page_owners.end() && owner->second == &area;
     const auto position = static_cast<std::size_t>(&area - areas.data());
-    return std::make_unique<AreaPagePart>(style, area, pages, failed, owns, position);
+    return std::make_unique<AreaPagePart>(style, area, pages, new_rows, failed, owns, position);
   }
 
-  void mark_new_row(std::int64_t row) {
-    if (new_marks.empty() || new_marks.back().row != row) new_marks.push_back({row, new_rows.size()});
+  /// Row `row` of the new files' pages begins at `offset` of their stream.
+  void mark_new_row(std::int64_t row, std::uint64_t offset) {
+    if (new_marks.empty() || new_marks.back().row != row) new_marks.push_back({row, offset});
   }
 
   void deliver(AreaPagePart& part) {
-    if (!part.new_row_ends.empty() && !part.group_begun) {  // the part's first new rows: its area's group begins
-      part.group_begun = true;
-      groups.push_back({area_title(part.area, style.code_page), area_page_name(part.area.number), new_files});
-      mark_new_row(new_files);
+    // The part's rows written so far, piece by piece, go on the new files' pages.
+    std::size_t rows = 0;
+    for (const AreaPagePart::Written& piece : part.written) {
+      std::uint64_t offset = new_rows.size();
+      for (std::uint64_t left = piece.size; left > 0; ++rows) {
+        if (!part.group_begun) {  // the part's first new row: its area's group begins
+          part.group_begun = true;
+          groups.push_back({area_title(part.area, style.code_page), area_page_name(part.area.number), new_files});
+          mark_new_row(new_files, offset);
+        }
+        if (static_cast<std::size_t>(new_files) % style.per_page == 0) mark_new_row(new_files, offset);
+        const std::uint32_t size = part.new_row_sizes[rows];
+        offset += size;
+        left -= size;
+        ++new_files;
+      }
+      new_rows.add(piece.place, piece.size);
     }
-    std::size_t begin = 0;
-    for (const std::size_t end : part.new_row_ends) {
-      if (static_cast<std::size_t>(new_files) % style.per_page == 0) mark_new_row(new_files);
-      new_rows.append(std::string_view(part.new_text).substr(begin, end - begin));
-      begin = end;
-      ++new_files;
-    }
-    part.new_text.clear();
-    part.new_row_ends.clear();
+    part.written.clear();
+    part.new_row_sizes.erase(part.new_row_sizes.begin(), part.new_row_sizes.begin() + static_cast<std::ptrdiff_t>(rows));
     if (!part.ended) return;
     part.ended = false;  // delivered once
     if (part.files > 0) {
@@ -423,54 +477,93 @@ struct WebSite::Impl {
     return text;
   }
 
+  /// The new files' pages: each is made of its share of the rows, so they are made on
+  /// several threads at once (the pages are files of their own), each page on one.
   void write_new_pages() {
+    if (failed || new_rows.failed()) return;  // the site fails
     const std::size_t count = page_count(new_files, style.per_page);
-    const std::string top = style.top(nullptr);
+    NewPages shared;
+    shared.count = count;
+    shared.top = style.top(nullptr);
     // Only the first page shows the run's time and the cut-off: the others stay the same
     // while their files do.
-    const std::string first_bottom = style.bottom(nullptr, new_files, new_bytes, true);
-    const std::string bottom = style.bottom(nullptr, new_files, new_bytes, false);
-    const std::string since = "<p>Files uploaded in the last " + std::to_string(new_days) +
-                              (new_days == 1 ? " day" : " days") + ": new since " + cutoff_text() + ".</p>\n";
+    shared.first_bottom = style.bottom(nullptr, new_files, new_bytes, true);
+    shared.bottom = style.bottom(nullptr, new_files, new_bytes, false);
+    shared.since = "<p>Files uploaded in the last " + std::to_string(new_days) + (new_days == 1 ? " day" : " days") +
+                   ": new since " + cutoff_text() + ".</p>\n";
+    // The first group that has rows on each page; one begun on an earlier page goes on.
+    shared.first_groups.reserve(count);
     std::size_t group = 0;
     for (std::size_t page = 1; page <= count; ++page) {
-      std::string pager;
-      if (count > 1) append_pager(pager, page, count, new_page_name);
-      PageWriter writer(pages, new_page_name(page));
-      std::string text;
-      append_page_start(text, style.title(page > 1 ? "New files, page " + std::to_string(page) : "New files"), top);
-      append_page_heading(text, "New files", style.board);
-      if (page == 1) text += since;
-      text += pager;
-      append_filter_box(text);
-      if (new_files == 0) append_paragraph(text, "No new files.");
       const auto first = static_cast<std::int64_t>((page - 1) * style.per_page);
-      const std::int64_t last = std::min<std::int64_t>(new_files, first + static_cast<std::int64_t>(style.per_page));
-      // The groups that have rows on this page; one begun on an earlier page goes on.
       while (group < groups.size() && (group + 1 < groups.size() ? groups[group + 1].first_row : new_files) <= first) {
         ++group;
       }
-      for (std::size_t g = group; g < groups.size() && groups[g].first_row < last; ++g) {
-        const std::int64_t from = std::max(first, groups[g].first_row);
-        const std::int64_t to = std::min(last, g + 1 < groups.size() ? groups[g + 1].first_row : new_files);
-        append_section_start(text, groups[g].first_row < first ? groups[g].title + " (continued)" : groups[g].title,
-                             groups[g].link);
-        append_file_table_start(text, true);
-        writer.add(text);
-        text.clear();
-        if (!writer.add_rows(new_rows, new_offset(from), new_offset(to))) {
-          failed = true;
-          return;
-        }
-        append_file_table_end(text);
-        append_section_end(text);
-      }
-      text += pager;
-      append_paragraph(text, files_and_size(new_files, new_bytes));
-      append_page_end(text, page == 1 ? first_bottom : bottom);
-      writer.add(text);
-      writer.finish();
+      shared.first_groups.push_back(group);
     }
+    std::atomic<std::size_t> next{1};
+    const auto work = [&] {
+      for (std::size_t page = next++; page <= count && !failed; page = next++) write_new_page(page, shared);
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t wanted = std::min(count / kNewPagesPerThread, page_threads());
+    for (std::size_t i = 1; i < wanted; ++i) {
+      try {
+        helpers.emplace_back(work);
+      } catch (const std::system_error&) {
+        break;  // fewer threads: the others take their pages
+      }
+    }
+    work();
+    for (std::thread& helper : helpers) helper.join();
+  }
+
+  /// What every new files' page shares.
+  struct NewPages {
+    std::size_t count = 0;
+    std::string top;
+    std::string first_bottom;
+    std::string bottom;
+    std::string since;
+    std::vector<std::size_t> first_groups;  // of each page
+  };
+
+  void write_new_page(std::size_t page, const NewPages& shared) {
+    const std::size_t count = shared.count;
+    std::string pager;
+    if (count > 1) append_pager(pager, page, count, new_page_name);
+    PageWriter writer(pages, new_page_name(page));
+    std::string text;
+    append_page_start(text, style.title(page > 1 ? "New files, page " + std::to_string(page) : "New files"),
+                      shared.top);
+    append_page_heading(text, "New files", style.board);
+    if (page == 1) text += shared.since;
+    text += pager;
+    append_filter_box(text);
+    if (new_files == 0) append_paragraph(text, "No new files.");
+    const auto first = static_cast<std::int64_t>((page - 1) * style.per_page);
+    const std::int64_t last = std::min<std::int64_t>(new_files, first + static_cast<std::int64_t>(style.per_page));
+    for (std::size_t g = count > 0 ? shared.first_groups[page - 1] : 0; g < groups.size() && groups[g].first_row < last;
+         ++g) {
+      const std::int64_t from = std::max(first, groups[g].first_row);
+      const std::int64_t to = std::min(last, g + 1 < groups.size() ? groups[g + 1].first_row : new_files);
+      append_section_start(text, groups[g].first_row < first ? groups[g].title + " (continued)" : groups[g].title,
+                           groups[g].link);
+      append_file_table_start(text, true);
+      writer.add(text);
+      text.clear();
+      if (!writer.add_rows(new_rows, new_offset(from), new_offset(to))) {
+        failed = true;
+        return;
+      }
+      append_file_table_end(text);
+      append_section_end(text);
+    }
+    text += pager;
+    append_paragraph(text, files_and_size(new_files, new_bytes));
+    append_page_end(text, page == 1 ? shared.first_bottom : shared.bottom);
+    writer.add(text);
+    writer.finish();
   }
 
   void write_index() {
@@ -521,7 +614,10 @@ struct WebSite::Impl {
     void any_file(bool) override {}
     void file(const FileBlockValues& values, bool newer) override { part->file(values, newer); }
     void end() override { part->end(); }
-    std::size_t held() const override { return part->new_text.size(); }
+    std::size_t held() const override {
+      return part->new_text.size() + part->new_row_sizes.size() * sizeof(std::uint32_t) +
+             part->written.size() * sizeof(AreaPagePart::Written);
+    }
     bool deliver() override {
       site.deliver(*part);
       return true;
@@ -535,9 +631,48 @@ struct WebSite::Impl {
       return std::make_unique<SitePart>(site, area);
     }
     bool stopped() const override { return false; }  // the site fails, if at all, when it is put in place
+    void walk_complete() override { site.start_preparing(); }
     Impl& site;
   };
   SiteConsumer consumer{*this};
+
+  // Once the walk is complete, the pages made of the whole (the new files', the index,
+  // the search page) are made and every page is brought to the disk on a thread of
+  // their own, while the run puts its lists in place; finish() waits for it and puts
+  // the site in place. On one processor, or without a thread, finish() makes them.
+  std::thread preparer;
+  bool prepared = false;
+  bool rows_failed = false;
+
+  void prepare() {
+    write_new_pages();
+    // The rows' scratch file goes before the pages are synced, so that no sync writes it.
+    rows_failed = new_rows.failed();
+    new_rows.release();
+    write_index();
+    write_search_page();
+    if (!failed && !rows_failed) pages.sync();
+    prepared = true;
+  }
+
+  void start_preparing() {
+    if (prepared || preparer.joinable() || page_threads() <= 1) return;
+    try {
+      preparer = std::thread([this] { prepare(); });
+    } catch (const std::system_error&) {
+      // finish() prepares the pages itself
+    }
+  }
+
+  /// The pages are prepared, here or on their thread.
+  void wait_until_prepared() {
+    if (preparer.joinable()) preparer.join();
+    if (!prepared) prepare();
+  }
+
+  ~Impl() {
+    if (preparer.joinable()) preparer.join();
+  }
 };
 
 WebSite::WebSite(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -626,12 +761,10 @@ bool WebSite::needs_directories() const { return impl_->style.link && impl_->sty
 
 StepOutcome WebSite::finish(std::ostream& console) {
   Impl& site = *impl_;
-  site.write_new_pages();
-  site.write_index();
-  site.write_search_page();
+  site.wait_until_prepared();
   console << "get Webpages for " << site.directory;
-  const platform::StageError error =
-      site.failed || site.new_rows.failed() ? platform::StageError::write_failed : site.pages.commit(is_stale_page_name);
+  const platform::StageError error = site.failed || site.rows_failed ? platform::StageError::write_failed
+                                                                     : site.pages.commit(is_stale_page_name);
   switch (error) {
     case platform::StageError::none:
       console << '\n';

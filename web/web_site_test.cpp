@@ -200,6 +200,71 @@ TEST_F(WebSiteTest, BigAreasInPagesAndTheNewFilesToo) {
   EXPECT_NE(page("index.html").find("Utilities</a></th><td>5</td><td>3</td>"), std::string::npos);
 }
 
+// Many new files' pages, made side by side: every new file is on exactly one of them,
+// in the walk's order, each page with its pager and each area's group going on where
+// a page ends, whether an area's rows come in one piece or in many (long rows) and
+// whatever is delivered when; a run with the same files writes none of them again,
+// also when they are made while the run goes on.
+TEST_F(WebSiteTest, ManyNewFilesPagesEachFileOnOne) {
+  settings_.web_page_files = "3";
+  std::vector<std::string> names;
+  std::vector<std::string> descriptions;
+  for (int i = 0; i < 65; ++i) {
+    names.push_back((i < 40 ? "U" : "G") + std::to_string(i) + ".ZIP");
+    descriptions.push_back(std::string(i % 2 == 0 ? 5000 : 10, static_cast<char>('a' + i % 26)));
+  }
+  // The first run makes the pages of the whole in finish(), the second once it is told
+  // that the walk is complete, on a thread of their own.
+  const auto run = [&](bool told_complete) {
+    std::optional<WebSite> site = begin();
+    ASSERT_TRUE(site);
+    const auto area_of = [&](std::size_t area, int from, int to, int deliver_every) {
+      std::unique_ptr<AreaPart> part = site->walk_consumer().part(areas_[area], false);
+      part->begin(true);
+      for (int i = from; i < to; ++i) {
+        FileBlockValues file = make_file(names[static_cast<std::size_t>(i)], 10);
+        file.description = descriptions[static_cast<std::size_t>(i)];
+        part->file(file, true);
+        if ((i - from) % deliver_every == deliver_every - 1) {
+          EXPECT_TRUE(part->deliver());
+        }
+      }
+      part->end();
+      EXPECT_TRUE(part->deliver());
+    };
+    area_of(0, 0, 40, 7);
+    area_of(1, 40, 40, 1);
+    area_of(2, 40, 65, 100);
+    if (told_complete) site->walk_consumer().walk_complete();
+    ASSERT_EQ(site->finish(console_), StepOutcome::ok);
+  };
+  run(false);
+  const std::size_t count = 22;
+  std::vector<std::string> seen;
+  for (std::size_t k = 1; k <= count; ++k) {
+    const std::string name = k == 1 ? "new.html" : "new-" + std::to_string(k) + ".html";
+    const std::string text = page(name);
+    EXPECT_NE(text.find("<span>page " + std::to_string(k) + " of 22</span>"), std::string::npos) << name;
+    for (std::size_t at = text.find("<tr id=\"n"); at != std::string::npos; at = text.find("<tr id=\"n", at + 1)) {
+      const std::size_t begin = text.find("f-", at) + 2;
+      seen.push_back(text.substr(begin, text.find('"', begin) - begin));
+      const std::string& description = descriptions[seen.size() - 1];
+      EXPECT_EQ(text.compare(text.find("<td>", at) + 4, description.size(), description), 0) << seen.back();
+    }
+  }
+  EXPECT_EQ(seen, names);
+  EXPECT_EQ(pages().count("new-23.html"), 0u);
+  EXPECT_NE(page("new-14.html").find("<h2><a href=\"area-1.html\">Utilities (continued)</a></h2>"), std::string::npos);
+  EXPECT_NE(page("new-14.html").find("<h2><a href=\"area-3.html\">Games &amp; more</a></h2>"), std::string::npos);
+
+  struct stat before {};
+  ASSERT_EQ(stat((dir_ / "www/new-9.html").c_str(), &before), 0);
+  run(true);
+  struct stat after {};
+  ASSERT_EQ(stat((dir_ / "www/new-9.html").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
 // WEBLINK gives each name its link, WEBTITLE each page the board's name.
 TEST_F(WebSiteTest, DownloadLinksAndTheBoardsName) {
   settings_.web_link = "https://bbs.example.org/{B}/{P}/{F}?from={A}&x={{y}";
@@ -272,6 +337,72 @@ TEST_F(WebSiteTest, AnAreaInItsStateKeepsItsPages) {
   run("A changed file.");
   EXPECT_NE(inode("area-1.html"), remade);
   EXPECT_NE(page("area-1.html").find("A changed file."), std::string::npos);
+}
+
+// Whatever an area page shows that changes makes the page again: a description, a file
+// that enters or leaves the new files' window, WEBLINK, WEBPAGEFILES, WEBTITLE; with
+// nothing changed it stays.
+TEST_F(WebSiteTest, EveryChangeThatAPageShowsMakesItAgain) {
+  struct Run {
+    std::string description = "A file.";
+    bool newer = false;
+    std::string link;
+    std::string page_files;
+    std::string title;
+  };
+  struct Case {
+    const char* what;
+    Run changed;
+    const char* shown;  // in area-1.html after the change; empty: the page stays
+  };
+  const auto with = [](auto change) {
+    Run run;
+    change(run);
+    return run;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", {}, ""},
+      {"a description", with([](Run& r) { r.description = "A changed file."; }), "A changed file."},
+      {"a file enters the new files' window", with([](Run& r) { r.newer = true; }), "<span class=\"new\">new</span>"},
+      {"WEBLINK", with([](Run& r) { r.link = "https://bbs.example.org/{F}"; }),
+       "href=\"https://bbs.example.org/TOOL.ZIP\""},
+      {"WEBPAGEFILES", with([](Run& r) { r.page_files = "1"; }), "<span>page 1 of 2</span>"},
+      {"WEBTITLE", with([](Run& r) { r.title = "The Board"; }), "The Board</title>"},
+  };
+  const auto run = [this](const Run& r) {
+    settings_.web_link = r.link;
+    settings_.web_page_files = r.page_files;
+    settings_.web_title = r.title;
+    std::optional<WebSite> site = begin();
+    ASSERT_TRUE(site);
+    FileBlockValues tool = make_file("TOOL.ZIP", 1000);
+    tool.description = r.description;
+    std::unique_ptr<AreaPart> part = site->walk_consumer().part(areas_[0], false);
+    part->file(tool, r.newer);
+    part->file(make_file("OTHER.ZIP", 10), false);
+    part->end();
+    EXPECT_TRUE(part->deliver());
+    ASSERT_EQ(site->finish(console_), StepOutcome::ok);
+  };
+  const auto inode = [this] {
+    struct stat info {};
+    return stat((dir_ / "www/area-1.html").c_str(), &info) == 0 ? info.st_ino : 0;
+  };
+  for (const Case& c : cases) {
+    for (const bool back : {false, true}) {  // and back again: a file that leaves the window, say
+      SCOPED_TRACE(std::string(c.what) + (back ? ", back" : ""));
+      run(back ? c.changed : Run{});
+      const auto before = inode();
+      run(back ? Run{} : c.changed);
+      const std::string shown = c.shown;
+      if (shown.empty()) {
+        EXPECT_EQ(inode(), before);
+      } else {
+        EXPECT_NE(inode(), before);
+        EXPECT_EQ(page("area-1.html").find(shown) != std::string::npos, !back);
+      }
+    }
+  }
 }
 
 TEST_F(WebSiteTest, ASiteThatIsNotFinishedLeavesThePreviousOne) {
