@@ -79,10 +79,6 @@ void RowSpool::clear() {
   spilled_ = 0;
 }
 
-}  // namespace web
-
-namespace web {
-
 void RowSpool::release() {
   std::string().swap(held_);
   std::string().swap(made_);
