@@ -5,8 +5,9 @@
 // perhaps on another machine. On a little-endian processor these are plain copies.
 #include <bit>
 #include <concepts>
+#include <cstddef>
 #include <cstring>
-#include <string>
+#include <type_traits>
 
 namespace web {
 
@@ -33,16 +34,6 @@ char* put_little_endian(char* out, T value) {
   const Unsigned bytes = reversed_on_big_endian(static_cast<Unsigned>(value));
   std::memcpy(out, &bytes, sizeof bytes);
   return out + sizeof bytes;
-}
-
-/// Appends `value`'s bytes, least significant first.
-template <std::integral T>
-void append_little_endian(std::string& out, T value) {
-  using Unsigned = std::make_unsigned_t<T>;
-  const Unsigned bytes = reversed_on_big_endian(static_cast<Unsigned>(value));
-  char copy[sizeof bytes];
-  std::memcpy(copy, &bytes, sizeof bytes);
-  out.append(copy, sizeof bytes);
 }
 
 /// The number whose bytes, least significant first, begin at `bytes`.

@@ -53,12 +53,8 @@ void append_file_record(std::string& out, const FileBlockValues& values, bool ne
 }
 
 std::size_t FileRecordReader::record_size(std::string_view bytes) {
-  std::size_t at = 0;
-  for (int text = 0; text < 4; ++text) {
-    if (bytes.size() < at + 4) return 0;
-    at += 4 + number_at<std::uint32_t>(bytes, at);
-  }
-  return bytes.size() >= at + kNumbers ? at + kNumbers : 0;
+  const std::size_t size = wanted(bytes);
+  return size <= bytes.size() ? size : 0;
 }
 
 std::size_t FileRecordReader::wanted(std::string_view bytes) {

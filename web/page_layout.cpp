@@ -143,12 +143,8 @@ void append_filter_box(std::string& out) {
 }
 
 void append_page_end(std::string& out, std::string_view bottom) {
-  out += "</main>\n";
-  out += bottom;
-  out += "<script>\n";
-  out += kFilterScript;
-  out += kSortScript;
-  out += "</script>\n</body>\n</html>\n";
+  static const std::string script = std::string(kFilterScript).append(kSortScript);
+  append_page_end(out, bottom, script);
 }
 
 void append_page_end(std::string& out, std::string_view bottom, std::string_view script) {

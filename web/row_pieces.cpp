@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <string>
 
+#include "web/write_at.h"
+
 namespace web {
 namespace {
 
@@ -22,19 +24,9 @@ std::optional<std::uint64_t> RowPieces::write(std::string_view bytes) {
   });
   if (failed_) return std::nullopt;
   const std::uint64_t place = end_.fetch_add(bytes.size());
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  auto offset = static_cast<off_t>(place);
-  while (left > 0) {
-    const ssize_t done = pwrite(file_.get(), data, left, offset);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) {
-      failed_ = true;
-      return std::nullopt;
-    }
-    data += done;
-    left -= static_cast<std::size_t>(done);
-    offset += done;
+  if (!write_at(file_.get(), bytes, place)) {
+    failed_ = true;
+    return std::nullopt;
   }
   return place;
 }

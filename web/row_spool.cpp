@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "web/write_at.h"
+
 namespace web {
 namespace {
 
@@ -38,19 +40,9 @@ void RowSpool::spill(std::string_view bytes) {
       return;
     }
   }
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  auto offset = static_cast<off_t>(spilled_);
-  while (left > 0) {
-    const ssize_t done = pwrite(file_.get(), data, left, offset);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) {
-      failed_ = true;
-      return;
-    }
-    data += done;
-    left -= static_cast<std::size_t>(done);
-    offset += done;
+  if (!write_at(file_.get(), bytes, spilled_)) {
+    failed_ = true;
+    return;
   }
   spilled_ += bytes.size();
 }
@@ -78,10 +70,6 @@ void RowSpool::clear() {
   held_.clear();
   spilled_ = 0;
 }
-
-}  // namespace web
-
-namespace web {
 
 void RowSpool::release() {
   std::string().swap(held_);

@@ -211,8 +211,7 @@ struct AreaPagePart {
     style.link->append_url(url, {area.number, area.name, values.directory, name});
   }
 
-  void file(const FileBlockValues& given, bool newer) {
-    const FileBlockValues& values = given;
+  void file(const FileBlockValues& values, bool newer) {
     if (owns_page) {
       const std::string_view record = records.append_made(
           file_record_size(values), [&](char* at) { write_file_record(at, values, newer); });
