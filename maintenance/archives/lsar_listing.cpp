@@ -1,7 +1,8 @@
 #include "maintenance/archives/lsar_listing.h"
 
 #include <cstdint>
-#include <ctime>
+
+#include "maintenance/common/calendar.h"
 
 namespace {
 
@@ -254,14 +255,7 @@ bool read_contents(JsonReader& json, LsarListing& listing) {
 }  // namespace
 
 std::int64_t ListedTime::moment() const {
-  std::tm fields{};
-  fields.tm_year = number_at(date, 0, 4) - 1900;
-  fields.tm_mon = number_at(date, 5, 2) - 1;
-  fields.tm_mday = number_at(date, 8, 2);
-  fields.tm_hour = hour;
-  fields.tm_min = minute;
-  fields.tm_sec = second;
-  return static_cast<std::int64_t>(timegm(&fields)) - std::int64_t{offset_minutes} * 60;
+  return utc_moment(date, hour, minute, second) - std::int64_t{offset_minutes} * 60;
 }
 
 LsarListing parse_lsar_listing(std::string_view text) {

@@ -18,6 +18,12 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
 }
 
+std::string ascii_upper_case(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = upper(c);
+  return out;
+}
+
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::string printable(std::string_view text) {

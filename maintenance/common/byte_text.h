@@ -11,6 +11,9 @@ std::string_view trim_trailing_blanks(std::string_view text);
 /// Equal ignoring the case of the ASCII letters.
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
 
+/// `text` with a-z made A-Z, every other byte kept.
+std::string ascii_upper_case(std::string_view text);
+
 bool is_ascii_digit(char c);
 
 /// `text` for a message line: control bytes written as \xHH, all else unchanged.

@@ -53,11 +53,13 @@ std::optional<std::string> parse_iso_date(std::string_view text) {
   return std::string(text);
 }
 
-std::int64_t noon_utc(std::string_view iso) {
-  std::tm fields = calendar_tm(digits(iso, 0, 4), digits(iso, 5, 2), digits(iso, 8, 2), 12, 0, 0);
+std::int64_t utc_moment(std::string_view iso, int hour, int minute, int second) {
+  std::tm fields = calendar_tm(digits(iso, 0, 4), digits(iso, 5, 2), digits(iso, 8, 2), hour, minute, second);
   fields.tm_isdst = 0;
   return static_cast<std::int64_t>(timegm(&fields));
 }
+
+std::int64_t noon_utc(std::string_view iso) { return utc_moment(iso, 12, 0, 0); }
 
 std::optional<std::int64_t> parse_local_time(std::string_view text) {
   if (!parse_iso_date(text.substr(0, 10))) return std::nullopt;

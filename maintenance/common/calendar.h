@@ -17,6 +17,9 @@ std::string iso_date(int year, int month, int day);
 /// The date of a text written exactly 'YYYY-MM-DD', if it is a calendar date.
 std::optional<std::string> parse_iso_date(std::string_view text);
 
+/// A 'YYYY-MM-DD' date at hour:minute:second UTC, in seconds since 1970.
+std::int64_t utc_moment(std::string_view iso, int hour, int minute, int second);
+
 /// Noon UTC of a 'YYYY-MM-DD' date, in seconds since 1970: the upload time that stands
 /// for "on that day" in every time zone of the board's callers.
 std::int64_t noon_utc(std::string_view iso);

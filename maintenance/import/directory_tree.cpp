@@ -7,18 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "maintenance/common/byte_text.h"
 #include "maintenance/common/path_in.h"
-
-namespace {
-
-std::string folded(std::string name) {
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return name;
-}
-
-}  // namespace
 
 Status walk_directories(const std::string& root, bool recursive, const TreeWalk& walk) {
   // The directories still to be walked, the next one last.
@@ -46,7 +36,7 @@ Status walk_directories(const std::string& root, bool recursive, const TreeWalk&
     if (!recursive) break;
     std::vector<std::pair<std::string, const DirectoryEntry*>> below;
     for (const DirectoryEntry& entry : listing.value().entries) {
-      if (entry.directory && walk.enter(entry)) below.emplace_back(folded(entry.name), &entry);
+      if (entry.directory && walk.enter(entry)) below.emplace_back(ascii_upper_case(entry.name), &entry);
     }
     std::sort(below.begin(), below.end(), [](const auto& a, const auto& b) {
       return a.first != b.first ? a.first < b.first : a.second->name < b.second->name;

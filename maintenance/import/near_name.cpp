@@ -3,15 +3,9 @@
 #include <algorithm>
 #include <array>
 
-namespace {
+#include "maintenance/common/byte_text.h"
 
-std::string folded(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
+namespace {
 
 /// The most steps by which a name of `length` bytes is near another.
 std::size_t most_steps(std::size_t length) { return length >= 8 ? 2 : length >= 3 ? 1 : 0; }
@@ -47,11 +41,11 @@ std::size_t name_distance(std::string_view a, std::string_view b, std::size_t mo
 NearNames::NearNames(std::vector<std::string> names) : names_(std::move(names)) {
   std::sort(names_.begin(), names_.end());
   folded_.reserve(names_.size());
-  for (const std::string& name : names_) folded_.push_back(folded(name));
+  for (const std::string& name : names_) folded_.push_back(ascii_upper_case(name));
 }
 
 std::optional<std::string> NearNames::near(std::string_view name) {
-  const std::string wanted = folded(name);
+  const std::string wanted = ascii_upper_case(name);
   const std::size_t most = most_steps(wanted.size());
   if (most == 0) return std::nullopt;
   std::optional<std::size_t> found;
