@@ -35,6 +35,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codepage/code_page.h"
+
 namespace {
 
 constexpr std::size_t kIndent = 14;           // "Description : ", and the indent of every further line
@@ -46,35 +48,15 @@ bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 /// Whether `text` is valid UTF-8 (no overlong forms, no surrogates, nothing beyond
 /// U+10FFFF) with at least one character of more than one byte.
 bool is_multibyte_utf8(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   bool multibyte = false;
   for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
+    if (bytes[i] < 0x80) {
       ++i;
       continue;
     }
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;  // the range of the byte after the lead
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) return false;
-    const auto second = static_cast<unsigned char>(text[i + 1]);
-    if (second < low || second > high) return false;
-    for (std::size_t k = 2; k < length; ++k) {
-      if (!is_continuation(static_cast<unsigned char>(text[i + k]))) return false;
-    }
+    const std::size_t length = codepage::utf8_sequence_length(bytes + i, text.size() - i);
+    if (length == 0) return false;
     multibyte = true;
     i += length;
   }

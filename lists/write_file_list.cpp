@@ -142,7 +142,6 @@ bool commit_list(ListFile& file, const ListRequest& request, const platform::Loc
   return file.commit(request.zip_path.empty() ? std::string() : archive_description(request, begun, context), begun);
 }
 
-
 /// The start of a list: its console line, its list counters reset, the time that its
 /// time line shows.
 platform::LocalTime begin_list(const ListRequest& request, ListContext& context) {
@@ -164,6 +163,12 @@ std::string list_outcome(WalkEnd walk, bool written, const ListContext& context,
 void ask_newer(FileBaseAccess& base, std::uint32_t cutoff, WalkPlan& plan) {
   for (int i = 0; i < base.readers(); ++i) base.reader(i).mark_newer(cutoff);
   plan.ask_newer = true;
+}
+
+/// Has the walk ask of each file what the web site's pages show of it.
+void ask_site_values(const ListContext& context, WalkPlan& plan) {
+  plan.whole_values = true;
+  plan.directories = context.site_directories;
 }
 
 /// The header and footer of the list that `request` asks for.
@@ -208,8 +213,7 @@ StepOutcome write_alone_into(const ListRequest& request, const platform::LocalTi
   plan.cutoff = request.cutoff;
   if (site != nullptr) {
     consumers.push_back(site);
-    plan.whole_values = true;
-    plan.directories = context.site_directories;
+    ask_site_values(context, plan);
     ask_newer(base, context.site_newer_cutoff, plan);
   }
   const WalkEnd walk = walk_listed_areas(base, context.areas, consumers, plan);
@@ -323,8 +327,7 @@ StepOutcome write_joined(const ListRequest& first, const ListRequest& second, co
   ask_newer(base, second.cutoff, plan);
   if (context.site != nullptr) {
     consumers.push_back(context.site);
-    plan.whole_values = true;
-    plan.directories = context.site_directories;
+    ask_site_values(context, plan);
   }
   const WalkEnd walk = walk_listed_areas(base, context.areas, consumers, plan);
   if (walk == WalkEnd::read_failed) {
@@ -375,8 +378,7 @@ StepOutcome write_site_then_lists(const std::vector<ListRequest>& lists, ListCon
     return StepOutcome::failed;
   }
   WalkPlan plan;
-  plan.whole_values = true;
-  plan.directories = context.site_directories;
+  ask_site_values(context, plan);
   ask_newer(base, context.site_newer_cutoff, plan);
   if (walk_listed_areas(base, context.areas, {context.site}, plan) != WalkEnd::complete) {
     base.close();
