@@ -19,6 +19,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build="$root/build-bench"
+source "$here/build.sh"
 sizes=10000,100000,1000000
 rounds=5
 cpu_sets="0 0,1 all"
@@ -40,18 +41,10 @@ while [ $# -gt 0 ]; do
 done
 
 if [ -z "$zentrova" ]; then
-  echo "== building zentrova in $build (Release, -O2)"
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DZENTROVA_TESTS=OFF >/dev/null
-  cmake --build "$build" -j2 --target zentrova >/dev/null
+  build_release zentrova
   zentrova=$build/bin/zentrova
 fi
-zbench="$build/bench/zbench"
-mkdir -p "$build/bench"
-if [ ! -x "$zbench" ] || [ -n "$(find "$here" "$root/filebase/schema.h" -newer "$zbench" \( -name '*.cpp' -o -name '*.h' \))" ]; then
-  c++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror \
-    -I"$root" -o "$zbench" "$here"/*.cpp -lsqlite3
-fi
+build_zbench
 
 mkdir -p "$workdir"
 run_time=$(date +%s)

@@ -30,6 +30,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build="$root/build-bench"
+source "$here/build.sh"
 sizes=10000,100000,1000000
 rounds=5
 import_files=100000
@@ -65,20 +66,12 @@ targets=()
 [ -z "$zentrova" ] && [ "$run_lists" = 1 ] && targets+=(zentrova)
 [ -z "$filebase" ] && [ "$run_import" = 1 ] && targets+=(filebase)
 if [ ${#targets[@]} -gt 0 ]; then
-  echo "== building ${targets[*]} in $build (Release, -O2)"
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DZENTROVA_TESTS=OFF >/dev/null
-  cmake --build "$build" -j2 --target "${targets[@]}" >/dev/null
+  build_release "${targets[@]}"
 fi
 zentrova=${zentrova:-$build/bin/zentrova}
 filebase=${filebase:-$build/bin/filebase}
 
-zbench="$build/bench/zbench"
-mkdir -p "$build/bench"
-if [ ! -x "$zbench" ] || [ -n "$(find "$here" "$root/filebase/schema.h" -newer "$zbench" \( -name '*.cpp' -o -name '*.h' \))" ]; then
-  c++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror \
-    -I"$root" -o "$zbench" "$here"/*.cpp -lsqlite3
-fi
+build_zbench
 
 mkdir -p "$workdir"
 run_time=$(date +%s)

@@ -44,16 +44,22 @@ struct Member {
   std::uint64_t offset = 0;  // of its local header
 };
 
+/// A member's date and time, CRC, compressed and uncompressed size: the same run of
+/// 16 bytes in its local header (at kDateOffset) and in its central header.
+void put_values(std::string& out, const Member& member, std::uint32_t date_time) {
+  put32(out, date_time);
+  put32(out, member.crc);
+  put32(out, static_cast<std::uint32_t>(member.compressed));
+  put32(out, static_cast<std::uint32_t>(member.size));
+}
+
 std::string local_header(const Member& member, std::uint32_t date_time) {
   std::string out;
   put32(out, kLocalHeaderSignature);
   put16(out, kVersion);
   put16(out, kFlagsFastest);
   put16(out, kMethodDeflate);
-  put32(out, date_time);
-  put32(out, member.crc);
-  put32(out, static_cast<std::uint32_t>(member.compressed));
-  put32(out, static_cast<std::uint32_t>(member.size));
+  put_values(out, member, date_time);
   put16(out, static_cast<std::uint32_t>(member.name.size()));
   put16(out, 0);  // no extra field
   return out + member.name;
@@ -66,10 +72,7 @@ std::string central_header(const Member& member, std::uint32_t date_time) {
   put16(out, kVersion);  // needed
   put16(out, kFlagsFastest);
   put16(out, kMethodDeflate);
-  put32(out, date_time);
-  put32(out, member.crc);
-  put32(out, static_cast<std::uint32_t>(member.compressed));
-  put32(out, static_cast<std::uint32_t>(member.size));
+  put_values(out, member, date_time);
   put16(out, static_cast<std::uint32_t>(member.name.size()));
   put16(out, 0);  // extra field
   put16(out, 0);  // comment
@@ -168,10 +171,7 @@ struct ListArchiveWriter::Impl {
       return false;
     }
     std::string values;
-    put32(values, date_time);
-    put32(values, list.crc);
-    put32(values, static_cast<std::uint32_t>(list.compressed));
-    put32(values, static_cast<std::uint32_t>(list.size));
+    put_values(values, list, date_time);
     file.write_at(list.offset + kDateOffset, values);
     if (file.failed() || !file.prepare()) {
       failed = true;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/noise.h"
 #include "testing/temp_dir.h"
 #include "testing/zip_members.h"
 
@@ -22,6 +23,7 @@ namespace {
 using test_files::entries_of;
 using test_files::read_file;
 
+using test_files::noise;
 using test_files::zip_members;
 
 std::uint32_t get16(const std::string& bytes, std::size_t at) {
@@ -38,19 +40,6 @@ std::string list_text(std::size_t size) {
   for (int i = 0; text.size() < size; ++i) text += "File-Name   : FILE" + std::to_string(i) + ".ZIP \xC4\xC4\r\n";
   text.resize(size);
   return text;
-}
-
-/// Bytes that do not compress.
-std::string noise(std::size_t size) {
-  std::string bytes(size, '\0');
-  std::uint32_t x = 2463534242u;
-  for (char& c : bytes) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    c = static_cast<char>(x);
-  }
-  return bytes;
 }
 
 const LocalTime kBegun{2026, 12, 22, 23, 26, 41, 2, "EST"};

@@ -44,7 +44,8 @@ struct CivilDate {
   int day;    // 1 to 31
 };
 
-// Days since 1970-01-01 of a date of the proleptic Gregorian calendar (eras of 400 years).
+}  // namespace
+
 std::int64_t days_from_civil(std::int64_t year, int month, int day) {
   year -= month <= 2 ? 1 : 0;
   const std::int64_t era = floor_div(year, 400);
@@ -55,6 +56,8 @@ std::int64_t days_from_civil(std::int64_t year, int month, int day) {
       year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;  // 0 to 146096
   return era * 146097 + day_of_era - 719468;
 }
+
+namespace {
 
 CivilDate civil_from_days(std::int64_t days) {
   days += 719468;

@@ -38,6 +38,10 @@ struct LocalTime {
   std::string zone_name;  // the standard or the summer-time name, whichever is in force
 };
 
+/// Days since 1970-01-01 of a date of the proleptic Gregorian calendar (eras of 400
+/// years; before 1970 below 0).
+std::int64_t days_from_civil(std::int64_t year, int month, int day);
+
 /// The local time of `unix_time` (seconds since 1970 UTC) under `rule`.
 LocalTime to_local_time(std::int64_t unix_time, const TimeZoneRule& rule);
 

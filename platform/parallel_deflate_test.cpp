@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "testing/noise.h"
 #include "testing/thread_count.h"
 
 namespace platform {
 namespace {
+
+using test_files::noise;
 
 constexpr std::size_t kPiece = ParallelDeflate::kPieceSize;
 
@@ -45,19 +48,6 @@ std::string list_like(std::size_t size) {
   }
   text.resize(size);
   return text;
-}
-
-/// Bytes that do not compress.
-std::string noise(std::size_t size) {
-  std::string bytes(size, '\0');
-  std::uint32_t x = 2463534242u;
-  for (char& c : bytes) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    c = static_cast<char>(x);
-  }
-  return bytes;
 }
 
 struct Deflated {

@@ -76,22 +76,18 @@ std::optional<TextReader> TextReader::open(std::string_view path, OpenFailure* f
   };
   // The path is walked by the link rule, so that another user's link cannot hand the
   // run a file of its choosing (a root-only file copied into a public list).
-  WalkFailure walk_failure = WalkFailure::none;
-  WalkDetail detail;
-  const std::optional<PathEnd> end = walk_path(host_path, walk_failure, &detail);
-  if (!end) {
-    if (walk_failure == WalkFailure::refused_link) {
+  // O_NONBLOCK so that opening a FIFO without a writer cannot hang the program; it is
+  // cleared again below so that reads wait for data as usual.
+  OpenedPath opened = open_path_at(AT_FDCWD, host_path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (!opened.ok()) {
+    if (opened.failure == WalkFailure::refused_link) {
       why = OpenFailure::refused_link;
       return std::nullopt;
     }
-    return failed_with(detail.error);
+    return failed_with(opened.detail.error);
   }
-  // O_NONBLOCK so that opening a FIFO without a writer cannot hang the program; it is
-  // cleared again below so that reads wait for data as usual.
-  FileDescriptor opened = open_walked(*end, O_RDONLY | O_NOCTTY | O_NONBLOCK);
-  if (!opened) return failed_with(errno);
   auto impl = std::make_unique<Impl>();
-  const int fd = opened.release();
+  const int fd = opened.fd.release();
   impl->fd = fd;
   struct stat info {};
   // Only regular files and FIFOs are text files: a directory cannot be read, and a

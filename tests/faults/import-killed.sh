@@ -24,18 +24,8 @@ make_files "$scratch/first" 10 A
 make_files "$scratch/second" 500 B
 sqlite3 -batch "$db" .dump > "$scratch/before.dump"
 
-# The reader: a read transaction that stays open until the fifo is closed.
-mkfifo "$scratch/reader"
-sqlite3 -batch "$db" < "$scratch/reader" > "$scratch/reader.out" 2>&1 &
-reader_pid=$!
-exec 8> "$scratch/reader"
-cleanup_hooks+=('exec 8>&- 2>/dev/null; wait $reader_pid 2>/dev/null')
-printf 'BEGIN;\nSELECT count(*) FROM files;\n' >&8
-tries=0
-until grep -q '^10$' "$scratch/reader.out" 2> /dev/null; do
-  tries=$((tries + 1)); [ "$tries" -lt 500 ] || { echo "the reader did not start"; exit 1; }
-  sleep 0.02
-done
+# The reader: a read transaction that stays open until end_read.
+hold_read 10
 
 "$filebase" import "$work/base" 1 "$scratch/second" --quiet --wait 60 > "$scratch/import.out" 2>&1 &
 import_pid=$!
@@ -53,8 +43,7 @@ else
   wait "$import_pid" 2> /dev/null
   fail "the import ended by itself (status $?) before it could be killed:"; cat "$scratch/import.out"
 fi
-exec 8>&-
-wait "$reader_pid" 2> /dev/null
+end_read
 
 # The next connection rolls the interrupted transaction back.
 [ "$(sqlite3 -batch "$db" 'PRAGMA integrity_check')" = ok ] || fail "the base fails the integrity check"

@@ -95,17 +95,7 @@ done
 begin_case "SIGTERM while the import waits to commit"
 # Another program reads the base and keeps its read transaction open: the import's
 # commit waits for it (--wait 60), and is stopped while it waits.
-mkfifo "$scratch/reader"
-sqlite3 -batch "$db" < "$scratch/reader" > "$scratch/reader.out" 2>&1 &
-reader_pid=$!
-exec 8> "$scratch/reader"
-cleanup_hooks+=('exec 8>&- 2>/dev/null; wait $reader_pid 2>/dev/null')
-printf 'BEGIN;\nSELECT count(*) FROM files;\n' >&8
-tries=0
-until grep -q '^1$' "$scratch/reader.out" 2> /dev/null; do
-  tries=$((tries + 1)); [ "$tries" -lt 500 ] || { echo "the reader did not start"; exit 1; }
-  sleep 0.02
-done
+hold_read 1
 mkdir -p "$scratch/many"
 for i in $(seq 1 300); do echo "file $i" > "$scratch/many/F$i.TXT"; done
 children=
@@ -114,8 +104,7 @@ start_import "$scratch/many" --quiet --wait 60
 if wait_for '[ -e "$db-journal" ]' "journal"; then
   stop_import TERM 143
 fi
-exec 8>&-
-wait "$reader_pid" 2> /dev/null
+end_read
 [ "$(sqlite3 -batch "$db" 'PRAGMA integrity_check')" = ok ] || fail "the base fails the integrity check"
 "$filebase" import "$work/base" 1 "$scratch/many" --quiet || fail "the import run again failed"
 count=$(sqlite3 -batch "$db" 'SELECT count(*) FROM files')

@@ -303,7 +303,7 @@ expect_only_changed() {
   done <<< "$changes"
 }
 
-## A writer in another process ########################################################
+## A writer or a reader in another process ###########################################
 
 # hold_base: the sqlite3 shell takes an exclusive lock on the board's base (BEGIN
 # EXCLUSIVE) and keeps it until release_base; returns once the lock is held.
@@ -330,4 +330,29 @@ release_base() {
   { echo 'COMMIT;' >&9; exec 9>&-; } 2> /dev/null
   wait "$holder_pid" 2> /dev/null
   holder_pid=
+}
+
+# hold_read FILES: the sqlite3 shell opens a read transaction on the board's base and
+# keeps it open until end_read, so that a writer's commit waits for it; returns once
+# its read has given the count of files, which must be FILES.
+hold_read() {
+  mkfifo "$scratch/reader"
+  sqlite3 -batch "$work/base/filebase.db" < "$scratch/reader" > "$scratch/reader.out" 2>&1 &
+  reader_pid=$!
+  exec 8> "$scratch/reader"
+  cleanup_hooks+=('end_read')
+  printf 'BEGIN;\nSELECT count(*) FROM files;\n' >&8
+  local tries=0
+  until grep -q "^$1\$" "$scratch/reader.out" 2> /dev/null; do
+    tries=$((tries + 1)); [ "$tries" -lt 500 ] || { echo "the reader did not start"; exit 1; }
+    sleep 0.02
+  done
+}
+
+# end_read: the reader's transaction ends with its input, and the reader with it.
+end_read() {
+  [ -n "${reader_pid:-}" ] || return 0
+  exec 8>&- 2> /dev/null
+  wait "$reader_pid" 2> /dev/null
+  reader_pid=
 }
