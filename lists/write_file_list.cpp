@@ -31,8 +31,6 @@
 // written is named as a list file would be, and both old files stay.
 #include "lists/write_file_list.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -53,6 +51,7 @@
 #include "platform/list_file_writer.h"
 #include "platform/local_time.h"
 #include "platform/path_resolver.h"
+#include "platform/usable_processors.h"
 
 namespace {
 
@@ -64,25 +63,18 @@ void print_to(std::ostream& console, std::string_view text) {
   console.flush();
 }
 
-/// The processors that the process may use.
-int processors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-}
-
 /// Readers for a run: as the context asks, or one per processor that the process may
 /// use, at most kMostReaders; one (no thread at all) on a single processor.
 int readers_for(const ListContext& context) {
   if (context.readers > 0) return context.readers;
-  return std::clamp(processors(), 1, kMostReaders);
+  return std::clamp(platform::usable_processors(), 1, kMostReaders);
 }
 
 /// Threads that deflate a ZIP copy: as the context asks, or one per processor but the
 /// one that writes the lists, at most kMostZipThreads.
 int zip_threads_for(const ListContext& context) {
   if (context.zip_threads > 0) return context.zip_threads;
-  return std::clamp(processors() - 1, 0, kMostZipThreads);
+  return std::clamp(platform::usable_processors() - 1, 0, kMostZipThreads);
 }
 
 /// The host paths of the files that the run reads, which no list may replace.

@@ -44,6 +44,7 @@
 #include "platform/file_descriptor.h"
 #include "platform/list_target.h"
 #include "platform/path_resolver.h"
+#include "platform/write_at.h"
 
 namespace platform {
 namespace {
@@ -217,18 +218,7 @@ struct ListFileWriter::Impl {
 
   void write_at(std::uint64_t offset, std::string_view bytes) {
     if (finished || prepared) return;
-    if (out.flush()) {
-      while (!bytes.empty()) {
-        const ssize_t done = pwrite(file.get(), bytes.data(), bytes.size(), static_cast<off_t>(offset));
-        if (done < 0) {
-          if (errno == EINTR) continue;
-          out.fail();
-          break;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(done));
-        offset += static_cast<std::uint64_t>(done);
-      }
-    }
+    if (out.flush() && !platform::write_at(file.get(), bytes, offset)) out.fail();
     check();
   }
 };

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <string>
 
-#include "web/write_at.h"
+#include "platform/write_at.h"
 
 namespace web {
 namespace {
@@ -24,7 +24,7 @@ std::optional<std::uint64_t> RowPieces::write(std::string_view bytes) {
   });
   if (failed_) return std::nullopt;
   const std::uint64_t place = end_.fetch_add(bytes.size());
-  if (!write_at(file_.get(), bytes, place)) {
+  if (!platform::write_at(file_.get(), bytes, place)) {
     failed_ = true;
     return std::nullopt;
   }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "web/write_at.h"
+#include "platform/write_at.h"
 
 namespace web {
 namespace {
@@ -40,7 +40,7 @@ void RowSpool::spill(std::string_view bytes) {
       return;
     }
   }
-  if (!write_at(file_.get(), bytes, spilled_)) {
+  if (!platform::write_at(file_.get(), bytes, spilled_)) {
     failed_ = true;
     return;
   }

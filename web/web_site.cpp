@@ -1,7 +1,5 @@
 #include "web/web_site.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <system_error>
@@ -13,6 +11,7 @@
 #include "lists/expand_template.h"
 #include "lists/list_state.h"
 #include "platform/staged_pages.h"
+#include "platform/usable_processors.h"
 #include "web/area_state.h"
 #include "web/code_page.h"
 #include "web/file_record.h"
@@ -44,10 +43,7 @@ constexpr std::size_t kNewPagesPerThread = 4;
 /// Threads for making pages side by side: one per processor that the process may use,
 /// at most kMostPageThreads.
 std::size_t page_threads() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  const int processors = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-  return std::clamp<std::size_t>(static_cast<std::size_t>(std::max(processors, 1)), 1, kMostPageThreads);
+  return std::clamp<std::size_t>(static_cast<std::size_t>(platform::usable_processors()), 1, kMostPageThreads);
 }
 
 /// A template's text, or none (after the usual message) when it cannot be read.

@@ -1,5 +1,5 @@
 #pragma once
-// Writing a scratch file of rows (row_spool.h, row_pieces.h) at a place of its own.
+// Writing bytes at a place of their own in a file (pwrite until all are written).
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace web {
+namespace platform {
 
 /// Writes all of `bytes` into `fd` from `offset` on, however many writes that takes
 /// (an interrupted one is tried again). False when a write failed or wrote nothing.
@@ -26,4 +26,4 @@ inline bool write_at(int fd, std::string_view bytes, std::uint64_t offset) {
   return true;
 }
 
-}  // namespace web
+}  // namespace platform
