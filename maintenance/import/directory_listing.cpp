@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "maintenance/common/path_in.h"
+#include "platform/file_descriptor.h"
 #include "platform/safe_path_walk.h"
 
 namespace {
@@ -146,8 +147,12 @@ Result<DirectoryListing> list_directory(const std::string& path) {
     return Failure{path + ": " + opened.reason(path)};
   }
   const int dir_fd = opened.fd.get();
-  std::unique_ptr<DIR, DirCloser> dir(fdopendir(fcntl(dir_fd, F_DUPFD_CLOEXEC, 0)));
+  // The stream owns a copy of the descriptor; the copy is closed here when no stream
+  // could be made of it.
+  platform::FileDescriptor copy(fcntl(dir_fd, F_DUPFD_CLOEXEC, 0));
+  std::unique_ptr<DIR, DirCloser> dir(copy ? fdopendir(copy.get()) : nullptr);
   if (!dir) return Failure{path + ": cannot be read: " + reason(errno)};
+  copy.release();
 
   StatusLookups statuses(dir_fd);
   Block block;
