@@ -115,8 +115,10 @@ enum class Position {
   failed,   // the last step failed; FSYSLISTNEXT keeps reporting it
 };
 
-struct OpenBase {
-  FileBaseHandle handle = 0;
+// Each open base has cache lines of its own: a reader's thread writes its base's
+// position and values for every file, and a neighbour on the same line would make
+// the other readers' threads wait for that line again and again.
+struct alignas(64) OpenBase {
   Database database;   // declared before `listings`, so it is closed after them;
                        // closing it ends the read transaction
   std::array<Statement, kListingKinds> listings;  // by Listing; each prepared at its first use
@@ -144,29 +146,28 @@ class Library {
  public:
   /// The base of `handle`, or null.
   OpenBase* find(FileBaseHandle handle) {
-    for (auto& base : bases_) {
-      if (base->handle == handle) return base.get();
+    for (const Entry& entry : entries_) {
+      if (entry.handle == handle) return entry.base.get();
     }
     return nullptr;
   }
 
   FileBaseHandle add(std::unique_ptr<OpenBase> base) {
     if (++last_handle_ == 0) ++last_handle_;  // 0 is never a handle
-    base->handle = last_handle_;
-    bases_.push_back(std::move(base));
+    entries_.push_back({last_handle_, std::move(base)});
     return last_handle_;
   }
 
   bool remove(FileBaseHandle handle) {
-    const auto it = std::find_if(bases_.begin(), bases_.end(),
-                                 [handle](const auto& base) { return base->handle == handle; });
-    if (it == bases_.end()) return false;
-    bases_.erase(it);
+    const auto it =
+        std::find_if(entries_.begin(), entries_.end(), [handle](const Entry& entry) { return entry.handle == handle; });
+    if (it == entries_.end()) return false;
+    entries_.erase(it);
     return true;
   }
 
   void clear() {
-    bases_.clear();
+    entries_.clear();
     wait_ms = kDefaultWaitMs;
   }
 
@@ -174,7 +175,14 @@ class Library {
   int wait_ms = kDefaultWaitMs;
 
  private:
-  std::vector<std::unique_ptr<OpenBase>> bases_;
+  // Each handle beside a pointer to its base, apart from the bases themselves: every
+  // call looks its handle up here, on lines that only opening and closing write, so
+  // readers on several threads find theirs without touching each other's bases.
+  struct Entry {
+    FileBaseHandle handle;
+    std::unique_ptr<OpenBase> base;
+  };
+  std::vector<Entry> entries_;
   FileBaseHandle last_handle_ = 0;
 };
 
