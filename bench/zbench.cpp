@@ -4,6 +4,8 @@
 //                                            AREAFILES an area (default 1000)
 //   zbench import-dir DIR FILES [SEED]       a directory with FILES files and a FILES.BBS
 //   zbench time [--cwd DIR] [--stdout FILE] -- PROGRAM ARG...
+//   zbench read-floor BASE AREAS             the listed rows read as the lists read them
+//   zbench write-floor FILE BYTES            a file of BYTES written as a list is
 // Data depend on the seed and on the time only: the new files are the ones of the last
 // NEWDAYS days before NOW (seconds since 1970; default the current time), which
 // bench/run.sh sets to the time of its run.
@@ -13,6 +15,7 @@
 #include <ctime>
 #include <string>
 
+#include "bench/floors.h"
 #include "bench/make_base.h"
 #include "bench/make_import_dir.h"
 #include "bench/measure.h"
@@ -23,7 +26,9 @@ int usage() {
   std::fprintf(stderr,
                "usage: zbench base DIR FILES [SEED] [NEWDAYS] [NOW] [AREAFILES]\n"
                "       zbench import-dir DIR FILES [SEED]\n"
-               "       zbench time [--cwd DIR] [--stdout FILE] -- PROGRAM ARG...\n");
+               "       zbench time [--cwd DIR] [--stdout FILE] -- PROGRAM ARG...\n"
+               "       zbench read-floor BASE AREAS\n"
+               "       zbench write-floor FILE BYTES\n");
   return 2;
 }
 
@@ -39,6 +44,8 @@ int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string command = argv[1];
   if (command == "time") return bench::measure(argc - 2, argv + 2);
+  if (command == "read-floor") return bench::read_floor(argc - 2, argv + 2);
+  if (command == "write-floor") return bench::write_floor(argc - 2, argv + 2);
   long long files = 0;
   long long seed = 1;
   long long new_days = 30;
