@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -122,10 +123,14 @@ WalkEnd walk_alone(FileBaseAccess& reader, const AreaList& areas, const std::vec
 }
 
 // The walk on several readers: one thread per reader takes the next area (no more
-// than a window ahead of the area being delivered), reads it into its slot and marks
-// it done; the calling thread delivers the slots in order. A reader whose parts grow
-// too large waits until its area is the one being delivered, offers a piece, and
-// waits again until the calling thread has delivered it.
+// than a window ahead of the area being delivered) and reads it into its slot. The
+// slots are delivered in order, one at a time. Where the calling thread has a
+// processor of its own, it delivers them, so that reading goes on meanwhile; where it
+// has none, the readers deliver them themselves, each reader the slots from the next
+// one on that it finds read (mostly the one it has just read, from the processor
+// whose cache still holds it), and the calling thread only waits: a thread more than
+// there are processors would take turns with the readers. A reader whose parts grow
+// too large waits until its area is the one to deliver and delivers a piece itself.
 class ParallelWalk {
  public:
   ParallelWalk(FileBaseAccess& base, const AreaList& areas, const std::vector<WalkConsumer*>& consumers,
@@ -136,6 +141,7 @@ class ParallelWalk {
     }
     slots_.resize(listed_.size());
     window_ = static_cast<std::size_t>(std::max(1, plan.window_per_reader * base.readers()));
+    if (slots_.empty()) result_ = WalkEnd::complete;
   }
 
   WalkEnd run() {
@@ -151,7 +157,13 @@ class ParallelWalk {
     if (threads.empty()) {
       end = walk_alone(base_.reader(0), areas_, consumers_, plan_);
     } else {
-      end = deliver_in_order();
+      std::unique_lock lock(mutex_);
+      for (;;) {
+        deliverer_wake_.wait(lock, [&] { return result_ || (!plan_.readers_deliver && head_ready()); });
+        if (result_) break;
+        deliver_ready(lock);
+      }
+      end = *result_;
     }
     {
       const std::lock_guard lock(mutex_);
@@ -166,34 +178,11 @@ class ParallelWalk {
   struct Slot {
     Parts parts;
     bool done = false;
-    bool piece_offered = false;
     AreaEnd end = AreaEnd::complete;
   };
 
-  WalkEnd deliver_in_order() {
-    for (std::size_t k = 0; k < slots_.size(); ++k) {
-      Slot& slot = slots_[k];
-      std::unique_lock lock(mutex_);
-      for (;;) {
-        deliverer_wake_.wait(lock, [&] { return slot.done || slot.piece_offered; });
-        if (slot.done) break;
-        lock.unlock();
-        deliver(slot.parts);
-        lock.lock();
-        slot.piece_offered = false;
-        readers_wake_.notify_all();
-      }
-      lock.unlock();
-      deliver(slot.parts);
-      slot.parts.clear();
-      if (slot.end == AreaEnd::read_failed) return WalkEnd::read_failed;
-      if (slot.end == AreaEnd::stopped || all_stopped(consumers_)) return WalkEnd::stopped;
-      lock.lock();
-      head_ = k + 1;
-      readers_wake_.notify_all();
-    }
-    return WalkEnd::complete;
-  }
+  /// Whether the next slot can be delivered now (under the mutex).
+  bool head_ready() const { return !delivering_ && head_ < slots_.size() && slots_[head_].done; }
 
   void read_areas(FileBaseAccess& reader) {
     for (;;) {
@@ -212,17 +201,50 @@ class ParallelWalk {
       }
       const AreaEnd end = read_area(reader, *listed_[k], plan_, slot.parts, [&] { return offer_piece(k); });
       {
-        const std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         slot.end = end;
         slot.done = true;
+        if (plan_.readers_deliver) deliver_ready(lock);
       }
-      deliverer_wake_.notify_all();
+      if (!plan_.readers_deliver) deliverer_wake_.notify_all();
       if (end != AreaEnd::complete) return;
     }
   }
 
+  /// Delivers the slots from the head on while they are read, unless another thread
+  /// is delivering (which then finds them itself); sets the walk's end after the last
+  /// slot or one that ends the walk. Called with `lock` held, which it drops while it
+  /// delivers.
+  void deliver_ready(std::unique_lock<std::mutex>& lock) {
+    while (!result_ && head_ready()) {
+      delivering_ = true;
+      const std::size_t k = head_;
+      Slot& slot = slots_[k];
+      lock.unlock();
+      deliver(slot.parts);
+      slot.parts.clear();
+      std::optional<WalkEnd> end;
+      if (slot.end == AreaEnd::read_failed) {
+        end = WalkEnd::read_failed;
+      } else if (slot.end == AreaEnd::stopped || all_stopped(consumers_)) {
+        end = WalkEnd::stopped;
+      } else if (k + 1 == slots_.size()) {
+        end = WalkEnd::complete;
+      }
+      lock.lock();
+      delivering_ = false;
+      head_ = k + 1;
+      readers_wake_.notify_all();
+      if (end) {
+        result_ = end;
+        abort_ = true;
+        deliverer_wake_.notify_all();
+      }
+    }
+  }
+
   /// After a file of area `k`: false when the walk is over. A part that holds too
-  /// much is delivered once its area is next.
+  /// much is delivered, by this reader, once its area is the one to deliver.
   bool offer_piece(std::size_t k) {
     Slot& slot = slots_[k];
     bool large = false;
@@ -231,12 +253,16 @@ class ParallelWalk {
     }
     if (!large) return !abort_.load(std::memory_order_relaxed);
     std::unique_lock lock(mutex_);
-    readers_wake_.wait(lock, [&] { return abort_ || head_ == k; });
+    readers_wake_.wait(lock, [&] { return abort_ || (head_ == k && !delivering_); });
     if (abort_) return false;
-    slot.piece_offered = true;
-    deliverer_wake_.notify_all();
-    readers_wake_.wait(lock, [&] { return abort_ || !slot.piece_offered; });
-    return !abort_ && !all_stopped(consumers_);
+    // Until this area is read, no other slot can be delivered: nothing to hand over.
+    delivering_ = true;
+    lock.unlock();
+    deliver(slot.parts);
+    const bool go_on = !all_stopped(consumers_);
+    lock.lock();
+    delivering_ = false;
+    return go_on && !abort_;  // the slots after this one wait for it: none to wake
   }
 
   FileBaseAccess& base_;
@@ -248,10 +274,12 @@ class ParallelWalk {
   std::size_t window_ = 1;
 
   std::mutex mutex_;
-  std::condition_variable readers_wake_;    // a slot delivered, a piece taken, the end
-  std::condition_variable deliverer_wake_;  // a slot done, a piece offered
-  std::size_t next_ = 0;   // the next area to read
-  std::size_t head_ = 0;   // the area being delivered
+  std::condition_variable readers_wake_;    // a slot delivered, the end
+  std::condition_variable deliverer_wake_;  // a slot read (when the calling thread delivers), the end
+  std::size_t next_ = 0;        // the next area to read
+  std::size_t head_ = 0;        // the next area to deliver
+  bool delivering_ = false;     // a thread is delivering (a slot, or a piece of the head)
+  std::optional<WalkEnd> result_;  // set once the walk has ended
   std::atomic<bool> abort_{false};  // written under the mutex, also read without it
 };
 

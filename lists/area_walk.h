@@ -6,11 +6,12 @@
 //
 // With one reader everything happens on the calling thread, file by file. With more,
 // each reader reads whole areas on a thread of its own, a few areas ahead, and each
-// consumer makes its part of an area there (formatting, counting); the calling thread
-// delivers the parts in the area list's order, so what a consumer hands on (list
-// bytes, console messages) comes in the same order as with one reader. A part that
-// grows beyond a limit is delivered in pieces once its area is next, so memory stays
-// bounded however large an area is. Every thread has ended when the walk returns.
+// consumer makes its part of an area there (formatting, counting); the parts are
+// delivered one at a time in the area list's order, by the calling thread or, as the
+// plan says, by the readers, so what a consumer hands on (list bytes, console
+// messages) comes in the same order as with one reader. A part that grows beyond a
+// limit is delivered in pieces once its area is next, so memory stays bounded however
+// large an area is. Every thread has ended when the walk returns.
 //
 // The library calls of one area, on the reader that reads it: list_first, file_area
 // (does the area have files?), then while the last positioning call gave 0 and a fresh
@@ -50,8 +51,9 @@ struct FileBlockValues {
 };
 
 /// What one consumer makes of one listed area. begin, file and end are called on the
-/// thread of the reader that reads the area; take_piece and deliver one at a time, in
-/// the area list's order (on the calling thread, or the reader's when it is alone).
+/// thread of the reader that reads the area; deliver one at a time, in the area list's
+/// order, on the calling thread or a reader's (each delivery happens after the one
+/// before it has returned, also when another thread makes it).
 class AreaPart {
  public:
   virtual ~AreaPart() = default;
@@ -95,6 +97,9 @@ struct WalkPlan {
   bool directories = false;         // ask each listable file's directory (the web pages' links)
   std::size_t piece_bytes = 1024 * 1024;  // a part holding more is delivered in pieces
   int window_per_reader = 2;        // areas read ahead, per reader
+  // With several readers: the readers deliver the parts themselves, and the calling
+  // thread only waits (for a run with no processor for it beside the readers' own).
+  bool readers_deliver = false;
 };
 
 enum class WalkEnd { complete, read_failed, stopped };

@@ -70,6 +70,16 @@ int readers_for(const ListContext& context) {
   return std::clamp(platform::usable_processors(), 1, kMostReaders);
 }
 
+/// The plan of a walk on the open readers of the run's base: the readers deliver the
+/// areas themselves where no processor is left for the calling thread beside theirs.
+WalkPlan walk_plan(const ListContext& context) {
+  WalkPlan plan;
+  const int processors = context.processors > 0 ? context.processors : platform::usable_processors();
+  const int readers = context.file_base.readers();
+  plan.readers_deliver = readers > 1 && readers >= processors;
+  return plan;
+}
+
 /// Threads that deflate a ZIP copy: as the context asks, or one per processor but the
 /// one that writes the lists, at most kMostZipThreads.
 int zip_threads_for(const ListContext& context) {
@@ -201,7 +211,7 @@ StepOutcome write_alone_into(const ListRequest& request, const platform::LocalTi
   ListConsumer list(context.areas, templates, context.settings.no_desc, context.settings.desc_layout,
                     ListFiles::of_the_cutoff, out);
   std::vector<WalkConsumer*> consumers{&list};
-  WalkPlan plan;
+  WalkPlan plan = walk_plan(context);
   plan.cutoff = request.cutoff;
   if (site != nullptr) {
     consumers.push_back(site);
@@ -261,7 +271,7 @@ class FileCounter final : public WalkConsumer {
     void end() override {}
     std::size_t held() const override { return 0; }
     bool deliver() override {
-      total = own;  // on the calling thread; the counts so far, then all of them
+      total = own;  // on the delivering thread; the counts so far, then all of them
       return true;
     }
     AreaCounts& total;
@@ -282,7 +292,7 @@ std::optional<ListState> header_state_after(std::uint32_t cutoff, ListContext& c
   }
   const AreaList last_area = {context.areas.back()};
   FileCounter counter;
-  WalkPlan plan;
+  WalkPlan plan = walk_plan(context);
   plan.cutoff = cutoff;
   if (walk_listed_areas(context.file_base, last_area, {&counter}, plan) != WalkEnd::complete) return std::nullopt;
   state.totals.area_files = counter.counts().files;
@@ -314,7 +324,7 @@ StepOutcome write_joined(const ListRequest& first, const ListRequest& second, co
   ListConsumer list(context.areas, templates, no_desc, layout, ListFiles::of_the_cutoff, out);
   ListConsumer second_list(context.areas, templates, no_desc, layout, ListFiles::newer_only, second_out, &list);
   std::vector<WalkConsumer*> consumers{&list, &second_list};
-  WalkPlan plan;
+  WalkPlan plan = walk_plan(context);
   plan.cutoff = first.cutoff;
   ask_newer(base, second.cutoff, plan);
   if (context.site != nullptr) {
@@ -369,7 +379,7 @@ StepOutcome write_site_then_lists(const std::vector<ListRequest>& lists, ListCon
     print_to(console, "get Webpages for " + settings.web_files + "\ncan't open file base : " + settings.files_base + "\n");
     return StepOutcome::failed;
   }
-  WalkPlan plan;
+  WalkPlan plan = walk_plan(context);
   ask_site_values(context, plan);
   ask_newer(base, context.site_newer_cutoff, plan);
   if (walk_listed_areas(base, context.areas, {context.site}, plan) != WalkEnd::complete) {

@@ -429,10 +429,24 @@ struct RunResult {
   std::string site_told;  // what the further consumer was given
 };
 
+// How a run reads its base: one reader; several, the calling thread delivering the
+// areas (processors to spare); several delivering them themselves (no processor
+// beside theirs).
+struct Walkers {
+  int readers;
+  int processors;
+};
+constexpr Walkers kOneReader{1, 0};
+constexpr Walkers kWalkers[] = {kOneReader, {3, 64}, {3, 3}};
+std::string shown(const Walkers& walkers) {
+  return std::to_string(walkers.readers) + " readers on " + std::to_string(walkers.processors) + " processors";
+}
+
 // Writes the board's two lists into `dir`, either each on its own, one after the other
-// on one reader, or both in one run with `readers` readers; a further consumer is in
-// the walk of the all-files list, with the new-files list's cut-off.
-RunResult run_lists(const Board& board, const TempDir& dir, bool together, int readers, bool directories = false) {
+// on one reader, or both in one run on `walkers`; a further consumer is in the walk of
+// the all-files list, with the new-files list's cut-off.
+RunResult run_lists(const Board& board, const TempDir& dir, bool together, Walkers walkers,
+                    bool directories = false) {
   RunResult result;
   AreaList areas = board.areas;
   FakeFileBase base;
@@ -441,7 +455,8 @@ RunResult run_lists(const Board& board, const TempDir& dir, bool together, int r
   ListState state;
   std::int64_t clock = 804794709;
   ListContext context{board.settings, areas, state, base, console, [&clock] { return clock += 61; },
-                      [] { return std::optional<std::string>(); }, readers};
+                      [] { return std::optional<std::string>(); }, walkers.readers};
+  context.processors = walkers.processors;
   const std::string all_path = dir / "ALL.TXT";
   const std::string new_path = dir / "NEW.TXT";
   RecordingSite site;
@@ -564,18 +579,18 @@ TEST(WriteFileLists, KeptLayoutInEveryList) {
 TEST(WriteFileLists, OneReadGivesWhatTwoListsAloneGive) {
   for (const bool last_area_listed : {false, true}) {     // true: the new list's header waits for the counters
     for (const bool footer_missing : {false, true}) {     // messages at their places
-      for (const int readers : {1, 3}) {
+      for (const Walkers& walkers : kWalkers) {
         // With NEWHEADER and NEWFOOTER, the new list's header is its own and shows
         // the counters too.
         const bool own_frame = footer_missing == last_area_listed;
         SCOPED_TRACE("last area listed " + std::to_string(last_area_listed) + ", footer missing " +
-                     std::to_string(footer_missing) + ", readers " + std::to_string(readers) + ", own frame " +
+                     std::to_string(footer_missing) + ", " + shown(walkers) + ", own frame " +
                      std::to_string(own_frame));
         TempDir dir;
         const Board board = board_of_many_files(dir, last_area_listed, footer_missing, own_frame);
-        const RunResult alone = run_lists(board, dir, false, 1);
+        const RunResult alone = run_lists(board, dir, false, kOneReader);
         const std::size_t threads = test_threads::running_threads();
-        const RunResult together = run_lists(board, dir, true, readers);
+        const RunResult together = run_lists(board, dir, true, walkers);
         EXPECT_EQ(test_threads::running_threads_once(threads), threads)
             << "no thread is left once the lists are written";
         EXPECT_EQ(together.outcome, StepOutcome::ok);
@@ -624,7 +639,7 @@ TEST(WriteFileLists, LibraryCallOrderOfBothLists) {
                    {9, "F.ZIP", 0, 50, "u", 1, 1, description_filling_its_buffer, 1000},
                    {9, "G.ZIP", 0, 60, "u", most_downloads, 1, "g", 1000},
                    {10, "D.ZIP", 0, 40, "u", 1, 1, "d", 5000}};
-    const RunResult result = run_lists(board, dir, true, 1, directories);
+    const RunResult result = run_lists(board, dir, true, kOneReader, directories);
     // The calls for a listed file; `whole` the whole values asked for (name,
     // description, downloads).
     const auto listed_file = [directories](std::array<bool, 3> whole) {
@@ -665,8 +680,8 @@ TEST(WriteFileLists, FailuresAreThoseOfTheListsOneAfterTheOther) {
   TempDir dir;
   Board board = board_of_many_files(dir, true, true);
   board.settings.header.clear();
-  for (const int readers : {1, 3}) {
-    SCOPED_TRACE(readers);
+  for (const Walkers& walkers : kWalkers) {
+    SCOPED_TRACE(shown(walkers));
     for (const std::string& new_path : {dir / "nowhere" + "/NEW.TXT", dir / "ADIR"}) {
       std::filesystem::create_directory(dir / "ADIR");
       AreaList areas = board.areas;
@@ -675,9 +690,10 @@ TEST(WriteFileLists, FailuresAreThoseOfTheListsOneAfterTheOther) {
       std::ostringstream console;
       ListState state;
       ListContext context{board.settings, areas, state, base, console, [] { return 0; },
-                          [] { return std::optional<std::string>(); }, readers};
+                          [] { return std::optional<std::string>(); }, walkers.readers};
+      context.processors = walkers.processors;
       EXPECT_EQ(write_file_lists({{dir / "ALL.TXT", 0}, {new_path, 3000}}, context), StepOutcome::failed);
-      const RunResult alone = run_lists(board, dir, false, 1);
+      const RunResult alone = run_lists(board, dir, false, kOneReader);
       EXPECT_EQ(read_file(dir / "ALL.TXT"), alone.all_list);
       const std::string all_console = alone.console.substr(0, alone.console.find("get Filesdata for " + dir / "NEW.TXT"));
       EXPECT_EQ(console.str(), all_console + "get Filesdata for " + new_path + "can`t open file " + new_path + "\n");
@@ -713,10 +729,10 @@ TEST(WriteFileLists, FailuresAreThoseOfTheListsOneAfterTheOther) {
 TEST(WriteFileLists, AnAllFilesListThatCannotBeWrittenEndsAsAlone) {
   TempDir dir;
   const Board board = board_of_many_files(dir, true, true);
-  const RunResult whole = run_lists(board, dir, false, 1);
+  const RunResult whole = run_lists(board, dir, false, kOneReader);
   ASSERT_LT(whole.new_list.size(), whole.all_list.size());
   const auto limit = static_cast<rlim_t>((whole.new_list.size() + whole.all_list.size()) / 2);
-  for (const int readers : {1, 3}) {
+  for (const Walkers& walkers : kWalkers) {
     write_file(dir / "ALL.TXT", "previous all\r\n");
     write_file(dir / "NEW.TXT", "previous new\r\n");
     std::fflush(nullptr);
@@ -726,8 +742,8 @@ TEST(WriteFileLists, AnAllFilesListThatCannotBeWrittenEndsAsAlone) {
       std::signal(SIGXFSZ, SIG_IGN);
       const rlimit fsize{limit, limit};
       if (setrlimit(RLIMIT_FSIZE, &fsize) != 0) _exit(10);
-      const RunResult alone = run_lists(board, dir, false, 1);
-      const RunResult together = run_lists(board, dir, true, readers);
+      const RunResult alone = run_lists(board, dir, false, kOneReader);
+      const RunResult together = run_lists(board, dir, true, walkers);
       if (alone.outcome != StepOutcome::failed || together.outcome != StepOutcome::failed) _exit(11);
       if (together.console != alone.console) _exit(12);
       if (together.console.find("can`t write file " + dir / "ALL.TXT") == std::string::npos) _exit(13);
@@ -737,9 +753,9 @@ TEST(WriteFileLists, AnAllFilesListThatCannotBeWrittenEndsAsAlone) {
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << readers;
+    ASSERT_TRUE(WIFEXITED(status)) << shown(walkers);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10 setrlimit, 11 outcome, 12 console, 13 message, 14 close, 15 lists; "
-                                      << readers << " readers";
+                                      << shown(walkers);
     EXPECT_EQ(entries_of(dir.path()).count("ALL.TXT") + entries_of(dir.path()).count("NEW.TXT"), 2u);
   }
 }
