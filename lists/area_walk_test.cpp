@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/fake_file_base.h"
@@ -16,12 +20,17 @@ namespace {
 class NameLog final : public WalkConsumer {
  public:
   std::unique_ptr<AreaPart> part(const AreaRecord& area, bool) override { return std::make_unique<Part>(*this, area); }
-  bool stopped() const override { return false; }
+  bool stopped() const override { return stopped_.load(); }
 
   std::string text;
   int deliveries = 0;
+  int stop_after = 0;  // deliveries after which the consumer stops; 0: never
+  std::set<std::thread::id> delivered_on;  // the threads that delivered whole areas
   bool complete = false;
   void walk_complete() override { complete = true; }
+
+ private:
+  std::atomic<bool> stopped_{false};  // read by the readers' threads
 
  private:
   struct Part final : AreaPart {
@@ -34,10 +43,12 @@ class NameLog final : public WalkConsumer {
     bool deliver() override {
       // One delivery at a time, and each after the one before: no lock is needed,
       // which ThreadSanitizer checks.
+      if (names.ends_with("]")) log.delivered_on.insert(std::this_thread::get_id());
       log.text += names;
       names.clear();
       ++log.deliveries;
-      return true;
+      if (log.deliveries == log.stop_after) log.stopped_.store(true);
+      return !log.stopped_.load();
     }
     NameLog& log;
     std::string names;
@@ -49,18 +60,21 @@ struct WalkRun {
   std::string text;
   int deliveries = 0;
   bool complete = false;
+  bool on_calling_thread = false;  // whole areas were delivered by the calling thread
+  bool on_other_threads = false;   // ... by others
 };
 
 /// Walks `areas` of `files` on `readers` readers; `readers_deliver` and `piece_bytes`
 /// as the walk's plan says. Each reader fails at its positioning call `failing_call`
-/// (0: none).
+/// (0: none); the consumer stops after `stop_after` deliveries (0: never).
 WalkRun walk(const std::vector<FakeFile>& files, const AreaList& areas, int readers, bool readers_deliver,
-             std::size_t piece_bytes, int failing_call = 0) {
+             std::size_t piece_bytes, int failing_call = 0, int stop_after = 0) {
   FakeFileBase base;
   base.files = files;
   base.failing_positioning_call = failing_call;
   base.open_readers("BASE", readers);
   NameLog log;
+  log.stop_after = stop_after;
   WalkPlan plan;
   plan.readers_deliver = readers_deliver;
   plan.piece_bytes = piece_bytes;
@@ -69,6 +83,8 @@ WalkRun walk(const std::vector<FakeFile>& files, const AreaList& areas, int read
   run.text = log.text;
   run.deliveries = log.deliveries;
   run.complete = log.complete;
+  run.on_calling_thread = log.delivered_on.count(std::this_thread::get_id()) > 0;
+  run.on_other_threads = log.delivered_on.size() > (run.on_calling_thread ? 1u : 0u);
   return run;
 }
 
@@ -126,6 +142,9 @@ TEST_F(AreaWalk, DeliversInTheAreaListsOrderWhoeverDelivers) {
       if (c.piece_bytes < 1024) {
         EXPECT_GT(run.deliveries, alone_.deliveries) << "pieces were delivered";
       }
+      // Whole areas: by the readers when they deliver, else by the calling thread.
+      EXPECT_EQ(run.on_calling_thread, !c.readers_deliver);
+      EXPECT_EQ(run.on_other_threads, c.readers_deliver);
       if (::testing::Test::HasFailure()) return;
     }
   }
@@ -136,20 +155,43 @@ TEST_F(AreaWalk, DeliversInTheAreaListsOrderWhoeverDelivers) {
 // not complete. Every reader fails after a few files, so some area surely fails.
 TEST_F(AreaWalk, AReadErrorEndsTheWalkAfterTheAreasBeforeIt) {
   for (const bool readers_deliver : {false, true}) {
-    for (const int failing_call : {1, 5, 20}) {
-      SCOPED_TRACE("readers deliver " + std::to_string(readers_deliver) + ", call " + std::to_string(failing_call));
-      const WalkRun run = walk(files_, areas_, 3, readers_deliver, 16, failing_call);
-      EXPECT_EQ(run.end, WalkEnd::read_failed);
-      EXPECT_FALSE(run.complete);
-      // What was delivered is the beginning of the whole walk, up to an area that was
-      // cut short (without its "]").
-      ASSERT_LT(run.text.size(), alone_.text.size());
-      EXPECT_EQ(alone_.text.substr(0, run.text.size()), run.text);
-      const std::size_t last_area = run.text.rfind('[');
-      if (last_area != std::string::npos) {
+    for (const std::size_t piece_bytes : {std::size_t{16}, std::size_t{1024 * 1024}}) {
+      for (const int failing_call : {1, 5, 20}) {
+        SCOPED_TRACE("readers deliver " + std::to_string(readers_deliver) + ", pieces of " +
+                     std::to_string(piece_bytes) + ", call " + std::to_string(failing_call));
+        const WalkRun run = walk(files_, areas_, 3, readers_deliver, piece_bytes, failing_call);
+        EXPECT_EQ(run.end, WalkEnd::read_failed);
+        EXPECT_FALSE(run.complete);
+        // What was delivered is the beginning of the whole walk, and ends in the area
+        // that failed (its "[" without its "]").
+        ASSERT_LT(run.text.size(), alone_.text.size());
+        EXPECT_EQ(alone_.text.substr(0, run.text.size()), run.text);
+        const std::size_t last_area = run.text.rfind('[');
+        ASSERT_NE(last_area, std::string::npos) << "the failed area is delivered";
         EXPECT_EQ(run.text.find(']', last_area), std::string::npos) << run.text;
       }
     }
+  }
+}
+
+// A consumer that stops ends the walk after the delivery at which it stopped; a walk
+// of no listed area is complete at once; both whoever delivers.
+TEST_F(AreaWalk, AStoppedConsumerAndNoListedAreaEndTheWalk) {
+  for (const bool readers_deliver : {false, true}) {
+    SCOPED_TRACE("readers deliver " + std::to_string(readers_deliver));
+    const WalkRun stopped = walk(files_, areas_, 3, readers_deliver, 1024 * 1024, 0, 4);
+    EXPECT_EQ(stopped.end, WalkEnd::stopped);
+    EXPECT_FALSE(stopped.complete);
+    EXPECT_EQ(stopped.deliveries, 4);
+    EXPECT_EQ(stopped.text, alone_.text.substr(0, stopped.text.size()));
+    EXPECT_EQ(std::count(stopped.text.begin(), stopped.text.end(), '['), 4);
+
+    AreaList none = areas_;
+    for (AreaRecord& area : none) area.listed = 0;
+    const WalkRun empty = walk(files_, none, 3, readers_deliver, 1024 * 1024);
+    EXPECT_EQ(empty.end, WalkEnd::complete);
+    EXPECT_TRUE(empty.complete);
+    EXPECT_EQ(empty.text, "");
   }
 }
 
