@@ -95,9 +95,11 @@ int write_floor(int argc, char** argv) {
   }
   const std::string target = argv[0];
   const std::string temporary = target + ".write-floor";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A file of its own, made here: never one that stands at the name already, nor
+  // where a link there points.
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) {
-    std::perror("zbench write-floor");
+    std::perror(("zbench write-floor: " + temporary).c_str());
     return 1;
   }
   constexpr std::size_t kBuffer = 256 * 1024;

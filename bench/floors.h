@@ -12,9 +12,10 @@ namespace bench {
 /// lists read them, nothing written. Prints the number of rows. 0, or 1 on an error.
 int read_floor(int argc, char** argv);
 
-/// `zbench write-floor FILE BYTES`: writes BYTES bytes into a new file beside FILE as
-/// the list writer does (256 KiB at a time, the disk writes of every 8 MiB started at
-/// once, a sync at the end) and renames it over FILE. 0, or 1 on an error.
+/// `zbench write-floor FILE BYTES`: writes BYTES bytes into a new file FILE.write-floor
+/// (an error when something stands at that name) as the list writer does (256 KiB at a
+/// time, the disk writes of every 8 MiB started at once, a sync at the end) and renames
+/// it over FILE. 0, or 1 on an error.
 int write_floor(int argc, char** argv);
 
 }  // namespace bench

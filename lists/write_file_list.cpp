@@ -63,20 +63,25 @@ void print_to(std::ostream& console, std::string_view text) {
   console.flush();
 }
 
-/// Readers for a run: as the context asks, or one per processor that the process may
-/// use, at most kMostReaders; one (no thread at all) on a single processor.
+/// The processors that a run's threads share: as the context says, or those that the
+/// process may use.
+int processors_for(const ListContext& context) {
+  return context.processors > 0 ? context.processors : platform::usable_processors();
+}
+
+/// Readers for a run: as the context asks, or one per processor, at most kMostReaders;
+/// one (no thread at all) on a single processor.
 int readers_for(const ListContext& context) {
   if (context.readers > 0) return context.readers;
-  return std::clamp(platform::usable_processors(), 1, kMostReaders);
+  return std::clamp(processors_for(context), 1, kMostReaders);
 }
 
 /// The plan of a walk on the open readers of the run's base: the readers deliver the
 /// areas themselves where no processor is left for the calling thread beside theirs.
 WalkPlan walk_plan(const ListContext& context) {
   WalkPlan plan;
-  const int processors = context.processors > 0 ? context.processors : platform::usable_processors();
   const int readers = context.file_base.readers();
-  plan.readers_deliver = readers > 1 && readers >= processors;
+  plan.readers_deliver = readers > 1 && readers >= processors_for(context);
   return plan;
 }
 
@@ -84,7 +89,7 @@ WalkPlan walk_plan(const ListContext& context) {
 /// one that writes the lists, at most kMostZipThreads.
 int zip_threads_for(const ListContext& context) {
   if (context.zip_threads > 0) return context.zip_threads;
-  return std::clamp(platform::usable_processors() - 1, 0, kMostZipThreads);
+  return std::clamp(processors_for(context) - 1, 0, kMostZipThreads);
 }
 
 /// The host paths of the files that the run reads, which no list may replace.

@@ -25,9 +25,9 @@ struct ListContext {
   std::function<std::int64_t()> now;                    // seconds since 1970 UTC; empty: host clock
   std::function<std::optional<std::string>()> tz;       // the TZ setting, read per list; empty: environment
   int readers = 1;  // readers of the base, each on a thread of its own; 0: one per processor, at most 6
-  // The processors that the walk's threads share; 0: those the process may use. With
-  // no more of them than readers, the readers deliver the areas to the lists
-  // themselves instead of handing them to the calling thread.
+  // The processors that the run's threads share (readers, ZIP deflaters); 0: those the
+  // process may use. With no more of them than readers, the readers deliver the areas
+  // to the lists themselves instead of handing them to the calling thread.
   int processors = 0;
   // A further consumer of the walk (the web site), given every listable file with
   // `newer` for site_newer_cutoff; none: nobody. Without an all-files list in the run
